@@ -1,0 +1,82 @@
+#include "driver/page_assembly.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "library/reference_scanner.h"
+#include "page/template_copy.h"
+#include "platform/platform.h"
+
+namespace vellumix {
+namespace {
+
+constexpr int kBlankTemplates = 60;
+constexpr std::size_t kTemplateNameLimit = 14;
+
+// From the template for the next second upward, each of the sixty once.
+void ChooseBlankTemplate(RunState& state) {
+  int second = static_cast<int>(BreakDownClock(state.ClockReading).second);
+  for (int tried = 0; tried < kBlankTemplates; ++tried) {
+    second = (second + 1) % kBlankTemplates;
+    char name[32];
+    std::snprintf(name, sizeof name, "template\\blank%02d.htm", second);
+    state.Settings.TemplatePath = HomePath(state, name);
+    if (platform::Exists(state.Settings.TemplatePath)) return;
+  }
+  EndRun();
+}
+
+std::string TemplateNameOf(const std::string& path) {
+  std::size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.substr(0, kTemplateNameLimit);
+}
+
+void WriteHeaderLines(RunState& state) {
+  MessageHeader& h = state.Header;
+  platform::OutputStream& page = state.PageFile;
+  for (const std::string* field : {&h.TYPE, &h.TO, &h.ADDRESS}) {
+    page.Write(*field);
+    page.Put('\n');
+  }
+  page.Write(h.SUBJECT);
+  page.Write(state.Settings.TRIGGER ? " ^.htm\n" : "\n");
+  std::reverse(h.MID.begin(), h.MID.end());
+  page.Write(h.MID);
+  page.Put('\n');
+  h.TYPE = (!h.TYPE.empty() && h.TYPE.front() == 'B') ? "Bulletin" : "Personal";
+}
+
+}  // namespace
+
+void AssemblePage(RunState& state) {
+  if (!state.Settings.TemplateChosen) ChooseBlankTemplate(state);
+  platform::InputStream template_stream = platform::InputStream::Open(state.Settings.TemplatePath);
+  if (!template_stream.is_open()) EndRun();
+  state.TemplateName = TemplateNameOf(state.Settings.TemplatePath);
+
+  state.PageFilePath = HomePath(state, "mail\\html_out.htm");
+  state.PageFile = platform::OutputStream::Create(state.PageFilePath);
+  if (!state.PageFile.is_open()) EndRun();
+  WriteHeaderLines(state);
+  CopyTemplateText(state, template_stream);
+
+  if (state.MessageStream.Failed() || template_stream.Failed()) state.PageFailed = true;
+  state.MessageStream.Close();
+  template_stream.Close();
+  if (!state.PageFile.Close()) state.PageFailed = true;
+  if (state.PageFailed) {
+    platform::DeleteFile(state.PageFilePath);
+    EndRun();
+  }
+}
+
+void ReplaceMessage(RunState& state) {
+  if (!platform::ReplaceFile(state.PageFilePath, state.MessagePath)) {
+    platform::DeleteFile(state.PageFilePath);
+    EndRun();
+  }
+  ScanLibraryReferences(state, state.MessagePath);
+}
+
+}  // namespace vellumix

@@ -1,0 +1,154 @@
+#include "driver/run.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "driver/follow_up.h"
+#include "driver/mail_files.h"
+#include "driver/page_assembly.h"
+#include "driver/settings.h"
+#include "page/station_profile.h"
+#include "platform/platform.h"
+#include "sevenplus/publish.h"
+
+namespace vellumix {
+namespace {
+
+constexpr std::size_t kPieceLimit = 80;
+
+enum class Block { kNone, kSevenPlus, kText, kHtml };
+
+struct BlockMarks {
+  Block block;
+  std::string_view start;
+  std::string_view end;
+};
+
+// In the order they are tested; the first start mark a line holds decides.
+constexpr BlockMarks kBlockMarks[] = {
+    {Block::kSevenPlus, "go_7+", "stop_7+"},
+    {Block::kText, "go_text", "stop_text"},
+    {Block::kHtml, "<html>", "</html>"},
+};
+
+// The longest 7plus file name that is taken; the host's buffer holds 24.
+constexpr std::size_t kSevenPlusNameLimit = 24;
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsWhiteSpace(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !IsWhiteSpace(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+void TakeSevenPlusWords(RunState& state, std::string_view go_line) {
+  std::vector<std::string_view> words = Words(UpToNul(go_line));
+  state.SevenPlusPart = words.size() > 1 ? std::string(words[1]) : std::string();
+  state.SevenPlusFileName =
+      words.size() > 4 ? std::string(words[4].substr(0, kSevenPlusNameLimit)) : std::string();
+}
+
+void FinishSevenPlusBlock(RunState& state) {
+  state.SevenPlusFileName = UpperAscii(state.SevenPlusFileName);
+  if (Contains(state.SevenPlusFileName, ".INF")) EndRun();
+  if (state.SevenPlusPart == "001") PublishSevenPlusFile(state);
+  EndRun();
+}
+
+void Convert(RunState& state) {
+  ReadMessageHeader(state);
+  ReadConverterSettings(state);
+  LoadStationProfile(state);
+  AssemblePage(state);
+  WriteFollowUpMessages(state);
+  ReplaceMessage(state);
+}
+
+}  // namespace
+
+void FormMessagePath(RunState& state, std::string_view command_line) {
+  std::size_t blank = command_line.rfind(' ');
+  state.MessagePath = std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
+  std::size_t last = state.MessagePath.find_last_of("\\/");
+  std::size_t cut = 0;
+  if (last != std::string::npos && last > 0) {
+    std::size_t second = state.MessagePath.find_last_of("\\/", last - 1);
+    if (second != std::string::npos) cut = second + 1;
+  }
+  // With fewer than two separators the home folder is the current folder.
+  state.HomeDir = state.MessagePath.substr(0, cut);
+}
+
+void ScreenMessage(RunState& state) {
+  state.MessageStream = platform::InputStream::Open(state.MessagePath);
+  if (!state.MessageStream.is_open()) EndRun();
+  const BlockMarks* open_block = nullptr;
+  std::string piece;
+  while (state.MessageStream.ReadPiece(piece, kPieceLimit)) {
+    if (open_block == nullptr) {
+      std::string line = LowerAscii(piece);
+      for (const BlockMarks& marks : kBlockMarks) {
+        if (Contains(line, marks.start)) {
+          open_block = &marks;
+          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(state, line);
+          break;
+        }
+      }
+      continue;
+    }
+    std::string line = open_block->block == Block::kHtml ? LowerAscii(piece) : piece;
+    if (!Contains(line, open_block->end)) continue;
+    if (open_block->block == Block::kSevenPlus) FinishSevenPlusBlock(state);
+    EndRun();
+  }
+  state.MessageStream.Close();
+}
+
+void MakeDateStamp(RunState& state) {
+  state.ClockReading = platform::ReadClock();
+  CalendarTime t = BreakDownClock(state.ClockReading);
+  int years_since_1900 = t.year - 1900;
+  char text[16];
+  DateStamp& s = state.Stamp;
+  std::snprintf(text, sizeof text, "%d", t.year);
+  s.YYYY = text;
+  std::snprintf(text, sizeof text, "%02d", years_since_1900 > 99 ? years_since_1900 - 100 : years_since_1900);
+  s.YY = text;
+  s.MMM = kMonthNames[static_cast<std::size_t>(t.month)];
+  std::snprintf(text, sizeof text, "%d", t.month + 1);
+  s.MM = text;
+  std::snprintf(text, sizeof text, "%d", t.day);
+  s.DD = text;
+  std::snprintf(text, sizeof text, "%d", t.hour);
+  s.HH = text;
+  std::snprintf(text, sizeof text, "%02d", t.minute);
+  s.NN = text;
+  std::snprintf(text, sizeof text, "%02d", t.second);
+  s.SS = text;
+}
+
+int RunVellumix(std::string_view command_line) {
+  try {
+    RunState state;
+    FormMessagePath(state, command_line);
+    ScreenMessage(state);
+    MakeDateStamp(state);
+    Convert(state);
+  } catch (const RunEnds&) {
+  } catch (const std::exception&) {
+    // Out of memory and the like: the host must still see exit status 0,
+    // and the message is replaced only by a complete page.
+  }
+  return 0;
+}
+
+}  // namespace vellumix

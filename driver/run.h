@@ -1,0 +1,28 @@
+// The run from start to end: the command line, the screening of the message,
+// the date stamp, and the steps of a conversion in their order.
+#ifndef VELLUMIX_DRIVER_RUN_H_
+#define VELLUMIX_DRIVER_RUN_H_
+
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace vellumix {
+
+// Runs the program on its command-line text. Always returns 0.
+int RunVellumix(std::string_view command_line);
+
+// MessagePath is the text up to its last blank (the whole text when it has
+// none); HomeDir is MessagePath cut after its second-to-last separator.
+void FormMessagePath(RunState& state, std::string_view command_line);
+
+// Ends the run for a message that holds a 7plus part, a go_text block or an
+// HTML page; a first 7plus part is published before the run ends.
+void ScreenMessage(RunState& state);
+
+// Reads the clock once and fills the date stamp from it.
+void MakeDateStamp(RunState& state);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_DRIVER_RUN_H_

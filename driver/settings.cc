@@ -1,0 +1,99 @@
+#include "driver/settings.h"
+
+namespace vellumix {
+namespace {
+
+constexpr std::size_t kPieceLimit = 80;
+constexpr std::size_t kSectionNameLimit = 10;
+
+void ApplySubjectMarks(RunState& state) {
+  std::string subject = LowerAscii(state.Header.SUBJECT);
+  if (!subject.empty() && subject.front() == '/') EndRun();
+  if (Contains(subject, "^.txt") || Contains(subject, "^.cw")) EndRun();
+  if (Contains(subject, "^.htm")) {
+    state.Settings.Triggered = true;
+    state.Header.SUBJECT.erase(state.Header.SUBJECT.rfind('^'));
+  }
+}
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The name after "[" up to the first "]" within ten characters; with no "]"
+// there, the ten characters or the rest of the piece.
+std::string_view SectionName(std::string_view piece) {
+  std::string_view rest = piece.substr(1);
+  std::string_view window = rest.substr(0, kSectionNameLimit);
+  std::size_t close = window.find(']');
+  return close == std::string_view::npos ? window : window.substr(0, close);
+}
+
+void ApplyKey(ConverterSettings& s, const RunState& state, std::string_view key, std::string_view value) {
+  if (key == "TEMPLATE") {
+    s.TemplatePath = HomePath(state, "template\\");
+    s.TemplatePath.append(value);
+    s.TemplateChosen = true;
+  } else if (key == "CONVERT") {
+    s.CONVERT = IsYes(value);
+  } else if (key == "TRIGGER") {
+    s.TRIGGER = IsYes(value);
+  } else if (key == "SYSTEM") {
+    s.SYSTEM = IsYes(value);
+  } else if (key == "COPY") {
+    s.COPY = IsYes(value);
+  } else if (key == "ASCII") {
+    s.ASCII = IsYes(value);
+    if (s.ASCII) s.TRIGGER = true;
+  } else if (key == "NEWLINE") {
+    s.NEWLINE = IsYes(value);
+  } else if (key == "PARAGRAPH") {
+    s.PARAGRAPH = IsYes(value);
+  }
+}
+
+}  // namespace
+
+bool IsYes(std::string_view value) { return Contains(value, "YES"); }
+
+bool ApplySettingsLine(RunState& state, std::string_view piece) {
+  ConverterSettings& s = state.Settings;
+  piece = UpToNul(piece);
+  if (piece.empty()) return true;
+  if (piece.front() == '[') {
+    std::string_view name = SectionName(piece);
+    if (LowerAscii(name) == LowerAscii(state.Header.TO)) {
+      s.SectionActive = true;
+      s.Triggered = true;
+      return true;
+    }
+    s.SectionActive = name == "SETUP";
+    return !(s.Triggered && name != "SETUP");
+  }
+  if (!IsUpperLetter(piece.front()) || !s.SectionActive) return true;
+  // key, a run of "=" and blanks, then the value up to a blank or line feed.
+  std::size_t key_end = piece.find_first_of("= \n");
+  std::string_view key = piece.substr(0, key_end);
+  std::string_view value;
+  if (key_end != std::string_view::npos) {
+    std::size_t value_start = piece.find_first_not_of("= ", key_end);
+    if (value_start != std::string_view::npos) {
+      value = piece.substr(value_start);
+      value = value.substr(0, value.find_first_of(" \n"));
+    }
+  }
+  ApplyKey(s, state, key, value);
+  return true;
+}
+
+void ReadConverterSettings(RunState& state) {
+  ApplySubjectMarks(state);
+  platform::InputStream file =
+      platform::InputStream::Open(HomePath(state, "SERVERS\\SEND\\VELLUMIX.INI"));
+  if (file.is_open()) {
+    std::string piece;
+    while (file.ReadPiece(piece, kPieceLimit))
+      if (!ApplySettingsLine(state, piece)) break;
+  }
+  if (state.Settings.CONVERT != state.Settings.Triggered) EndRun();
+}
+
+}  // namespace vellumix

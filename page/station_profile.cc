@@ -1,0 +1,59 @@
+#include "page/station_profile.h"
+
+namespace vellumix {
+namespace {
+
+struct ProfileKey {
+  std::string_view key;
+  std::string StationProfile::*field;
+  std::size_t width;  // characters the field holds; longer values are cut
+};
+
+// In the order the keys are compared. MYCALL takes whatever a piece carries.
+constexpr ProfileKey kProfileKeys[] = {
+    {"$PROGRAM_VERSION", &StationProfile::VERSION, 19},
+    {"$1STNAME", &StationProfile::FIRSTNAME, 19},
+    {"$2NDNAME", &StationProfile::SECONDNAME, 19},
+    {"$MYCALL", &StationProfile::MYCALL, 79},
+    {"$QTH", &StationProfile::QTH, 19},
+    {"$QRA", &StationProfile::QRA, 9},
+    {"$WAB", &StationProfile::WAB, 23},
+    {"$BBS", &StationProfile::BBS, 9},
+};
+
+constexpr std::size_t kPieceLimit = 80;
+
+}  // namespace
+
+void ApplyProfileLine(StationProfile& profile, std::string_view piece) {
+  // key, then a run of '=' and blanks, then the value up to the line feed.
+  piece = UpToNul(piece);
+  std::size_t key_end = piece.find_first_of("= ");
+  if (key_end == 0) return;
+  std::string_view key = piece.substr(0, key_end);
+  std::string_view value;
+  if (key_end != std::string_view::npos) {
+    std::size_t value_start = piece.find_first_not_of("= ", key_end);
+    if (value_start != std::string_view::npos) {
+      value = piece.substr(value_start);
+      value = value.substr(0, value.find('\n'));
+    }
+  }
+  for (const ProfileKey& k : kProfileKeys) {
+    if (key == k.key) {
+      profile.*(k.field) = std::string(value.substr(0, k.width));
+      return;
+    }
+  }
+}
+
+void LoadStationProfile(RunState& state) {
+  if (state.Profile.loaded) return;
+  platform::InputStream file = platform::InputStream::Open(HomePath(state, "PERSONAL.TXT"));
+  if (!file.is_open()) EndRun();
+  std::string piece;
+  while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(state.Profile, piece);
+  state.Profile.loaded = true;
+}
+
+}  // namespace vellumix

@@ -1,0 +1,20 @@
+// The station's own details, as the host keeps them in PERSONAL.TXT.
+#ifndef VELLUMIX_PAGE_STATION_PROFILE_H_
+#define VELLUMIX_PAGE_STATION_PROFILE_H_
+
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace vellumix {
+
+// Fills the station profile from HomeDir's PERSONAL.TXT (once per run).
+// The run ends when the file cannot be opened.
+void LoadStationProfile(RunState& state);
+
+// Applies one piece of PERSONAL.TXT to the profile.
+void ApplyProfileLine(StationProfile& profile, std::string_view piece);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_PAGE_STATION_PROFILE_H_

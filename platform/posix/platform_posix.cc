@@ -1,0 +1,358 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace vellumix::platform {
+
+std::optional<std::int64_t> FixedClockForTesting();
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string out = folder;
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+// The entry of `folder` whose name equals `name` but for case, if any.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+int OpenFlags(bool create) {
+  return create ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+  std::string out;
+  if (!path.empty() && IsSeparator(path.front())) out = "/";
+  bool found_so_far = true;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    std::size_t end = i;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end == i) break;
+    std::string_view component = path.substr(i, end - i);
+    std::string candidate = Join(out, component);
+    struct stat st;
+    if (found_so_far && component != "." && component != ".." &&
+        lstat(candidate.c_str(), &st) != 0) {
+      if (auto match = FindIgnoringCase(out, component)) {
+        candidate = Join(out, *match);
+      } else {
+        // Nothing below a missing folder can exist; the rest stays as written.
+        found_so_far = false;
+      }
+    }
+    out = std::move(candidate);
+    i = end;
+  }
+  if (!path.empty() && IsSeparator(path.back()) && !out.empty() && out.back() != '/') out.push_back('/');
+  return out;
+}
+
+bool Exists(std::string_view path) {
+  struct stat st;
+  return stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(std::string_view path) {
+  struct stat st;
+  return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(std::string_view path) {
+  if (FaultInjected(testing::Operation::kDelete, path)) return false;
+  return unlink(NativePath(path).c_str()) == 0;
+}
+
+bool ReplaceFile(std::string_view from, std::string_view to) {
+  if (FaultInjected(testing::Operation::kReplace, to)) return false;
+  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
+  if (FaultInjected(testing::Operation::kMove, to)) return MoveResult::kFailed;
+  std::string source = NativePath(from);
+  std::string target = NativePath(to);
+  // A name that differs only in case is the same name to the host.
+  if (Exists(to)) return MoveResult::kTargetExists;
+  // link() refuses an existing target atomically; the source name then goes.
+  if (link(source.c_str(), target.c_str()) == 0) {
+    unlink(source.c_str());
+    return MoveResult::kMoved;
+  }
+  if (errno == EEXIST) return MoveResult::kTargetExists;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
+    // File systems without hard links (FAT, some network shares).
+    if (rename(source.c_str(), target.c_str()) == 0) return MoveResult::kMoved;
+  }
+  return MoveResult::kFailed;
+}
+
+bool SetCurrentFolder(std::string_view path) { return chdir(NativePath(path).c_str()) == 0; }
+
+std::string CurrentFolder() {
+  std::string buffer(PATH_MAX, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  std::string folder = NativePath(path);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;  // hidden, and the . and .. entries
+    FolderEntry e;
+    e.name = entry->d_name;
+    struct stat st;
+    e.is_folder = stat(Join(folder, e.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    entries.push_back(std::move(e));
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::optional<FolderId> IdentifyFolder(std::string_view path) {
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileTime> LastWriteTime(std::string_view path) {
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool SetLastWriteTime(std::string_view path, FileTime time) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(time.seconds);
+  times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+  return utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+}
+
+std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  struct tm local;
+  time_t seconds = st.st_mtim.tv_sec;
+  if (localtime_r(&seconds, &local) == nullptr || local.tm_year < 80) return (1u << 5 | 1u) << 16;
+  std::uint32_t year = static_cast<std::uint32_t>(std::min(local.tm_year - 80, 127));
+  std::uint32_t date = year << 9 | static_cast<std::uint32_t>(local.tm_mon + 1) << 5 |
+                       static_cast<std::uint32_t>(local.tm_mday);
+  std::uint32_t clock = static_cast<std::uint32_t>(local.tm_hour) << 11 |
+                        static_cast<std::uint32_t>(local.tm_min) << 5 |
+                        static_cast<std::uint32_t>(std::min(local.tm_sec, 59) / 2);
+  return date << 16 | clock;
+}
+
+std::int64_t ReadClock() {
+  if (auto fixed = FixedClockForTesting()) return *fixed;
+  time_t now = time(nullptr);
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr) return static_cast<std::int64_t>(now);
+  return static_cast<std::int64_t>(timegm(&local));
+}
+
+std::string CommandLineText(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text.push_back(' ');
+    text.append(argv[i]);
+  }
+  return text;
+}
+
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+// Shared library -------------------------------------------------------------
+
+namespace {
+
+// "QUAIL7PL.DLL" is known on POSIX as "libquail7pl.so".
+std::string PosixLibraryName(std::string_view host_name) {
+  std::string stem(host_name.substr(0, host_name.find('.')));
+  for (char& c : stem) c = LowerAscii(c);
+  return "lib" + stem + ".so";
+}
+
+std::string ExecutableFolder() {
+  std::string buffer(PATH_MAX, '\0');
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  buffer.resize(static_cast<std::size_t>(n));
+  std::size_t slash = buffer.rfind('/');
+  return slash == std::string::npos ? std::string() : buffer.substr(0, slash);
+}
+
+}  // namespace
+
+SharedLibrary::~SharedLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) dlclose(handle_);
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+SharedLibrary SharedLibrary::Load(std::string_view host_name) {
+  SharedLibrary library;
+  std::string name = PosixLibraryName(host_name);
+  std::string beside = ExecutableFolder();
+  if (!beside.empty()) {
+    std::string path = beside + "/" + name;
+    if (access(path.c_str(), F_OK) == 0) {
+      library.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      return library;
+    }
+  }
+  // A bare name makes dlopen use the system's search, which does not look in
+  // the current folder unless the library path names it: refuse that case.
+  if (const char* search = getenv("LD_LIBRARY_PATH")) {
+    std::string_view list(search);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t end = list.find(':', start);
+      if (end == std::string_view::npos) end = list.size();
+      std::string_view entry = list.substr(start, end - start);
+      if (entry.empty() || entry == "." || entry == "./") return library;
+      start = end + 1;
+    }
+  }
+  library.handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return library;
+}
+
+void* SharedLibrary::Symbol(const char* name) const {
+  return handle_ == nullptr ? nullptr : dlsym(handle_, name);
+}
+
+// File -------------------------------------------------------------------------
+
+File::~File() {
+  if (handle_ != kNoHandle) close(static_cast<int>(handle_));
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = kNoHandle;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNoHandle) close(static_cast<int>(handle_));
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+File File::OpenForReading(std::string_view path) {
+  File file;
+  if (FaultInjected(testing::Operation::kOpen, path)) return file;
+  int fd = open(NativePath(path).c_str(), OpenFlags(false));
+  if (fd < 0) return file;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return file;
+  }
+  file.handle_ = fd;
+  file.path_ = path;
+  return file;
+}
+
+File File::Create(std::string_view path) {
+  File file;
+  if (FaultInjected(testing::Operation::kCreate, path)) return file;
+  int fd = open(NativePath(path).c_str(), OpenFlags(true), 0666);
+  if (fd < 0) return file;
+  file.handle_ = fd;
+  file.path_ = path;
+  return file;
+}
+
+std::int64_t File::Read(void* buffer, std::size_t size) {
+  if (FaultInjected(testing::Operation::kRead, path_)) return -1;
+  for (;;) {
+    ssize_t n = read(static_cast<int>(handle_), buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+bool File::Write(const void* data, std::size_t size) {
+  if (FaultInjected(testing::Operation::kWrite, path_)) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(static_cast<int>(handle_), p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Rewind() { return lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0; }
+
+bool File::Close() {
+  if (handle_ == kNoHandle) return true;
+  bool injected = FaultInjected(testing::Operation::kClose, path_);
+  bool ok = close(static_cast<int>(handle_)) == 0;
+  handle_ = kNoHandle;
+  return ok && !injected;
+}
+
+}  // namespace vellumix::platform

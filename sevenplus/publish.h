@@ -1,0 +1,15 @@
+// Announcing a file whose first 7plus part is being sent.
+#ifndef VELLUMIX_SEVENPLUS_PUBLISH_H_
+#define VELLUMIX_SEVENPLUS_PUBLISH_H_
+
+#include "driver/run_state.h"
+
+namespace vellumix {
+
+// Finds SevenPlusFileName, writes its info file, has it encoded and queues
+// it to the same addressee. Returns only when it gives up.
+void PublishSevenPlusFile(RunState& state);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_SEVENPLUS_PUBLISH_H_

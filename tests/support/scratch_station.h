@@ -1,0 +1,59 @@
+// A scratch Corvina home folder for one test, and a way to run the real
+// program on a message in it.
+#ifndef VELLUMIX_TESTS_SUPPORT_SCRATCH_STATION_H_
+#define VELLUMIX_TESTS_SUPPORT_SCRATCH_STATION_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumix::testing {
+
+// The clock the tests run the program at, unless a test names another.
+inline constexpr std::string_view kTestClock = "2026-12-16 10:11:12";
+
+class ScratchStation {
+ public:
+  // Creates the home folder with mail/send, mail/receive, template and
+  // SERVERS/SEND, and a PERSONAL.TXT for the call sign N0CALL.
+  ScratchStation();
+  ~ScratchStation();
+  ScratchStation(const ScratchStation&) = delete;
+  ScratchStation& operator=(const ScratchStation&) = delete;
+
+  // The home folder, ending with "/".
+  const std::string& home() const { return home_; }
+  // A path under the home folder; "\" in `relative` is taken as "/".
+  std::string Path(std::string_view relative) const;
+
+  // Writes `text` with every "\n" stored as CR LF, as the host writes.
+  void WriteText(std::string_view relative, std::string_view text) const;
+  void WriteBytes(std::string_view relative, std::string_view bytes) const;
+  std::string ReadBytes(std::string_view relative) const;
+  // The file with CR LF read back as "\n".
+  std::string ReadText(std::string_view relative) const;
+  bool Exists(std::string_view relative) const;
+  void MakeFolder(std::string_view relative) const;
+  void Remove(std::string_view relative) const;
+  // The names in a folder, sorted.
+  std::vector<std::string> List(std::string_view relative) const;
+
+  // Runs the program on the message at `message` (relative), under faketime
+  // at `clock` (TZ=UTC), with `extra_args` appended after a blank as the
+  // host does. Returns the exit status.
+  int Run(std::string_view message = "mail/x.msg", std::string_view clock = kTestClock) const;
+  // Runs the program with the given command-line arguments, as they stand.
+  int RunWithArguments(const std::vector<std::string>& arguments,
+                       std::string_view clock = kTestClock) const;
+
+ private:
+  std::string home_;
+};
+
+// A message file's text: five header lines, then the body.
+std::string Message(std::string_view type, std::string_view to, std::string_view address,
+                    std::string_view subject, std::string_view mid, std::string_view body);
+
+}  // namespace vellumix::testing
+
+#endif  // VELLUMIX_TESTS_SUPPORT_SCRATCH_STATION_H_
