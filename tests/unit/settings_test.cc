@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "driver/settings.h"
+#include "page/station_profile.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix {
+namespace {
+
+using testing::ScratchStation;
+
+struct Outcome {
+  bool converted = false;
+  std::string subject;
+  ConverterSettings settings;
+};
+
+Outcome Decide(const ScratchStation& st, std::string_view to, std::string_view subject) {
+  RunState state;
+  state.HomeDir = st.home();
+  state.Header.TO = to;
+  state.Header.SUBJECT = subject;
+  Outcome out;
+  try {
+    ReadConverterSettings(state);
+    out.converted = true;
+  } catch (const RunEnds&) {
+  }
+  out.subject = state.Header.SUBJECT;
+  out.settings = state.Settings;
+  return out;
+}
+
+struct MarkCase {
+  std::string subject;
+  bool converted;
+  std::string cut_subject;
+};
+
+TEST(SubjectMarks, DecideWithoutSettingsFile) {
+  const MarkCase cases[] = {
+      {"Hello ^.htm", true, "Hello "},
+      {"a^b ^.HTM", true, "a^b "},
+      {"x ^.htm ^y", true, "x ^.htm "},
+      {"/Hello ^.htm", false, "/Hello ^.htm"},
+      {"Hello ^.TXT", false, "Hello ^.TXT"},
+      {"Hello ^.cw ^.htm", false, "Hello ^.cw ^.htm"},
+      {"Hello", false, "Hello"},
+      {"", false, ""},
+  };
+  ScratchStation st;
+  for (const MarkCase& c : cases) {
+    Outcome o = Decide(st, "N0CALL", c.subject);
+    EXPECT_EQ(o.converted, c.converted) << c.subject;
+    EXPECT_EQ(o.subject, c.cut_subject) << c.subject;
+  }
+}
+
+struct SettingsCase {
+  const char* what;
+  std::string ini;
+  std::string to;
+  std::string subject;
+  bool converted;
+  // Expected flags: SYSTEM COPY ASCII TRIGGER NEWLINE PARAGRAPH
+  std::string flags;
+};
+
+std::string Flags(const ConverterSettings& s) {
+  std::string f;
+  for (bool b : {s.SYSTEM, s.COPY, s.ASCII, s.TRIGGER, s.NEWLINE, s.PARAGRAPH}) f.push_back(b ? '1' : '0');
+  return f;
+}
+
+TEST(SettingsFile, SectionsKeysAndTheConvertDecision) {
+  const SettingsCase cases[] = {
+      {"defaults", "", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"addressee section triggers", "[n0call]\nCOPY=YES\n", "N0CALL", "Hi", true, "010101"},
+      {"lower-case setup is no SETUP", "[setup]\nSYSTEM=YES\n", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"[setup] is the section of addressee setup", "[setup]\nSYSTEM=YES\n", "SETUP", "Hi", true, "100101"},
+      {"12-character name compared by 10", "[N0CALLXXXXXX]\nCOPY=YES\n", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"reading stops at another section once triggered",
+       "[SETUP]\nCONVERT=YES\n[OTHER1]\nSYSTEM=YES\n[N0CALL]\nCOPY=YES\n", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"setup and own section read, stop at the next",
+       "[SETUP]\nSYSTEM=YES\n[N0CALL]\nCOPY=YES\n[OTHER2]\nASCII=YES\n", "N0CALL", "Hi", true, "110101"},
+      {"CONVERT=NO converts untriggered messages", "[SETUP]\nCONVERT=NO\n", "N0CALL", "Hi", true, "000101"},
+      {"CONVERT=NO refuses triggered ones", "[SETUP]\nCONVERT=NO\n", "N0CALL", "Hi ^.htm", false, "000101"},
+      {"lower-case yes is no", "[SETUP]\nSYSTEM=yes\n", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"YES anywhere", "[SETUP]\nTRIGGER=NO\nSYSTEM=YESTERDAY\n", "N0CALL", "Hi ^.htm", true, "100001"},
+      {"ASCII=YES then TRIGGER=NO", "[SETUP]\nASCII=YES\nTRIGGER=NO\n", "N0CALL", "Hi ^.htm", true, "001001"},
+      {"TRIGGER=NO then ASCII=YES", "[SETUP]\nTRIGGER=NO\nASCII=YES\n", "N0CALL", "Hi ^.htm", true, "001101"},
+      {"empty value", "[SETUP]\nCOPY=YES\nCOPY=\n", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"blanks and several equals", "[SETUP]\nNEWLINE == YES\nPARAGRAPH NO\n", "N0CALL", "Hi ^.htm", true, "000110"},
+      {"keys before any section are passed over", "SYSTEM=YES\n[SETUP]\n", "N0CALL", "Hi ^.htm", true, "000101"},
+      {"indented and lower-case keys are passed over", "[SETUP]\n SYSTEM=YES\nsystem=YES\n", "N0CALL", "Hi ^.htm", true,
+       "000101"},
+      {"a key cut after 79 characters", "[SETUP]\nX=" + std::string(77, 'a') + "SYSTEM=YES\n", "N0CALL", "Hi ^.htm",
+       true, "100101"},
+  };
+  for (const SettingsCase& c : cases) {
+    ScratchStation st;
+    if (!c.ini.empty()) st.WriteText("SERVERS/SEND/VELLUMIX.INI", c.ini);
+    Outcome o = Decide(st, c.to, c.subject);
+    EXPECT_EQ(o.converted, c.converted) << c.what;
+    if (o.converted) EXPECT_EQ(Flags(o.settings), c.flags) << c.what;
+  }
+}
+
+TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
+  ScratchStation st;
+  st.WriteText("SERVERS/SEND/vellumix.ini", "[SETUP]\nTEMPLATE = my page.htm\n");
+  Outcome o = Decide(st, "N0CALL", "Hi ^.htm");
+  EXPECT_TRUE(o.settings.TemplateChosen);
+  EXPECT_EQ(o.settings.TemplatePath, st.home() + "template\\my");
+}
+
+struct ProfileCase {
+  std::string text;
+  std::string mycall;
+  std::string qth;
+};
+
+TEST(StationProfile, KeySeparatorAndValue) {
+  const ProfileCase cases[] = {
+      {"$MYCALL=DL1ABC\n", "DL1ABC", ""},
+      {"$MYCALL = DL1ABC\n", "DL1ABC", ""},
+      {"$MYCALL==DL1ABC\n", "DL1ABC", ""},
+      {"$MYCALL DL1ABC\n", "DL1ABC", ""},
+      {"$MYCALL=DL1ABC\n$MYCALL=\n", "", ""},
+      {"$MYCALL=DL1ABC\n$MYCALL\n", "DL1ABC", ""},  // the key takes the line feed
+      {"$MYCALL=DL1ABC\n$MYCALL", "", ""},          // a key ending the file empties
+      {"$mycall=DL1ABC\n \t$MYCALL=X\n\t$MYCALL=Y\n", "", ""},
+      {"$MYCALLX=DL1ABC\n", "", ""},
+      {"$QTH= Big  town  \n", "", "Big  town  "},
+      {"$QTH=First\n$QTH=Second\n", "", "Second"},
+      {"$QTH=" + std::string(74, 'q') + "$MYCALL=CUT\n", "CUT", std::string(19, 'q')},
+      {"$MYCALL=A\r\n$QTH=B\r\n", "A", "B"},
+  };
+  for (const ProfileCase& c : cases) {
+    ScratchStation st;
+    st.WriteBytes("PERSONAL.TXT", c.text);
+    RunState state;
+    state.HomeDir = st.home();
+    LoadStationProfile(state);
+    EXPECT_EQ(state.Profile.MYCALL, c.mycall) << c.text;
+    EXPECT_EQ(state.Profile.QTH, c.qth) << c.text;
+  }
+}
+
+TEST(StationProfile, MissingFileEndsTheRun) {
+  ScratchStation st;
+  st.Remove("PERSONAL.TXT");
+  RunState state;
+  state.HomeDir = st.home();
+  EXPECT_THROW(LoadStationProfile(state), RunEnds);
+}
+
+TEST(StationProfile, FieldsAreCutToTheirWidths) {
+  ScratchStation st;
+  st.WriteText("PERSONAL.TXT", "$QRA=JO62QM12345\n$WAB=" + std::string(30, 'w') + "\n$BBS=DB0ABC-1234\n");
+  RunState state;
+  state.HomeDir = st.home();
+  LoadStationProfile(state);
+  EXPECT_EQ(state.Profile.QRA, "JO62QM123");
+  EXPECT_EQ(state.Profile.WAB, std::string(23, 'w'));
+  EXPECT_EQ(state.Profile.BBS, "DB0ABC-12");
+}
+
+}  // namespace
+}  // namespace vellumix

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/stream.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix {
+namespace {
+
+using platform::InputStream;
+using platform::Mode;
+using platform::OutputStream;
+using testing::ScratchStation;
+
+std::string ReadAll(const std::string& path, Mode mode) {
+  InputStream in = InputStream::Open(path, mode);
+  std::string text;
+  for (int c = in.Get(); c != InputStream::kEnd; c = in.Get()) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+struct TextCase {
+  std::string on_disk;
+  std::string read;
+};
+
+class TextModeRead : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextModeRead, TurnsHostLineEndsIntoLineFeeds) {
+  ScratchStation st;
+  st.WriteBytes("f", GetParam().on_disk);
+  EXPECT_EQ(ReadAll(st.Path("f"), Mode::kText), GetParam().read);
+  EXPECT_EQ(ReadAll(st.Path("f"), Mode::kBinary), GetParam().on_disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextModeRead,
+    ::testing::Values(TextCase{"a\r\nb\r\n", "a\nb\n"},           // CR LF pairs
+                      TextCase{"a\rb\n", "a\rb\n"},               // a lone CR passes
+                      TextCase{"a\r", "a\r"},                     // CR at the very end
+                      TextCase{"a\r\r\n", "a\r\n"},               // CR before a pair
+                      TextCase{"ab\x1a" "cd", "ab"},              // Ctrl-Z ends the text
+                      TextCase{"a\r\x1a\n", "a\r"},               // CR then Ctrl-Z
+                      TextCase{std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is data
+                      TextCase{"", ""}));
+
+TEST(TextModeRead, PiecesStopAfterLineFeedOrAtLimit) {
+  ScratchStation st;
+  st.WriteText("f", std::string(100, 'x') + "\nshort\nlast");
+  InputStream in = InputStream::Open(st.Path("f"));
+  std::string piece;
+  std::vector<std::string> pieces;
+  while (in.ReadPiece(piece, 80)) pieces.push_back(piece);
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(79, 'x'), std::string(21, 'x') + "\n", "short\n", "last"}));
+}
+
+TEST(TextModeRead, ReadsAcrossBufferBoundaries) {
+  ScratchStation st;
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
+  st.WriteText("f", text);
+  EXPECT_EQ(ReadAll(st.Path("f"), Mode::kText), text);
+}
+
+TEST(TextModeWrite, StoresLineFeedsAsPairs) {
+  ScratchStation st;
+  OutputStream out = OutputStream::Create(st.Path("f"));
+  out.Write("a\nb\rc\n");
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(st.ReadBytes("f"), "a\r\nb\rc\r\n");
+}
+
+TEST(TextModeWrite, ReportsAFailedWriteAtClose) {
+  ScratchStation st;
+  platform::testing::SetFaultHook(
+      [](platform::testing::Operation op, std::string_view) { return op == platform::testing::Operation::kWrite; });
+  OutputStream out = OutputStream::Create(st.Path("f"));
+  out.Write("text\n");
+  bool closed = out.Close();
+  platform::testing::SetFaultHook(nullptr);
+  EXPECT_FALSE(closed);
+}
+
+TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
+  ScratchStation st;
+  st.WriteText("htmlib/Logo.GIF", "x");
+  EXPECT_TRUE(platform::Exists(st.home() + "HTMLIB\\logo.gif"));
+  EXPECT_TRUE(platform::Exists(st.home() + "htmlib/LOGO.gif"));
+  EXPECT_FALSE(platform::Exists(st.home() + "HTMLIB\\logo.gi"));
+  // A new file gets its name as written, inside the folder that was found.
+  OutputStream out = OutputStream::Create(st.home() + "HTMLIB\\New.Txt");
+  EXPECT_TRUE(out.Close());
+  EXPECT_TRUE(st.Exists("htmlib/New.Txt"));
+}
+
+TEST(Paths, MoveNoReplaceNeverOverwrites) {
+  ScratchStation st;
+  st.WriteText("a", "new");
+  st.WriteText("B", "old");
+  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("b")), platform::MoveResult::kTargetExists);
+  EXPECT_EQ(st.ReadText("B"), "old");
+  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("c")), platform::MoveResult::kMoved);
+  EXPECT_FALSE(st.Exists("a"));
+  EXPECT_EQ(st.ReadText("c"), "new");
+}
+
+}  // namespace
+}  // namespace vellumix

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "page/text_rendering.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix {
+namespace {
+
+using testing::ScratchStation;
+
+std::string Render(std::string_view body, bool newline, bool paragraph) {
+  ScratchStation st;
+  st.WriteText("in", body);
+  platform::InputStream in = platform::InputStream::Open(st.Path("in"));
+  platform::OutputStream out = platform::OutputStream::Create(st.Path("out"));
+  RenderText(in, out, newline, paragraph);
+  out.Close();
+  return st.ReadText("out");
+}
+
+struct RenderCase {
+  const char* what;
+  std::string body;
+  bool newline;
+  bool paragraph;
+  std::string html;
+};
+
+const char kOpen[] = "<BR><FONT COLOR=\"#FF0000\"><I>";
+const char kClose[] = "</FONT></I><BR>";
+
+TEST(RenderText, Cases) {
+  const RenderCase cases[] = {
+      {"empty body", "", false, true, ""},
+      {"markup escaped", "a<b & c>d", false, true, "a&lt;b &amp; c&gt;d"},
+      {"entity escaped again", "&amp;", false, true, "&amp;amp;"},
+      {"paragraph at the second line feed", "one\n\ntwo\n", false, true, "one\n</P>\n<P>\ntwo\n"},
+      {"both breaks", "one\n\ntwo\n", true, true, "one<BR>\n\n</P>\n<P><BR>\n\ntwo<BR>\n\n"},
+      {"no breaks", "one\n\ntwo\n", false, false, "one\n\ntwo\n"},
+      {"quoted lines",
+       "hello\n>a\n>b\nreply\n", false, false,
+       std::string("hello\n") + kOpen + "&gt;a\n<BR>&gt;b\n" + kClose + "reply\n"},
+      {"first line is never quoted", ">first\n", false, false, "&gt;first\n"},
+      {"empty line inside a quote keeps the run", "x\n>a\n\n>b\n", false, false,
+       std::string("x\n") + kOpen + "&gt;a\n\n<BR>&gt;b\n" + kClose},
+      {"quote closed by the end after a line feed", "x\n>a\n", false, false, std::string("x\n") + kOpen + "&gt;a\n" + kClose},
+      {"quote left open without a final line feed", "x\n>a", false, false, std::string("x\n") + kOpen + "&gt;a"},
+      {"leading empty line gives no paragraph", "\nx\n", false, true, "\nx\n"},
+      {"three empty lines give one paragraph", "a\n\n\n\nb", false, true, "a\n</P>\n<P>\n\n\nb"},
+      {"NUL dropped, high bytes kept", std::string("a\0b\xe4\xff", 5), false, true, "ab\xe4\xff"},
+      {"mid-line > opens nothing", "a > b\n", false, true, "a &gt; b\n"},
+  };
+  for (const RenderCase& c : cases) EXPECT_EQ(Render(c.body, c.newline, c.paragraph), c.html) << c.what;
+}
+
+}  // namespace
+}  // namespace vellumix
