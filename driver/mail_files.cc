@@ -28,9 +28,9 @@ std::string_view Extension(MailFolder folder) {
 
 }  // namespace
 
-std::string ReadHeaderField(platform::InputStream& stream, std::size_t limit) {
+std::string ReadHeaderField(platform::InputStream& stream, std::size_t characters) {
   std::string piece;
-  stream.ReadPiece(piece, limit);
+  stream.ReadPiece(piece, characters + 1);
   std::string field(UpToNul(piece));
   if (!field.empty()) field.pop_back();
   return field;

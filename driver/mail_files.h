@@ -17,9 +17,10 @@ namespace vellumix {
 // The run ends when the message cannot be opened.
 void ReadMessageHeader(RunState& state);
 
-// Reads one header line as the host's reader does: at most `limit`-1
-// characters, the last character read dropped (the line feed when it fits).
-std::string ReadHeaderField(platform::InputStream& stream, std::size_t limit);
+// Reads one header line as the host's reader does: at most `characters`
+// characters, the line feed included; the last character read is dropped
+// (the line feed, when the line fits).
+std::string ReadHeaderField(platform::InputStream& stream, std::size_t characters);
 
 enum class MailFolder { kReceive, kSend };
 

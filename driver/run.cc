@@ -69,7 +69,13 @@ void Convert(RunState& state) {
   ReadConverterSettings(state);
   LoadStationProfile(state);
   AssemblePage(state);
-  WriteFollowUpMessages(state);
+  try {
+    WriteFollowUpMessages(state);
+  } catch (const RunEnds&) {
+    // The message goes out as it came; a stale page would only mislead.
+    platform::DeleteFile(state.PageFilePath);
+    throw;
+  }
   ReplaceMessage(state);
 }
 
@@ -110,6 +116,8 @@ void ScreenMessage(RunState& state) {
     if (open_block->block == Block::kSevenPlus) FinishSevenPlusBlock(state);
     EndRun();
   }
+  // A message that could not be read whole may hide a block.
+  if (state.MessageStream.Failed()) EndRun();
   state.MessageStream.Close();
 }
 

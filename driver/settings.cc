@@ -92,6 +92,8 @@ void ReadConverterSettings(RunState& state) {
     std::string piece;
     while (file.ReadPiece(piece, kPieceLimit))
       if (!ApplySettingsLine(state, piece)) break;
+    // Half-read settings could convert what the operator excluded.
+    if (file.Failed()) EndRun();
   }
   if (state.Settings.CONVERT != state.Settings.Triggered) EndRun();
 }

@@ -53,6 +53,7 @@ void LoadStationProfile(RunState& state) {
   if (!file.is_open()) EndRun();
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(state.Profile, piece);
+  if (file.Failed()) EndRun();
   state.Profile.loaded = true;
 }
 

@@ -102,7 +102,9 @@ TEST(SettingsFile, SectionsKeysAndTheConvertDecision) {
     if (!c.ini.empty()) st.WriteText("SERVERS/SEND/VELLUMIX.INI", c.ini);
     Outcome o = Decide(st, c.to, c.subject);
     EXPECT_EQ(o.converted, c.converted) << c.what;
-    if (o.converted) EXPECT_EQ(Flags(o.settings), c.flags) << c.what;
+    if (o.converted) {
+      EXPECT_EQ(Flags(o.settings), c.flags) << c.what;
+    }
   }
 }
 

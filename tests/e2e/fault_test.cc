@@ -1,0 +1,103 @@
+// Every file operation of a conversion made to fail in turn: the message is
+// either untouched or replaced by the whole page, and the mail folders hold
+// only whole messages.
+#include <gtest/gtest.h>
+
+#include "driver/run.h"
+#include "platform/platform.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+using platform::testing::Operation;
+
+constexpr std::int64_t kClock = 1797415872;
+
+void PrepareStation(ScratchStation& st, const std::string& message) {
+  st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
+  st.WriteText("template/blank00.htm", "<P>$TEXT</P>$FRAG\n");
+  st.WriteText("template/FRAG.VLX", "<I>$MYCALL</I>\n");
+  st.WriteText("mail/x.msg", message);
+}
+
+// Runs in-process with the `fail_at`-th file operation failing (none for -1);
+// returns how many operations the run made.
+int RunWithFault(const ScratchStation& st, int fail_at) {
+  int count = 0;
+  platform::testing::SetClock(kClock);
+  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+    // A fragment that cannot be opened is a missing fragment: the page is
+    // whole without it, so its opening is not made to fail here.
+    if (op == Operation::kOpen && path.ends_with(".VLX")) return false;
+    return count++ == fail_at;
+  });
+  RunVellumix(st.Path("mail/x.msg"));
+  platform::testing::SetFaultHook(nullptr);
+  platform::testing::SetClock(std::nullopt);
+  return count;
+}
+
+std::map<std::string, std::string> Folder(const ScratchStation& st, const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : st.List(folder)) files[name] = st.ReadBytes(folder + "/" + name);
+  return files;
+}
+
+TEST(Faults, EachFailingOperationLeavesWholeFilesOnly) {
+  const std::string message = Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n> quote\n");
+  ScratchStation reference;
+  PrepareStation(reference, message);
+  int operations = RunWithFault(reference, -1);
+  const std::string page = reference.ReadBytes("mail/x.msg");
+  ASSERT_NE(page, reference.ReadBytes("nothing"));
+  const auto receive = Folder(reference, "mail/receive");
+  const auto send = Folder(reference, "mail/send");
+  ASSERT_EQ(receive.size(), 2u);
+  ASSERT_EQ(send.size(), 1u);
+  ASSERT_GT(operations, 10);
+
+  for (int fail_at = 0; fail_at < operations; ++fail_at) {
+    ScratchStation st;
+    PrepareStation(st, message);
+    RunWithFault(st, fail_at);
+    std::string now = st.ReadText("mail/x.msg");
+    EXPECT_TRUE(now == message || st.ReadBytes("mail/x.msg") == page) << "fault at operation " << fail_at;
+    EXPECT_FALSE(st.Exists("mail/html_out.htm")) << "fault at operation " << fail_at;
+    for (const auto& [folder, expected] : {std::pair{"mail/receive", receive}, std::pair{"mail/send", send}}) {
+      for (const auto& [name, content] : Folder(st, folder)) {
+        auto it = expected.find(name);
+        EXPECT_TRUE(it != expected.end() && it->second == content)
+            << "fault at operation " << fail_at << " left " << folder << "/" << name;
+      }
+    }
+  }
+}
+
+TEST(Faults, FailedPageWriteKeepsTheMessage) {
+  const std::string message = Message("P", "A", "", "s ^.htm", "1", std::string(200000, 'x'));
+  ScratchStation st;
+  PrepareStation(st, message);
+  platform::testing::SetFaultHook([](Operation op, std::string_view path) {
+    return op == Operation::kWrite && path.ends_with("html_out.htm");
+  });
+  RunVellumix(st.Path("mail/x.msg"));
+  platform::testing::SetFaultHook(nullptr);
+  EXPECT_EQ(st.ReadText("mail/x.msg"), message);
+  EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+  EXPECT_TRUE(st.List("mail/receive").empty());
+}
+
+TEST(Faults, FailedReplacementKeepsTheMessage) {
+  const std::string message = Message("P", "A", "", "s ^.htm", "1", "body\n");
+  ScratchStation st;
+  PrepareStation(st, message);
+  platform::testing::SetFaultHook([](Operation op, std::string_view) { return op == Operation::kReplace; });
+  RunVellumix(st.Path("mail/x.msg"));
+  platform::testing::SetFaultHook(nullptr);
+  EXPECT_EQ(st.ReadText("mail/x.msg"), message);
+  EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+}
+
+}  // namespace
+}  // namespace vellumix::testing
