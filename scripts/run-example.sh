@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds Vellumix and runs it, as the host would, on each outgoing message
+# of a scratch copy of the example station in examples/station.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target vellumix quail7pl
+
+station=$(mktemp -d "${TMPDIR:-/tmp}/vellumix-station.XXXXXX")
+cp -R examples/station/. "$station/"
+# The public file tree lies inside the scratch station.
+sed -i "s|^PUB_DIR=.*|PUB_DIR=$station/pub\r|" "$station/packet.ini"
+
+for message in "$station"/mail/m*.msg; do
+  ./build/vellumix "$message"
+done
+
+echo "Example station: $station"
+echo
+echo "Pages (the messages the host now sends):"
+for message in "$station"/mail/m*.msg; do
+  if grep -qi "<html>" "$message"; then echo "  $message"; else echo "  $message (not converted)"; fi
+done
+echo
+echo "Reports to the operator (mail/receive):"
+ls -1 "$station/mail/receive" | grep -v '^\.keep$' | sed "s|^|  $station/mail/receive/|"
+echo "Queued messages (mail/send):"
+ls -1 "$station/mail/send" | grep -v '^\.keep$' | sed "s|^|  $station/mail/send/|"
+echo
+echo "Picture library log ($station/htmlib.log):"
+sed 's/\r$//; s/^/  /' "$station/htmlib.log"
+echo
+# A browser wants an .htm name to show a page; the copies sit beside the
+# messages so that the pages' ../htmlib links work.
+for message in "$station"/mail/m*.msg; do
+  if grep -qi "<html>" "$message"; then cp "$message" "${message%.msg}.htm"; fi
+done
+echo "Open $station/mail/m0001.htm in a browser to see a page."
