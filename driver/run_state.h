@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/stream.h"
 
@@ -62,6 +65,17 @@ struct PublishedFile {
   std::int32_t time = 0;
 };
 
+// Whether library and arrival files exist, as found once in this run, so
+// that a long library log is tested file by file once and not once per
+// reference. Only a relocation changes these files during a run: it forgets
+// the paths it touched and advances `generation`.
+struct FileExistenceCache {
+  // Keyed by the path with case and separators folded; every spelling that
+  // was tested keeps its own result.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, bool>>> known;
+  std::uint64_t generation = 0;
+};
+
 struct RunState {
   std::string MessagePath;
   std::string HomeDir;  // ends with a separator
@@ -86,6 +100,8 @@ struct RunState {
   std::string SevenPlusPart;
   std::string SevenPlusFileName;
   PublishedFile Published;
+
+  FileExistenceCache LibraryFiles;
 };
 
 // Text helpers shared by every step. Case changes touch A-Z and a-z only.

@@ -1,0 +1,57 @@
+// The library logs htmlib.log and htmwave.log in the home folder: one line
+// per library file that pages have used, with the date of its last use and
+// how often it was used.
+#ifndef VELLUMIX_LIBRARY_LIBRARY_LOG_H_
+#define VELLUMIX_LIBRARY_LIBRARY_LOG_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_state.h"
+
+namespace vellumix {
+
+// The stored values are the host's: 1 for pictures, 2 for sounds.
+enum class LibraryKind : std::int16_t { kHtmlib = 1, kHtmlmid = 2 };
+
+// One use of a library file by a page, as the page names it.
+struct LibraryReference {
+  std::string name;
+  LibraryKind kind;
+};
+
+// Counts one use of `name` in the log of `kind`: its entry gets today's date
+// and a count one higher (it stops at 999999); entries of files that have left
+// the library are dropped; a file not yet in the library but waiting in
+// 7decode or htmstore is moved in and gets a new entry. A log that did not
+// exist is created only when the file is found. The log is replaced in one
+// step and only by a completely written one.
+void UpdateLibraryLog(RunState& state, std::string_view name, LibraryKind kind);
+
+// The uses of a page, in order, with the same outcome as one UpdateLibraryLog
+// for each, files moved in the same order; but each log is read and written
+// once, so a long log and a page of many references stay quick.
+void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& references);
+
+// A name from a page that stays inside its folders: not empty, not absolute,
+// no drive, no ".." component ("/" and "\" both separate), nothing that cannot
+// be part of a file name or a log line (a line feed or a NUL byte).
+bool NameStaysInLibrary(std::string_view name);
+
+// A log line read back: its first word and, where its fifth word is a
+// number, the count. No entry for a line without words.
+struct LibraryLogEntry {
+  std::string name;
+  std::optional<std::int32_t> count;
+};
+std::optional<LibraryLogEntry> ReadLibraryLogEntry(std::string_view line);
+
+// The line the log stores for a use on `date`, line feed included.
+std::string FormatLibraryLogEntry(std::string_view name, const CalendarTime& date, std::int32_t count);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_LIBRARY_LIBRARY_LOG_H_

@@ -1,0 +1,333 @@
+// The library logs: the line format, lines edited by hand, names from pages
+// that would lead elsewhere, a page's uses counted in one go, and what a
+// failing file operation leaves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "library/library_log.h"
+#include "platform/platform.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+using platform::testing::Operation;
+
+// 2026-12-16 10:11:12 as the station's clock reads it.
+constexpr std::int64_t kClock = 1797415872;
+constexpr LibraryKind kPic = LibraryKind::kHtmlib;
+constexpr LibraryKind kSnd = LibraryKind::kHtmlmid;
+
+TEST(LibraryLogFormat, ColumnsOfAnEntry) {
+  CalendarTime date;
+  date.year = 1998;
+  date.month = 2;
+  date.day = 5;
+  EXPECT_EQ(FormatLibraryLogEntry("logo.gif", date, 1), "logo.gif       5 Mar 98  1\n");
+  date.year = 1999;
+  date.day = 25;
+  EXPECT_EQ(FormatLibraryLogEntry("a-very-long-name.jpg", date, 999999),
+            "a-very-long-name.jpg  25 Mar 99  999999\n");
+  date.year = 2000;
+  EXPECT_EQ(FormatLibraryLogEntry("a.gif", date, -3), "a.gif         25 Mar 00  -3\n");
+  date.year = 2026;
+  date.month = 11;
+  EXPECT_EQ(FormatLibraryLogEntry("a.gif", date, 7), "a.gif         25 Dec 26  7\n");
+}
+
+TEST(LibraryLogFormat, ReadingAnEntryBack) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> name;
+    std::optional<std::int32_t> count;
+  };
+  const Case cases[] = {
+      {"logo.gif       5 Mar 98  17\n", "logo.gif", 17},
+      {"\tlogo.gif 5\tMar 98 17 extra words\n", "logo.gif", 17},
+      {"logo.gif 5 Mar 98\n", "logo.gif", std::nullopt},
+      {"logo.gif\n", "logo.gif", std::nullopt},
+      {"logo.gif 5 Mar 98 many\n", "logo.gif", std::nullopt},
+      {"logo.gif 5 Mar 98 12abc\n", "logo.gif", 12},
+      {"logo.gif 5 Mar 98 +8\n", "logo.gif", 8},
+      {"logo.gif 5 Mar 98 -8\n", "logo.gif", -8},
+      {"logo.gif 5 Mar 98 99999999999999999999999\n", "logo.gif", 2147483647},
+      {"logo.gif 5 Mar 98 -99999999999999999999999\n", "logo.gif", -2147483647 - 1},
+      {"logo.gif 5 Mar 98 2147483648\n", "logo.gif", 2147483647},
+      {std::string("logo.gif 5 Mar\0 98 1\n", 21), "logo.gif", std::nullopt},
+      {"   \r\n", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto entry = ReadLibraryLogEntry(c.line);
+    ASSERT_EQ(entry.has_value(), c.name.has_value()) << c.line;
+    if (!entry) continue;
+    EXPECT_EQ(entry->name, *c.name) << c.line;
+    EXPECT_EQ(entry->count, c.count) << c.line;
+  }
+}
+
+TEST(LibraryLogNames, OnlyNamesInsideTheFolderAreTaken) {
+  const std::pair<std::string, bool> cases[] = {
+      {"logo.gif", true},
+      {"sub/pic.gif", true},
+      {"sub\\deeper\\pic.gif", true},
+      {"..gif", true},
+      {"a..b.gif", true},
+      {"./a.gif", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"\\windows\\win.ini", false},
+      {"c:autoexec.bat", false},
+      {"C:\\x.gif", false},
+      {"../htmlmid/x.mid", false},
+      {"..\\..\\x.gif", false},
+      {"sub/../../x.gif", false},
+      {"sub\\..", false},
+      {"..", false},
+      {"a.b>\n", false},
+      {std::string("a.gif\0/x", 8), false},
+  };
+  for (const auto& [name, taken] : cases) EXPECT_EQ(NameStaysInLibrary(name), taken) << name;
+}
+
+class LibraryLog : public ::testing::Test {
+ protected:
+  LibraryLog() {
+    state.HomeDir = st.home();
+    state.Profile.MYCALL = "N0CALL";
+    platform::testing::SetClock(kClock);
+  }
+  ~LibraryLog() override {
+    platform::testing::SetFaultHook(nullptr);
+    platform::testing::SetClock(std::nullopt);
+  }
+
+  void Use(std::string_view name, LibraryKind kind = kPic) { UpdateLibraryLog(state, name, kind); }
+
+  ScratchStation st;
+  RunState state;
+};
+
+TEST_F(LibraryLog, LinesEditedByHand) {
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string use;
+    std::string expected;
+  };
+  const std::string kLong(90, 'n');
+  const Case cases[] = {
+      {"fewer than five words, used", "a.gif 16 Dec\nb.gif\n", "a.gif",
+       "a.gif         16 Dec 26  1\nb.gif\n"},
+      {"fewer than five words, not used", "a.gif 16 Dec\nb.gif\n", "none.gif", "a.gif 16 Dec\nb.gif\n"},
+      {"no count in the fifth word", "a.gif 1 Jan 99 lots\n", "a.gif", "a.gif         16 Dec 26  1\n"},
+      {"empty and blank lines are dropped", "\na.gif 1 Jan 99 3\n  \t \n", "none.gif",
+       "a.gif 1 Jan 99 3\n"},
+      {"a count past 32 bits stops at its end", "a.gif 1 Jan 99 99999999999\n", "a.gif",
+       "a.gif         16 Dec 26  2147483647\n"},
+      {"at the cap the count stays", "a.gif 1 Jan 99 999999\n", "a.gif", "a.gif         16 Dec 26  999999\n"},
+      {"one below the cap reaches it", "a.gif 1 Jan 99 999998\n", "a.gif", "a.gif         16 Dec 26  999999\n"},
+      {"above the cap the count stays", "a.gif 1 Jan 99 5000000\n", "a.gif", "a.gif         16 Dec 26  5000000\n"},
+      {"a negative count still rises", "a.gif 1 Jan 99 -5\n", "a.gif", "a.gif         16 Dec 26  -4\n"},
+      {"every line of the name is counted", "a.gif 1 Jan 99 3\nb.gif 1 Jan 99 1\na.gif 2 Jan 99 7\n", "a.gif",
+       "a.gif         16 Dec 26  4\nb.gif 1 Jan 99 1\na.gif         16 Dec 26  8\n"},
+      {"a long name is one entry", "sub/" + kLong + ".gif 1 Jan 99 41\n", "sub/" + kLong + ".gif",
+       "sub/" + kLong + ".gif  16 Dec 26  42\n"},
+      {"a last line without a line feed", "b.gif 1 Jan 99 3", "a.gif",
+       "b.gif 1 Jan 99 3\na.gif         16 Dec 26  1\n"},
+      {"the text ends at Ctrl-Z", "b.gif 1 Jan 99 3\n\x1a junk\n", "none.gif", "b.gif 1 Jan 99 3\n"},
+      {"case counts in the name", "A.GIF 1 Jan 99 3\n", "a.gif", "A.GIF 1 Jan 99 3\na.gif         16 Dec 26  1\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchStation station;
+    for (const char* file : {"a.gif", "b.gif", "c.gif"}) station.WriteBytes(std::string("htmlib/") + file, "x");
+    station.WriteBytes("htmlib/sub/" + kLong + ".gif", "x");
+    station.WriteText("htmlib.log", c.log);
+    RunState run;
+    run.HomeDir = station.home();
+    UpdateLibraryLog(run, c.use, kPic);
+    EXPECT_EQ(station.ReadText("htmlib.log"), c.expected) << c.what;
+  }
+}
+
+TEST_F(LibraryLog, NamesLeadingElsewhereChangeNothing) {
+  st.WriteBytes("htmlib/a.gif", "x");
+  st.WriteBytes("secret.gif", "x");
+  st.WriteBytes("7decode/evil.gif", "x");
+  st.WriteText("htmlib.log", "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
+  for (const char* name : {"../secret.gif", "..\\secret.gif", "/etc/hosts", "sub/../../7decode/evil.gif", ""})
+    Use(name);
+  EXPECT_EQ(st.ReadText("htmlib.log"), "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
+  EXPECT_TRUE(st.Exists("7decode/evil.gif"));
+  EXPECT_TRUE(st.Exists("secret.gif"));
+}
+
+TEST_F(LibraryLog, FailedWritesNeverReplaceTheLog) {
+  const std::string log = "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n";
+  for (Operation fault : {Operation::kCreate, Operation::kWrite, Operation::kClose, Operation::kReplace}) {
+    ScratchStation station;
+    station.WriteBytes("htmlib/a.gif", "x");
+    station.WriteText("htmlib.log", log);
+    RunState run;
+    run.HomeDir = station.home();
+    // A replacing move is known by its target.
+    const char* file = fault == Operation::kReplace ? "htmlib.log" : "htmlib.tmp";
+    platform::testing::SetFaultHook(
+        [&](Operation op, std::string_view path) { return op == fault && path.ends_with(file); });
+    UpdateLibraryLog(run, "a.gif", kPic);
+    platform::testing::SetFaultHook(nullptr);
+    EXPECT_EQ(station.ReadText("htmlib.log"), log) << static_cast<int>(fault);
+    EXPECT_FALSE(station.Exists("htmlib.tmp")) << static_cast<int>(fault);
+  }
+}
+
+TEST_F(LibraryLog, AFirstLogThatCannotBeWrittenIsNotMade) {
+  st.WriteBytes("htmlib/a.gif", "x");
+  platform::testing::SetFaultHook(
+      [](Operation op, std::string_view path) { return op == Operation::kWrite && path.ends_with("htmlib.tmp"); });
+  Use("a.gif");
+  platform::testing::SetFaultHook(nullptr);
+  EXPECT_FALSE(st.Exists("htmlib.log"));
+  EXPECT_FALSE(st.Exists("htmlib.tmp"));
+}
+
+TEST_F(LibraryLog, TheLogIsReplacedInOneStepNeverDeleted) {
+  st.WriteBytes("htmlib/a.gif", "x");
+  st.WriteText("htmlib.log", "a.gif 1 Jan 99 3\n");
+  std::vector<std::pair<Operation, std::string>> operations;
+  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+    operations.emplace_back(op, std::string(path));
+    return false;
+  });
+  Use("a.gif");
+  platform::testing::SetFaultHook(nullptr);
+  EXPECT_EQ(st.ReadText("htmlib.log"), "a.gif         16 Dec 26  4\n");
+  const std::string log = st.home() + "htmlib.log";
+  EXPECT_EQ(std::count(operations.begin(), operations.end(), std::pair{Operation::kReplace, log}), 1);
+  EXPECT_EQ(std::count(operations.begin(), operations.end(), std::pair{Operation::kDelete, log}), 0);
+}
+
+TEST_F(LibraryLog, ALogThatCannotBeReadIsLeftAlone) {
+  for (Operation fault : {Operation::kOpen, Operation::kRead}) {
+    ScratchStation station;
+    station.WriteBytes("htmlib/a.gif", "x");
+    station.WriteBytes("7decode/new.gif", "x");
+    station.WriteText("htmlib.log", "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
+    RunState run;
+    run.HomeDir = station.home();
+    platform::testing::SetFaultHook(
+        [&](Operation op, std::string_view path) { return op == fault && path.ends_with("htmlib.log"); });
+    UpdateLibraryLogs(run, {{"a.gif", kPic}, {"new.gif", kPic}, {"new.mid", kSnd}});
+    platform::testing::SetFaultHook(nullptr);
+    EXPECT_EQ(station.ReadText("htmlib.log"), "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
+    EXPECT_TRUE(station.Exists("7decode/new.gif"));
+    EXPECT_FALSE(station.Exists("htmlib.tmp"));
+  }
+}
+
+// A station where a page's uses meet every rule: updates, duplicates, lines
+// edited by hand, files that left, files that arrive in either folder, a
+// move that fails, names passed over, and both libraries.
+void PrepareBusyStation(const ScratchStation& st) {
+  for (const char* file : {"a.gif", "b.gif", "c.gif", "sub/d.gif", "e.GIF"}) st.WriteBytes(std::string("htmlib/") + file, "x");
+  st.WriteBytes("htmlmid/x.mid", "x");
+  st.WriteBytes("7decode/n1.gif", "n1");
+  st.WriteBytes("7decode/b.gif", "not this one");
+  st.WriteBytes("7decode/dup.gif", "from 7decode");
+  st.WriteBytes("7decode/nosub/z.gif", "no folder for it in the library");
+  st.WriteBytes("htmstore/dup.gif", "from htmstore");
+  st.WriteBytes("htmstore/n2.gif", "n2");
+  st.WriteBytes("htmstore/w.mid", "w");
+  std::string log = "a.gif         1 Jan 99  5\ngone.gif      1 Jan 99  2\nb.gif 1 Jan 99 1\n\nc.gif\n";
+  for (int i = 0; i < 300; ++i) {
+    log += "old" + std::to_string(i) + ".gif  1 Jan 99  " + std::to_string(i) + "\n";
+    if (i % 2 == 0) st.WriteBytes("htmlib/old" + std::to_string(i) + ".gif", "x");
+  }
+  log += "b.gif 2 Jan 99 999999\nE.gif 3 Jan 99 4\nsub/d.gif 3 Jan 99 4";
+  st.WriteText("htmlib.log", log);
+}
+
+const std::vector<LibraryReference> kBusyPage = {
+    {"a.gif", kPic},     {"n1.gif", kPic},   {"missing.gif", kPic}, {"b.gif", kPic},    {"dup.gif", kPic},
+    {"nosub/z.gif", kPic}, {"x.mid", kSnd},  {"../x.gif", kPic},    {"n2.gif", kPic},   {"a.gif", kPic},
+    {"w.mid", kSnd},     {"n1.gif", kPic},   {"e.gif", kPic},       {"c.gif", kPic},    {"sub/d.gif", kPic},
+    {"nosub/z.gif", kPic}, {"q.mid", kSnd},  {"a.gif", kPic},       {"dup.gif", kPic},  {"e.gif", kPic}};
+
+// Every file of the station with its content, the station's own folder
+// written as HOME in them.
+std::map<std::string, std::string> StationFiles(const ScratchStation& st) {
+  std::map<std::string, std::string> files;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    for (const std::string& name : st.List(folder)) {
+      std::string path = folder.empty() ? name : folder + "/" + name;
+      if (platform::IsFolder(st.Path(path))) {
+        walk(path);
+        continue;
+      }
+      std::string content = st.ReadBytes(path);
+      for (std::size_t at; (at = content.find(st.home())) != std::string::npos;)
+        content.replace(at, st.home().size(), "HOME/");
+      files[path] = content;
+    }
+  };
+  walk("");
+  return files;
+}
+
+TEST_F(LibraryLog, APageCountedAtOnceEqualsOneUseAtATime) {
+  ScratchStation at_once, one_by_one, one_by_one_fresh;
+  for (const ScratchStation* station : {&at_once, &one_by_one, &one_by_one_fresh}) PrepareBusyStation(*station);
+
+  RunState run;
+  run.HomeDir = at_once.home();
+  UpdateLibraryLogs(run, kBusyPage);
+
+  RunState shared;
+  shared.HomeDir = one_by_one.home();
+  for (const LibraryReference& r : kBusyPage) UpdateLibraryLog(shared, r.name, r.kind);
+
+  // And with nothing remembered between uses: every file tested afresh.
+  for (const LibraryReference& r : kBusyPage) {
+    RunState fresh;
+    fresh.HomeDir = one_by_one_fresh.home();
+    UpdateLibraryLog(fresh, r.name, r.kind);
+  }
+
+  auto files = StationFiles(at_once);
+  EXPECT_EQ(files, StationFiles(one_by_one));
+  EXPECT_EQ(files, StationFiles(one_by_one_fresh));
+
+  // And the outcome is the one the rules give.
+  EXPECT_EQ(at_once.ReadText("htmlib.log").substr(0, 81),
+            "a.gif         16 Dec 26  8\n"
+            "b.gif         16 Dec 26  2\n"
+            "c.gif         16 Dec 26  1\n");
+  EXPECT_EQ(at_once.ReadText("htmwave.log"), "x.mid         16 Dec 26  1\nw.mid         16 Dec 26  1\n");
+  const std::string log = at_once.ReadText("htmlib.log");
+  EXPECT_NE(log.find("\nold298.gif  1 Jan 99  298\n"
+                     "b.gif         16 Dec 26  999999\n"
+                     "E.gif 3 Jan 99 4\n"
+                     "sub/d.gif     16 Dec 26  5\n"
+                     "n1.gif        16 Dec 26  2\n"
+                     "dup.gif       16 Dec 26  2\n"
+                     "n2.gif        16 Dec 26  1\n"
+                     "e.gif         16 Dec 26  2\n"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(log.ends_with("e.gif         16 Dec 26  2\n"));
+  // Files that are not in the library, and the move that failed, leave no entry.
+  for (const char* gone : {"gone.gif", "missing.gif", "nosub", "old299"})
+    EXPECT_EQ(log.find(gone), std::string::npos) << gone;
+  EXPECT_EQ(files["htmlib/n1.gif"], "n1");
+  EXPECT_EQ(files["htmlib/dup.gif"], "from 7decode");
+  EXPECT_EQ(files["htmstore/dup.gif"], "from htmstore");
+  EXPECT_EQ(files["7decode/b.gif"], "not this one");
+  EXPECT_EQ(files["htmlmid/w.mid"], "w");
+  EXPECT_EQ(files["7decode/nosub/z.gif"], "no folder for it in the library");
+  EXPECT_EQ(at_once.List("mail/receive").size(), 4u);
+}
+
+}  // namespace
+}  // namespace vellumix::testing

@@ -1,0 +1,174 @@
+// Moving an arrived file into its library: the copy, its time, the report,
+// and what each failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "library/relocation.h"
+#include "platform/platform.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+using platform::testing::Operation;
+
+// 2026-12-16 10:11:12 as the station's clock reads it.
+constexpr std::int64_t kClock = 1797415872;
+// The source's last-write time, with a fraction the copy must keep as well.
+constexpr platform::FileTime kSourceTime{1262347200, 123456789};  // 2010-01-01 12:00:00.123456789
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  return bytes + "\r\n\x1a\n\r" + bytes;
+}
+
+std::string ReportName(std::int64_t clock, int step) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%" PRIx32 ".txt",
+                static_cast<std::uint32_t>(clock - kDosEpochOffset + step));
+  return name;
+}
+
+class Relocation : public ::testing::Test {
+ protected:
+  Relocation() {
+    st.MakeFolder("htmlib");
+    st.WriteBytes("7decode/logo.gif", AllBytes());
+    platform::SetLastWriteTime(st.Path("7decode/logo.gif"), kSourceTime);
+    state.HomeDir = st.home();
+    state.Profile.MYCALL = "N0CALL";
+    platform::testing::SetClock(kClock);
+  }
+  ~Relocation() override {
+    platform::testing::SetFaultHook(nullptr);
+    platform::testing::SetClock(std::nullopt);
+  }
+
+  void Relocate() { RelocateLibraryFile(state, source, target); }
+
+  // The source is where it was, whole, and nothing was added anywhere.
+  void ExpectNothingMoved() {
+    EXPECT_EQ(st.ReadBytes("7decode/logo.gif"), AllBytes());
+    EXPECT_FALSE(st.Exists("htmlib/logo.gif"));
+    EXPECT_TRUE(st.List("mail/receive").empty());
+  }
+
+  ScratchStation st;
+  RunState state;
+  std::string source = st.home() + "7decode\\logo.gif";
+  std::string target = st.home() + "htmlib\\logo.gif";
+};
+
+TEST_F(Relocation, MovesTheBytesKeepsTheTimeAndReports) {
+  Relocate();
+  EXPECT_FALSE(st.Exists("7decode/logo.gif"));
+  EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), AllBytes());
+  auto time = platform::LastWriteTime(st.Path("htmlib/logo.gif"));
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->seconds, kSourceTime.seconds);
+  EXPECT_EQ(time->nanoseconds, kSourceTime.nanoseconds);
+  ASSERT_EQ(st.List("mail/receive"), std::vector<std::string>{ReportName(kClock, 1)});
+  EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(kClock, 1)),
+            "S\nN0CALL\nSERVER\n\nVellumix report\nFile relocation...\n" + source + "\nhas been moved to\n" +
+                target + "\n");
+}
+
+TEST_F(Relocation, EmptySourceGivesEmptyTarget) {
+  st.WriteBytes("7decode/logo.gif", "");
+  Relocate();
+  EXPECT_FALSE(st.Exists("7decode/logo.gif"));
+  EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), "");
+  EXPECT_EQ(st.List("mail/receive").size(), 1u);
+}
+
+TEST_F(Relocation, ExistingTargetBlocksTheMove) {
+  st.WriteBytes("htmlib/LOGO.GIF", "old");
+  Relocate();
+  EXPECT_EQ(st.ReadBytes("htmlib/LOGO.GIF"), "old");
+  EXPECT_EQ(st.ReadBytes("7decode/logo.gif"), AllBytes());
+  EXPECT_TRUE(st.List("mail/receive").empty());
+}
+
+TEST_F(Relocation, MissingSourceDoesNothing) {
+  st.Remove("7decode/logo.gif");
+  Relocate();
+  EXPECT_FALSE(st.Exists("htmlib/logo.gif"));
+  EXPECT_TRUE(st.List("mail/receive").empty());
+}
+
+TEST_F(Relocation, IncompleteCopyKeepsTheSourceAndRemovesThePartialTarget) {
+  struct Fault {
+    const char* what;
+    Operation op;
+    bool on_source;
+  };
+  for (const Fault& fault : {Fault{"source cannot be opened", Operation::kOpen, true},
+                             Fault{"read error", Operation::kRead, true},
+                             Fault{"target cannot be created", Operation::kCreate, false},
+                             Fault{"write error", Operation::kWrite, false},
+                             Fault{"target close fails", Operation::kClose, false}}) {
+    const std::string& path = fault.on_source ? source : target;
+    platform::testing::SetFaultHook(
+        [&](Operation op, std::string_view p) { return op == fault.op && p == path; });
+    Relocate();
+    platform::testing::SetFaultHook(nullptr);
+    SCOPED_TRACE(fault.what);
+    ExpectNothingMoved();
+  }
+}
+
+TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
+  platform::testing::SetFaultHook(
+      [](Operation op, std::string_view p) { return op == Operation::kCreate && p.find("receive") != p.npos; });
+  Relocate();
+  EXPECT_FALSE(st.Exists("7decode/logo.gif"));
+  EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), AllBytes());
+  EXPECT_TRUE(st.List("mail/receive").empty());
+}
+
+TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {
+  st.WriteText("mail/receive/" + ReportName(kClock, 1), "taken\n");
+  st.WriteText("mail/receive/" + ReportName(kClock, 2), "taken\n");
+  st.WriteBytes("htmstore/tune.mid", "MThd");
+  Relocate();
+  RelocateLibraryFile(state, st.home() + "htmstore\\tune.mid", st.home() + "htmlib\\tune.mid");
+  EXPECT_EQ(st.List("mail/receive"),
+            (std::vector<std::string>{ReportName(kClock, 1), ReportName(kClock, 2), ReportName(kClock, 3),
+                                      ReportName(kClock, 4)}));
+  EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(kClock, 1)), "taken\n");
+  EXPECT_NE(st.ReadText("mail/receive/" + ReportName(kClock, 3)).find("logo.gif"), std::string::npos);
+  EXPECT_NE(st.ReadText("mail/receive/" + ReportName(kClock, 4)).find("tune.mid"), std::string::npos);
+}
+
+TEST_F(Relocation, RunForgetsWhatTheMoveChanged) {
+  EXPECT_TRUE(LibraryFileExists(state, source));
+  EXPECT_FALSE(LibraryFileExists(state, target));
+  EXPECT_FALSE(LibraryFileExists(state, st.home() + "HTMLIB/./Logo.GIF"));
+  Relocate();
+  EXPECT_FALSE(LibraryFileExists(state, source));
+  EXPECT_TRUE(LibraryFileExists(state, target));
+  EXPECT_TRUE(LibraryFileExists(state, st.home() + "HTMLIB/./Logo.GIF"));
+}
+
+TEST(LibraryFiles, ExistenceIsTestedOncePerRun) {
+  ScratchStation st;
+  RunState state;
+  st.WriteBytes("htmlib/a.gif", "x");
+  std::string path = st.home() + "htmlib\\a.gif";
+  EXPECT_TRUE(LibraryFileExists(state, path));
+  st.Remove("htmlib/a.gif");
+  // Nothing of the run changed the file, so the first finding holds.
+  EXPECT_TRUE(LibraryFileExists(state, path));
+  // Another spelling is tested on its own.
+  EXPECT_FALSE(LibraryFileExists(state, st.home() + "htmlib/A.GIF"));
+  ForgetLibraryFile(state, st.home() + "HTMLIB\\A.gif");
+  EXPECT_FALSE(LibraryFileExists(state, path));
+}
+
+}  // namespace
+}  // namespace vellumix::testing

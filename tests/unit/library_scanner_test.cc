@@ -1,0 +1,127 @@
+// The references a page yields: prefixes, case, the cut after the extension,
+// joined lines and the bounds of the pieces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/reference_scanner.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+constexpr LibraryKind kPic = LibraryKind::kHtmlib;
+constexpr LibraryKind kSnd = LibraryKind::kHtmlmid;
+
+std::vector<LibraryReference> ReferencesIn(std::string_view page_text) {
+  ScratchStation st;
+  st.WriteText("page.htm", page_text);
+  platform::InputStream page = platform::InputStream::Open(st.Path("page.htm"));
+  return FindLibraryReferences(page);
+}
+
+std::string Describe(const std::vector<LibraryReference>& references) {
+  std::string text;
+  for (const LibraryReference& r : references)
+    text += "[" + r.name + "|" + std::to_string(static_cast<int>(r.kind)) + "]";
+  return text;
+}
+
+struct ScanCase {
+  const char* what;
+  std::string page;
+  std::vector<LibraryReference> expected;
+};
+
+class ScannerCases : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScannerCases, FindsTheReferences) {
+  const ScanCase& c = GetParam();
+  EXPECT_EQ(Describe(ReferencesIn(c.page)), Describe(c.expected)) << c.what;
+}
+
+const std::string k300(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, ScannerCases,
+    ::testing::Values(
+        ScanCase{"no prefix", "<img src='htmlib/a.gif'>\n<p>../htmlibx</p>\n", {}},
+        ScanCase{"capitals are lowered", "<img src='../HTMLIB/Logo.GIF'>\n", {{"logo.gif", kPic}}},
+        ScanCase{"back slashes", "<embed src=..\\htmlmid\\chime.mid>\n", {{"chime.mid", kSnd}}},
+        ScanCase{"four-letter extension is cut", "<img src=\"../htmlib/photo.jpeg\">\n", {{"photo.jpe", kPic}}},
+        ScanCase{"two-letter extension keeps the quote", "<script src='../htmlib/a.js'></script>\n",
+                 {{"a.js'", kPic}}},
+        ScanCase{"htmlib prefixes before htmlmid ones",
+                 "<a href='../htmlmid/x.wav'><img src='../htmlib/y.gif'></a>\n", {{"y.gif", kPic}}},
+        ScanCase{"forward slash before back slash of the same library",
+                 "<img src='..\\htmlib\\b.gif'><img src='../htmlib/f.gif'>\n", {{"f.gif", kPic}}},
+        ScanCase{"the search goes on after a name",
+                 "<img src='../htmlib/a.gif'><img src='../htmlib/b.png'><bgsound src='../htmlmid/c.mid'>\n",
+                 {{"a.gif", kPic}, {"b.png", kPic}, {"c.mid", kSnd}}},
+        ScanCase{"two references to one file",
+                 "<img src='../htmlib/a.gif'>\n<img src='../htmlib/a.gif'>\n", {{"a.gif", kPic}, {"a.gif", kPic}}},
+        ScanCase{"a tag ending on the next line",
+                 "<embed src='../htmlmid/tune.mid'\nautostart=true><img src='../htmlib/z.gif'>\nlast\n",
+                 {{"tune.mid", kSnd}, {"z.gif", kPic}}},
+        ScanCase{"a joined line is not read again",
+                 "<embed src='../htmlmid/tune.mid'\n" + std::string(200, 'y') + "../htmlib/far.gif>\n",
+                 {{"tune.mid", kSnd}, {"far.gif", kPic}}},
+        ScanCase{"no dot: the rest of the line is the name", "<a href=../htmlib/readme>x</a>\n<b>\n",
+                 {{"readme>x</a>\n", kPic}}},
+        ScanCase{"name in sub-folder", "<img src='../htmlib/Sub/Pic.gif'>\n", {{"sub/pic.gif", kPic}}},
+        ScanCase{"short extension takes the tag end and line feed", "<img src=../htmlib/a.b>\n", {{"a.b>\n", kPic}}},
+        ScanCase{"prefix split between pieces is lost",
+                 std::string(244, ' ') + "../htmlib/a.gif>\n", {}},
+        ScanCase{"name split between pieces keeps its first part",
+                 std::string(235, ' ') + "../htmlib/abcdef.gif>\n", {{"abcd", kPic}}},
+        ScanCase{"page ends while a tag is joined", "<img src='../htmlib/a\n", {{"a", kPic}}},
+        ScanCase{"page ends in a reference without a line feed", "<img src='../htmlib/pic.g", {{"pic.g", kPic}}},
+        ScanCase{"a NUL ends what is searched", std::string("<p>\0 ../htmlib/a.gif>\n", 22) + "<img src=../htmlib/b.gif>\n",
+                 {{"b.gif", kPic}}},
+        ScanCase{"Ctrl-Z ends the page", "<img src=../htmlib/a.gif>\n\x1a<img src=../htmlib/b.gif>\n",
+                 {{"a.gif", kPic}}}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(LibraryScanner, OnlyTheFirst251CharactersAfterANameAreSearched) {
+  // The tag goes on over a second line. After the name, 251 characters are
+  // searched on: a reference that lies wholly inside them is found, one
+  // further on is not, and the joined line is not read again.
+  std::string first = "<img src='../htmlib/a.gif' alt='" + std::string(150, 'a') + "\n";
+  std::string second = std::string(20, 'b') + "../htmlib/near.gif " + std::string(80, 'c') + "../htmlib/far.gif>\n";
+  EXPECT_EQ(Describe(ReferencesIn(first + second)), "[a.gif|1][near.gif|1]");
+}
+
+TEST(LibraryScanner, JoiningStopsAt511Characters) {
+  // A "reference" in running text with no ">" anywhere after it: the walk
+  // joins lines until the collected text is full and the name is cut there.
+  std::string page = "see ../htmlib/";
+  for (int i = 0; i < 40; ++i) page += std::string(60, 'w') + "\n";
+  page += "<img src=../htmlib/after.gif>\n";
+  auto refs = ReferencesIn(page);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].name, std::string(511, 'w'));
+  // The lines that were joined, even in part, are used up; later ones are read.
+  EXPECT_EQ(refs[1].name, "after.gif");
+}
+
+TEST(LibraryScanner, LongLinesAndManyReferences) {
+  std::string line;
+  for (int i = 0; i < 2000; ++i) line += "<img src=../htmlib/p" + std::to_string(i % 10) + ".gif>";
+  auto refs = ReferencesIn(line + "\n");
+  // The line comes in pieces of 249 characters: a reference cut by a piece
+  // boundary is lost or shortened, every other one is found whole.
+  std::size_t whole = 0;
+  for (const auto& r : refs) {
+    EXPECT_EQ(r.kind, kPic);
+    std::string full = r.name.empty() ? "" : "p" + r.name.substr(1, 1) + ".gif";
+    EXPECT_EQ(full.substr(0, r.name.size()), r.name);
+    if (r.name == full) ++whole;
+  }
+  std::size_t pieces = (line.size() + 1 + 248) / 249;
+  EXPECT_LE(refs.size(), 2000u);
+  EXPECT_GE(whole, 2000u - 2 * pieces);
+}
+
+}  // namespace
+}  // namespace vellumix::testing
