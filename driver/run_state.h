@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,12 +70,18 @@ struct PublishedFile {
 // Whether library and arrival files exist, as found once in this run, so
 // that a long library log is tested file by file once and not once per
 // reference. Only a relocation changes these files during a run: it forgets
-// the paths it touched and advances `generation`.
+// the paths it touched.
 struct FileExistenceCache {
-  // Keyed by the path with case and separators folded; every spelling that
-  // was tested keeps its own result.
+  // Keyed by the path folded to one spelling (case, separators, "." and
+  // ".."); every spelling that was tested keeps its own result.
   std::unordered_map<std::string, std::vector<std::pair<std::string, bool>>> known;
-  std::uint64_t generation = 0;
+  // The folded paths forgotten so far, in order, so that a result kept
+  // elsewhere can tell whether it still holds.
+  std::vector<std::string> forgotten;
+  // The names, case folded, in each folder where a file was found missing:
+  // where names are matched without regard to case, every further miss would
+  // otherwise search the whole folder. No value where it cannot be listed.
+  std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> folders;
 };
 
 struct RunState {

@@ -74,14 +74,14 @@ int YearOfCentury(int year) {
 
 // One line of a log held in memory while a page's uses are counted.
 struct LogLine {
-  static constexpr std::uint64_t kNeverChecked = std::numeric_limits<std::uint64_t>::max();
-
   std::string text;  // as it is stored, ending with a line feed
   LibraryLogEntry entry;
-  // Whether the entry's file is in the library, as found at `checked`
-  // (a generation of the run's file existence record).
+  // Whether the entry's file is in the library, as found when the run's
+  // forgetting stood at `mark`; the run forgets what a relocation touches.
+  bool checked = false;
   bool present = false;
-  std::uint64_t checked = kNeverChecked;
+  std::size_t mark = 0;
+  std::string folded_path;
 };
 
 enum class LogCondition {
@@ -146,11 +146,16 @@ void ReadLibraryLog(RunState& state, LibraryLog& log) {
   log.condition = LogCondition::kPresent;
 }
 
-bool EntryFileIsPresent(RunState& state, LibraryKind kind, LogLine& line) {
-  if (line.checked != state.LibraryFiles.generation) {
-    line.present = LibraryFileExists(state, LibraryPath(state, kind, line.entry.name));
-    line.checked = state.LibraryFiles.generation;
+// `mark` is the run's forgetting mark, the same for a whole pass over the log.
+bool EntryFileIsPresent(RunState& state, LibraryKind kind, LogLine& line, std::size_t mark) {
+  if (line.checked && line.mark == mark) return line.present;
+  if (!line.checked || ForgottenSince(state, line.folded_path, line.mark)) {
+    std::string path = LibraryPath(state, kind, line.entry.name);
+    line.folded_path = FoldedPath(path);
+    line.present = LibraryFileExists(state, path);
+    line.checked = true;
   }
+  line.mark = mark;
   return line.present;
 }
 
@@ -192,16 +197,17 @@ void CountUse(RunState& state, LibraryLog& log, std::string_view name) {
   }
   bool found = false;
   std::size_t kept = 0;
+  const std::size_t mark = ForgettingMark(state);
   for (LogLine& line : log.lines) {
-    if (!EntryFileIsPresent(state, log.kind, line)) continue;  // the file has left the library
+    if (!EntryFileIsPresent(state, log.kind, line, mark)) continue;  // the file has left the library
     if (line.entry.name == name) {
       found = true;
       std::int32_t count = line.entry.count.value_or(0);
       if (count < kCountLimit) ++count;
       if (auto updated = MakeLogLine(FormatLibraryLogEntry(name, today, count))) {
-        updated->present = line.present;
-        updated->checked = line.checked;
-        line = std::move(*updated);
+        // The same name, so the same file: what is known of it still holds.
+        line.text = std::move(updated->text);
+        line.entry = std::move(updated->entry);
       }
     }
     if (&log.lines[kept] != &line) log.lines[kept] = std::move(line);

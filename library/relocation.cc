@@ -1,6 +1,7 @@
 #include "library/relocation.h"
 
 #include <optional>
+#include <vector>
 
 #include "driver/mail_files.h"
 #include "platform/platform.h"
@@ -16,26 +17,6 @@ constexpr std::string_view kReportIntro = "File relocation...\n";
 constexpr std::string_view kReportMovedTo = "\nhas been moved to\n";
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// One key for every spelling the host takes as the same path: case and
-// separators folded, "." and empty components left out.
-std::string FoldedPath(std::string_view path) {
-  std::string key;
-  key.reserve(path.size());
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && IsSeparator(path[i])) ++i;
-    std::size_t end = i;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    std::string_view component = path.substr(i, end - i);
-    if (!component.empty() && component != ".") {
-      if (!key.empty()) key.push_back('\\');
-      for (char c : component) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    i = end;
-  }
-  return key;
-}
 
 // A complete copy, or none: a partial target is removed.
 bool CopyBytes(const std::string& source, const std::string& target) {
@@ -65,18 +46,84 @@ void DropRelocationReport(const RunState& state, std::int32_t& counter, const st
 
 }  // namespace
 
+std::string FoldedPath(std::string_view path) {
+  std::vector<std::string> components;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    std::size_t end = i;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    std::string_view component = path.substr(i, end - i);
+    i = end;
+    if (component.empty() || component == ".") continue;
+    if (component == ".." && !components.empty() && components.back() != "..") {
+      components.pop_back();
+      continue;
+    }
+    components.push_back(LowerAscii(component));
+  }
+  std::string key;
+  key.reserve(path.size());
+  for (const std::string& component : components) {
+    key += '\\';
+    key += component;
+  }
+  return key;
+}
+
 bool LibraryFileExists(RunState& state, std::string_view path) {
-  auto& spellings = state.LibraryFiles.known[FoldedPath(path)];
+  FileExistenceCache& cache = state.LibraryFiles;
+  auto& spellings = cache.known[FoldedPath(path)];
   for (const auto& [spelling, exists] : spellings)
     if (spelling == path) return exists;
-  bool exists = platform::Exists(path);
+
+  std::size_t cut = path.find_last_of("\\/");
+  std::string_view folder = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+  std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  // Listings leave out names that begin with a dot.
+  bool listable = cut != std::string_view::npos && !name.empty() && name.front() != '.';
+  auto listing = listable ? cache.folders.find(std::string(folder)) : cache.folders.end();
+  bool exists = false;
+  if (listing != cache.folders.end() && listing->second && !listing->second->contains(LowerAscii(name))) {
+    exists = false;  // no name in the folder matches, in any case
+  } else {
+    exists = platform::Exists(path);
+    if (!exists && listable && listing == cache.folders.end()) {
+      std::optional<std::unordered_set<std::string>> names;
+      if (auto entries = platform::ListFolder(folder)) {
+        names.emplace();
+        for (const platform::FolderEntry& entry : *entries) names->insert(LowerAscii(entry.name));
+      }
+      cache.folders.emplace(std::string(folder), std::move(names));
+    }
+  }
   spellings.emplace_back(std::string(path), exists);
   return exists;
 }
 
 void ForgetLibraryFile(RunState& state, std::string_view path) {
-  state.LibraryFiles.known.erase(FoldedPath(path));
-  ++state.LibraryFiles.generation;
+  FileExistenceCache& cache = state.LibraryFiles;
+  std::string folded = FoldedPath(path);
+  cache.known.erase(folded);
+  // A listing of the folder, under any spelling, may now lack the name; it
+  // stays of use as long as it holds every name that may be there.
+  std::size_t cut = folded.rfind('\\');
+  if (cut != std::string::npos) {
+    std::string_view folded_folder = std::string_view(folded).substr(0, cut);
+    std::string name = folded.substr(cut + 1);
+    for (auto& [folder, names] : cache.folders)
+      if (names && FoldedPath(folder) == folded_folder) names->insert(name);
+  }
+  cache.forgotten.push_back(std::move(folded));
+}
+
+std::size_t ForgettingMark(const RunState& state) { return state.LibraryFiles.forgotten.size(); }
+
+bool ForgottenSince(const RunState& state, std::string_view folded_path, std::size_t mark) {
+  const std::vector<std::string>& forgotten = state.LibraryFiles.forgotten;
+  for (std::size_t i = mark; i < forgotten.size(); ++i)
+    if (forgotten[i] == folded_path) return true;
+  return false;
 }
 
 void RelocateLibraryFile(RunState& state, const std::string& source, const std::string& target) {

@@ -24,6 +24,15 @@ bool LibraryFileExists(RunState& state, std::string_view path);
 // Forgets what is known of `path` and of every spelling of it.
 void ForgetLibraryFile(RunState& state, std::string_view path);
 
+// One spelling for all the spellings of a path that name the same file to
+// the host: case and separators folded, "." and ".." resolved in the text.
+std::string FoldedPath(std::string_view path);
+
+// A mark of how much the run has forgotten, and whether a path was forgotten
+// since a mark: a result kept by a caller holds while it was not.
+std::size_t ForgettingMark(const RunState& state);
+bool ForgottenSince(const RunState& state, std::string_view folded_path, std::size_t mark);
+
 }  // namespace vellumix
 
 #endif  // VELLUMIX_LIBRARY_RELOCATION_H_

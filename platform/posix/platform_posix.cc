@@ -89,6 +89,11 @@ std::string NativePath(std::string_view path) {
 
 bool Exists(std::string_view path) {
   struct stat st;
+  // A path that exists as written resolves to itself: one call, not one per
+  // component. (Long library logs test many files.)
+  std::string as_written(path);
+  std::replace(as_written.begin(), as_written.end(), '\\', '/');
+  if (stat(as_written.c_str(), &st) == 0) return true;
   return stat(NativePath(path).c_str(), &st) == 0;
 }
 

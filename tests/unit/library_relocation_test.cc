@@ -170,5 +170,23 @@ TEST(LibraryFiles, ExistenceIsTestedOncePerRun) {
   EXPECT_FALSE(LibraryFileExists(state, path));
 }
 
+TEST(LibraryFiles, AFolderListedAfterAMissStillFindsEveryFile) {
+  ScratchStation st;
+  RunState state;
+  st.WriteBytes("htmlib/Logo.GIF", "x");
+  st.WriteBytes("htmlib/.hidden.gif", "x");
+  st.WriteBytes("htmlib/sub/deep.gif", "x");
+  const std::string lib = st.home() + "htmlib\\";
+  EXPECT_FALSE(LibraryFileExists(state, lib + "missing.gif"));  // the folder is listed from here on
+  EXPECT_TRUE(LibraryFileExists(state, lib + "logo.gif"));
+  EXPECT_TRUE(LibraryFileExists(state, lib + ".hidden.gif"));
+  EXPECT_TRUE(LibraryFileExists(state, lib + "SUB/deep.gif"));
+  EXPECT_FALSE(LibraryFileExists(state, lib + "other.gif"));
+  // A file the run itself put there is found once the run forgets its path.
+  st.WriteBytes("htmlib/new.gif", "x");
+  ForgetLibraryFile(state, st.home() + "HTMLIB/./NEW.gif");
+  EXPECT_TRUE(LibraryFileExists(state, lib + "new.gif"));
+}
+
 }  // namespace
 }  // namespace vellumix::testing
