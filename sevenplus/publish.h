@@ -7,7 +7,9 @@
 namespace vellumix {
 
 // Finds SevenPlusFileName, writes its info file, has it encoded and queues
-// it to the same addressee. Returns only when it gives up.
+// it to the same addressee; the message itself goes out unchanged. Returns
+// only when it gives up: the file is found nowhere, or its folder's list has
+// no line for it.
 void PublishSevenPlusFile(RunState& state);
 
 }  // namespace vellumix

@@ -1,0 +1,180 @@
+#include "sevenplus/file_lookup.h"
+
+#include "platform/stream.h"
+
+namespace vellumix {
+namespace {
+
+constexpr std::size_t kPieceLimit = 80;
+
+constexpr std::string_view kPublicDirKey = "PUB_DIR";
+
+// The library folders, searched in this order before the public tree.
+constexpr std::string_view kLibraryFolders[] = {"HTMLIB\\", "HTMLMID\\"};
+
+// White space as the C library's word scanning knows it.
+bool IsScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view DropLeadingSpaces(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// The text after the last separator, or the whole text when it has none.
+std::string_view LastElement(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+void TakeFoundFile(RunState& state, FileSearch& search, std::string path) {
+  search.FoundPath = std::move(path);
+  search.Found = true;
+  ReadFileTime(state, search);
+}
+
+}  // namespace
+
+std::optional<std::string> PublicDirLine(std::string_view piece) {
+  // A key, then a run of '=' and blanks, then the value up to the line feed.
+  piece = UpToNul(piece);
+  std::size_t key_end = piece.find_first_of("= ");
+  if (key_end == 0) return std::nullopt;
+  if (piece.substr(0, key_end) != kPublicDirKey) return std::nullopt;
+  std::string_view value;
+  if (key_end != std::string_view::npos) {
+    std::size_t value_start = piece.find_first_not_of("= ", key_end);
+    if (value_start != std::string_view::npos) value = piece.substr(value_start);
+  }
+  return std::string(value.substr(0, value.find('\n')));
+}
+
+void ReadPublicDir(const RunState& state, FileSearch& search) {
+  platform::InputStream ini = platform::InputStream::Open(HomePath(state, "packet.ini"));
+  if (!ini.is_open()) EndRun();
+  std::string piece;
+  while (ini.ReadPiece(piece, kPieceLimit)) {
+    if (std::optional<std::string> value = PublicDirLine(piece)) {
+      search.PublicDir = *value + "\\";
+      return;
+    }
+  }
+  // A PUB_DIR line may lie past the failed read: the current folder is no
+  // stand-in for it.
+  if (ini.Failed()) EndRun();
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+void FindPublishedFile(RunState& state, FileSearch& search) {
+  search.Found = false;
+  const std::string& name = state.Published.name;
+  // The name comes from the message: one that could leave the folders it
+  // is looked for in is found nowhere.
+  if (!IsPlainFileName(name)) return;
+  for (std::string_view library : kLibraryFolders) {
+    std::string path = HomePath(state, library) + name;
+    if (platform::Exists(path)) {
+      TakeFoundFile(state, search, std::move(path));
+      return;
+    }
+  }
+  search.SearchPath = search.PublicDir;
+  WalkPublicTree(state, search);
+}
+
+void WalkPublicTree(RunState& state, FileSearch& search) {
+  if (search.Found) return;
+  // Through a link a folder can be reached again, even from inside itself.
+  std::string_view folder = search.SearchPath;
+  if (std::optional<platform::FolderId> id = platform::IdentifyFolder(folder.empty() ? "." : folder)) {
+    if (!search.Entered.insert(*id).second) return;
+  }
+  if (search.SearchPath.size() > kSearchPathLimit) EndRun();
+
+  const std::size_t folder_length = search.SearchPath.size();
+  std::string candidate = search.SearchPath + state.Published.name;
+  if (platform::Exists(candidate)) {
+    TakeFoundFile(state, search, std::move(candidate));
+    return;
+  }
+  std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(search.SearchPath);
+  if (!entries) return;
+  for (const platform::FolderEntry& entry : *entries) {
+    if (search.Found) break;
+    if (!entry.is_folder || entry.name.starts_with('.')) continue;
+    search.SearchPath += entry.name;
+    search.SearchPath += '\\';
+    WalkPublicTree(state, search);
+    search.SearchPath.resize(folder_length);
+  }
+}
+
+std::int32_t FileTimeValue(std::uint32_t packed) {
+  const std::uint32_t seconds_field = packed & 0x1Fu;
+  const std::uint32_t minutes = (packed >> 5) & 0x3Fu;
+  const std::uint32_t hours = (packed >> 11) & 0x1Fu;
+  const std::uint32_t month = (packed >> 21) & 0x0Fu;
+  const std::uint32_t years = (packed >> 25) & 0x7Fu;
+  // Unsigned, so that a sum past 2^31 wraps as the host's 32-bit sum does.
+  const std::uint32_t value = 2u * seconds_field + 60u * minutes + 3600u * hours + 2629440u * month +
+                              31553280u * years + 315532800u;
+  return static_cast<std::int32_t>(value);
+}
+
+void ReadFileTime(RunState& state, const FileSearch& search) {
+  {
+    platform::File file = platform::File::OpenForReading(search.FoundPath);
+    if (!file.is_open()) EndRun();
+  }
+  std::optional<std::uint32_t> packed = platform::PackedLastWriteTime(search.FoundPath);
+  if (!packed) EndRun();
+  state.Published.time = FileTimeValue(*packed);
+}
+
+std::optional<std::string> ListedDescription(std::string_view piece, std::string_view name) {
+  // The first word is the listed name, the rest of the line its description.
+  std::string_view line = DropLeadingSpaces(UpToNul(piece));
+  std::size_t word_start = 0;
+  while (word_start < line.size() && IsScanSpace(line[word_start])) ++word_start;
+  if (word_start == line.size()) return std::nullopt;
+  std::size_t word_end = word_start;
+  while (word_end < line.size() && !IsScanSpace(line[word_end])) ++word_end;
+  if (UpperAscii(line.substr(word_start, word_end - word_start)) != name) return std::nullopt;
+  std::string_view rest = line.substr(word_end);
+  rest = rest.substr(0, rest.find('\n'));
+  return std::string(DropLeadingSpaces(rest));
+}
+
+bool ReadFileDescription(RunState& state, const FileSearch& search) {
+  const std::string& found = search.FoundPath;
+  std::size_t cut = found.find_last_of("\\/");
+  std::string list_path;
+  std::string folder;
+  if (cut == std::string::npos) {
+    // Found in the current folder through an empty PublicDir: that folder
+    // holds the file, so its list is read and its name is the folder's.
+    list_path = "FILENAME.LST";
+    folder = std::string(LastElement(platform::CurrentFolder()));
+  } else {
+    std::string_view folder_path = std::string_view(found).substr(0, cut);
+    list_path = std::string(folder_path) + "\\FILENAME.LST";
+    folder = std::string(LastElement(folder_path));
+  }
+  platform::InputStream list = platform::InputStream::Open(list_path);
+  if (!list.is_open()) EndRun();
+  std::string piece;
+  while (list.ReadPiece(piece, kPieceLimit)) {
+    if (std::optional<std::string> description = ListedDescription(piece, state.Published.name)) {
+      state.Published.description = std::move(*description);
+      state.Published.folder = std::move(folder);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vellumix

@@ -1,0 +1,166 @@
+#include "sevenplus/info_message.h"
+
+#include <cstdio>
+
+#include "driver/mail_files.h"
+#include "page/station_profile.h"
+#include "platform/platform.h"
+
+namespace vellumix {
+namespace {
+
+constexpr std::size_t kPieceLimit = 80;
+
+constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
+constexpr const char* kEncoderEntry = "Do7plus";
+using Do7plusFunction = int (*)(const char*);
+
+// The host's own texts.
+constexpr std::string_view kHostShortName = "CORVIN\n";
+constexpr std::string_view kInfoSectionStart = "GO INFO\n";
+constexpr std::string_view kBuiltBy = "This file was built by Zap for Corvina.\n";
+constexpr std::string_view kSeparator = "-----\n";
+constexpr std::string_view kFileSectionStart = "GO FILE\n";
+constexpr std::string_view kInfoSubject = "Zap Information file.\n";
+constexpr const char* kInfoMidFormat = "INFO%lX\n";
+constexpr std::string_view kClosingLine = "\nauto Zap for Corvina.\n";
+
+void WriteLine(platform::OutputStream& out, std::string_view text) {
+  out.Write(text);
+  out.Write("\n");
+}
+
+// Makes a folder current and goes back to the one before when it goes out
+// of scope, so that HomeDir keeps naming the same folders when it is relative.
+class CurrentFolderChange {
+ public:
+  explicit CurrentFolderChange(std::string_view folder) : previous_(platform::CurrentFolder()) {
+    changed_ = platform::SetCurrentFolder(folder);
+  }
+  ~CurrentFolderChange() {
+    if (changed_ && !previous_.empty()) platform::SetCurrentFolder(previous_);
+  }
+  CurrentFolderChange(const CurrentFolderChange&) = delete;
+  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
+  bool changed() const { return changed_; }
+
+ private:
+  std::string previous_;
+  bool changed_ = false;
+};
+
+// Reads the encoder's output whole; false when it is missing or unreadable.
+bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) {
+  platform::InputStream in = platform::InputStream::Open(name);
+  if (!in.is_open()) return false;
+  std::string piece;
+  while (in.ReadPiece(piece, kPieceLimit)) pieces.push_back(piece);
+  return !in.Failed();
+}
+
+// In the current folder: writes the info file, has it encoded and reads the
+// encoding back. Both work files are removed before it returns or ends the
+// run.
+std::vector<std::string> EncodeInfoFile(const RunState& state, const std::string& info_name) {
+  {
+    platform::OutputStream info = platform::OutputStream::Create(info_name);
+    if (!info.is_open()) EndRun();
+    WriteInfoFile(info, state.Published, state.Profile.MYCALL);
+    if (!info.Close()) {
+      // A cut-off info file must not go out as the announcement.
+      platform::DeleteFile(info_name);
+      EndRun();
+    }
+  }
+  const std::string encoded_name = EncodedFileName(info_name);
+  // An encoding left by an earlier run must not pass for this one's.
+  platform::DeleteFile(encoded_name);
+  RunSevenPlusEncoder(info_name);
+  platform::DeleteFile(info_name);
+  std::vector<std::string> pieces;
+  bool complete = ReadEncodedFile(encoded_name, pieces);
+  platform::DeleteFile(encoded_name);
+  if (!complete) EndRun();
+  return pieces;
+}
+
+}  // namespace
+
+std::string InfoFileName(std::string_view name) {
+  std::size_t dot = name.size() > 1 ? name.find('.', 1) : std::string_view::npos;
+  std::string front(name.substr(0, dot));
+  if (!front.empty()) {
+    char first = front.front();
+    front.erase(0, 1);
+    front.push_back(first);
+  }
+  return front + ".INF";
+}
+
+std::string EncodedFileName(std::string_view name) {
+  return std::string(name.substr(0, name.find('.'))) + ".7pl";
+}
+
+void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall) {
+  WriteLine(out, file.name);
+  WriteLine(out, file.description);
+  WriteLine(out, file.folder);
+  out.Write(kHostShortName);
+  out.Write(kInfoSectionStart);
+  out.Write(kBuiltBy);
+  out.Write(kSeparator);
+  out.Write(kFileSectionStart);
+  out.Write("N ");
+  WriteLine(out, mycall);
+  char time_line[32];
+  std::snprintf(time_line, sizeof time_line, "T %ld\n", static_cast<long>(file.time));
+  out.Write(time_line);
+  out.Write(kSeparator);
+  out.Write("\n");
+}
+
+void RunSevenPlusEncoder(const std::string& info_name) {
+  platform::SharedLibrary library = platform::SharedLibrary::Load(kEncoderLibrary);
+  if (!library.loaded()) return;
+  auto encode = reinterpret_cast<Do7plusFunction>(library.Symbol(kEncoderEntry));
+  if (encode == nullptr) return;
+  // Success shows in the encoded file, which the caller looks for.
+  encode(info_name.c_str());
+}
+
+void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
+                      const std::vector<std::string>& encoded) {
+  WriteLine(out, header.TYPE);
+  WriteLine(out, header.TO);
+  WriteLine(out, header.ADDRESS);
+  out.Write(kInfoSubject);
+  char mid_line[32];
+  // The host's counter is a 32-bit long: a negative one prints as its bits.
+  std::snprintf(mid_line, sizeof mid_line, kInfoMidFormat,
+                static_cast<unsigned long>(static_cast<std::uint32_t>(number)));
+  out.Write(mid_line);
+  out.Write("\n");
+  for (const std::string& piece : encoded) out.Write(piece);
+  out.Write(kClosingLine);
+}
+
+void SendInfoMessage(RunState& state) {
+  LoadStationProfile(state);
+  std::vector<std::string> encoded;
+  {
+    // The encoder works on bare names in the current folder. When TEMP
+    // cannot be made current, writing and removing work files in whatever
+    // folder is current could destroy someone else's file.
+    CurrentFolderChange work_folder(HomePath(state, "TEMP"));
+    if (!work_folder.changed()) EndRun();
+    encoded = EncodeInfoFile(state, InfoFileName(state.Published.name));
+  }
+  state.NameClock = static_cast<std::int32_t>(platform::ReadClock() - kDosEpochOffset);
+  DropMailFile(state, state.NameClock, MailFolder::kSend,
+               [&](platform::OutputStream& out, std::int32_t number) {
+                 WriteInfoMessage(out, state.Header, number, encoded);
+               });
+  EndRun();
+}
+
+}  // namespace vellumix

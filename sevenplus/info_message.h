@@ -1,0 +1,44 @@
+// The information file that announces a published file, its 7plus encoding
+// by the encoder library, and the message that carries it to the addressee.
+#ifndef VELLUMIX_SEVENPLUS_INFO_MESSAGE_H_
+#define VELLUMIX_SEVENPLUS_INFO_MESSAGE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "platform/stream.h"
+
+namespace vellumix {
+
+// The info file's name: the name's part before its first "." after the first
+// character, rotated left by one place, and ".INF" (FILE.ZIP gives ILEF.INF).
+// A name with no such "." is rotated whole (README gives EADMER.INF).
+std::string InfoFileName(std::string_view name);
+
+// The name the encoder writes its output under: the name up to its first
+// ".", and ".7pl".
+std::string EncodedFileName(std::string_view name);
+
+// The twelve lines of the info file.
+void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall);
+
+// Has the encoder library encode `info_name` in the current folder. Does
+// nothing when the library cannot be loaded or lacks its entry point.
+void RunSevenPlusEncoder(const std::string& info_name);
+
+// The queued message: the addressing lines, subject and MID, the encoded
+// pieces as they were read, and the closing line.
+void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
+                      const std::vector<std::string>& encoded);
+
+// Writes the info file in HomeDir's TEMP folder, has it encoded and queues
+// the encoding in mail\send to the message's addressee. Always ends the run;
+// the work files are gone by then.
+[[noreturn]] void SendInfoMessage(RunState& state);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_SEVENPLUS_INFO_MESSAGE_H_
