@@ -4,11 +4,10 @@
 // writing the whole log.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,9 +42,12 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 class Station {
  public:
   Station() {
-    std::string pattern = (fs::temp_directory_path() / "vlxbench.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    home_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; home_.empty() && attempt < 100; ++attempt) {
+      fs::path folder = fs::temp_directory_path() / ("vlxbench." + std::to_string(random() % 1000000u));
+      if (fs::create_directory(folder)) home_ = folder;
+    }
+    if (home_.empty()) throw std::runtime_error("cannot make a scratch folder");
     for (const char* folder : {"htmlib", "7decode", "mail/receive"}) fs::create_directories(home_ / folder);
     std::string log;
     for (int i = 0; i < kLogEntries; ++i) {

@@ -10,6 +10,16 @@
 namespace vellumix::testing {
 namespace {
 
+// The frozen test clock would otherwise show the program every file time as
+// the clock's own reading.
+class RealFileTimes {
+ public:
+#ifndef _WIN32
+  RealFileTimes() { setenv("NO_FAKE_STAT", "1", 1); }
+  ~RealFileTimes() { unsetenv("NO_FAKE_STAT"); }
+#endif
+};
+
 class LibraryTracking : public ::testing::Test {
  protected:
   // The page is the template as it stands, so its references are exactly
@@ -83,12 +93,8 @@ TEST_F(LibraryTracking, AnArrivedFileIsMovedWithItsTimeAndReported) {
   ASSERT_TRUE(platform::SetLastWriteTime(st.Path("7decode/tune.mid"), kArrived));
 
   {
-    // The test clock would otherwise show the program every file time as the
-    // clock's own reading.
-    ASSERT_EQ(getenv("NO_FAKE_STAT"), nullptr);
-    setenv("NO_FAKE_STAT", "1", 1);
+    [[maybe_unused]] RealFileTimes real_file_times;
     Convert("<embed src=\"../htmlmid/tune.mid\" autostart=true>\n");
-    unsetenv("NO_FAKE_STAT");
   }
 
   EXPECT_EQ(st.ReadText("htmwave.log"), "tune.mid      16 Dec 26  1\n");

@@ -2,8 +2,6 @@
 // and what each failure leaves behind.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cinttypes>
 #include <cstdio>
 
@@ -71,7 +69,8 @@ TEST_F(Relocation, MovesTheBytesKeepsTheTimeAndReports) {
   auto time = platform::LastWriteTime(st.Path("htmlib/logo.gif"));
   ASSERT_TRUE(time);
   EXPECT_EQ(time->seconds, kSourceTime.seconds);
-  EXPECT_EQ(time->nanoseconds, kSourceTime.nanoseconds);
+  // Windows keeps file times in steps of 100 ns.
+  EXPECT_EQ(time->nanoseconds / 100, kSourceTime.nanoseconds / 100);
   ASSERT_EQ(st.List("mail/receive"), std::vector<std::string>{ReportName(kClock, 1)});
   EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(kClock, 1)),
             "S\nN0CALL\nSERVER\n\nVellumix report\nFile relocation...\n" + source + "\nhas been moved to\n" +
