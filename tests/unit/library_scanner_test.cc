@@ -2,6 +2,7 @@
 // joined lines and the bounds of the pieces.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct ScanCase {
   std::string page;
   std::vector<LibraryReference> expected;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
 class ScannerCases : public ::testing::TestWithParam<ScanCase> {};
 
