@@ -1,8 +1,16 @@
 #include "tests/support/scratch_station.h"
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <random>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,15 +19,31 @@
 #include <iterator>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace vellumix::testing {
 namespace fs = std::filesystem;
 
-ScratchStation::ScratchStation() {
+namespace {
+
+// A new folder of its own in the temporary folder.
+std::string MakeScratchFolder() {
+#ifdef _WIN32
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path folder = fs::temp_directory_path() / ("vlx." + std::to_string(random() % 1000000u));
+    if (fs::create_directory(folder)) return folder.string();
+  }
+  throw std::runtime_error("cannot make a scratch folder");
+#else
   std::string pattern = (fs::temp_directory_path() / "vlx.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  home_ = pattern + "/";
+  return pattern;
+#endif
+}
+
+}  // namespace
+
+ScratchStation::ScratchStation() {
+  home_ = MakeScratchFolder() + "/";
   for (const char* folder : {"mail/send", "mail/receive", "template", "SERVERS/SEND"})
     fs::create_directories(home_ + folder);
   WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$1STNAME=Ann\n$QTH=Springfield\n");
@@ -88,8 +112,49 @@ int ScratchStation::Run(std::string_view message, std::string_view clock) const 
   return RunWithArguments({Path(message)}, clock);
 }
 
+#ifdef _WIN32
+
+// Windows has no way to run a program at a clock of the test's choosing, so
+// the program's own runs are tested from the Linux test binary, which runs
+// vellumix.exe under Wine (scripts/test-windows.sh).
+int ScratchStation::RunWithArguments(const std::vector<std::string>&, std::string_view) const {
+  throw std::runtime_error("running the program needs faketime: run this test from the Linux build "
+                           "with VELLUMIX_TEST_RUNNER and VELLUMIX_TEST_EXE set");
+}
+
+#else
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// Tells scripts/test-windows.sh which tests run the program, so that the
+// Windows test binary leaves them to the Linux one.
+void LogRunningTest() {
+  std::string log = Environment("VELLUMIX_TEST_SPAWN_LOG");
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (log.empty() || test == nullptr) return;
+  std::ofstream out(log, std::ios::app);
+  out << test->test_suite_name() << '.' << test->name() << '\n';
+}
+
+}  // namespace
+
+// VELLUMIX_TEST_EXE names another build of the program (vellumix.exe), and
+// VELLUMIX_TEST_RUNNER the program that runs it (Wine's loader). Paths are
+// handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on its drive
+// for the Linux root, and what the program writes of them stays comparable.
 int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, std::string_view clock) const {
-  std::vector<std::string> args = {"faketime", "-f", std::string(clock), VELLUMIX_EXE};
+  LogRunningTest();
+  std::string program = Environment("VELLUMIX_TEST_EXE");
+  if (program.empty()) program = VELLUMIX_EXE;
+  std::string runner = Environment("VELLUMIX_TEST_RUNNER");
+  std::vector<std::string> args = {"faketime", "-f", std::string(clock)};
+  if (!runner.empty()) args.push_back(runner);
+  args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -116,6 +181,8 @@ int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, 
   if (!WIFEXITED(status)) return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   return WEXITSTATUS(status);
 }
+
+#endif
 
 std::string Message(std::string_view type, std::string_view to, std::string_view address,
                     std::string_view subject, std::string_view mid, std::string_view body) {

@@ -40,7 +40,8 @@ class ScratchStation {
 
   // Runs the program on the message at `message` (relative), under faketime
   // at `clock` (TZ=UTC), with `extra_args` appended after a blank as the
-  // host does. Returns the exit status.
+  // host does. Returns the exit status. VELLUMIX_TEST_EXE and
+  // VELLUMIX_TEST_RUNNER run another build instead (vellumix.exe under Wine).
   int Run(std::string_view message = "mail/x.msg", std::string_view clock = kTestClock) const;
   // Runs the program with the given command-line arguments, as they stand.
   int RunWithArguments(const std::vector<std::string>& arguments,

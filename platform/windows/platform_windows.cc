@@ -1,0 +1,451 @@
+// The platform layer on Windows, through the wide-character Win32 API. The
+// host's paths and command line are text in the ANSI code page; they are
+// widened here and nowhere else. Windows itself takes both separators and
+// matches names without regard to case, so paths need little work.
+#include "platform/platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+// The API's A/W macros would rename this layer's own functions.
+#undef DeleteFile
+#undef ReplaceFile
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vellumix::platform {
+
+std::optional<std::int64_t> FixedClockForTesting();
+
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
+// 1 Jan 1970 counted from 1 Jan 1601, the FILETIME epoch.
+constexpr std::int64_t kTicksTo1970 = 116'444'736'000'000'000;
+
+std::wstring Wide(std::string_view text) {
+  if (text.empty()) return {};
+  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+// `lossy` tells the caller that a character had no ANSI form.
+std::string Narrow(std::wstring_view text, bool* lossy = nullptr) {
+  if (lossy != nullptr) *lossy = false;
+  if (text.empty()) return {};
+  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  BOOL used_default = FALSE;
+  BOOL* used = lossy != nullptr ? &used_default : nullptr;
+  int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, used);
+  if (length <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, used);
+  if (lossy != nullptr) *lossy = used_default != FALSE;
+  return narrow;
+}
+
+std::wstring WidePath(std::string_view path) { return Wide(NativePath(path)); }
+
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+DWORD Attributes(std::string_view path) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.c_str());
+}
+
+std::optional<std::int64_t> Ticks(const FILETIME& time) {
+  std::uint64_t ticks = static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+  if (ticks > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+  return static_cast<std::int64_t>(ticks);
+}
+
+FILETIME FromTicks(std::int64_t ticks) {
+  std::uint64_t value = static_cast<std::uint64_t>(ticks);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return time;
+}
+
+std::optional<FILETIME> LastWriteFileTime(std::string_view path) {
+  std::wstring wide = WidePath(path);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return data.ftLastWriteTime;
+}
+
+// Seconds since 1970 of a calendar time, the calendar time taken as GMT.
+std::optional<std::int64_t> SecondsSince1970(const SYSTEMTIME& calendar) {
+  FILETIME time;
+  if (!SystemTimeToFileTime(&calendar, &time)) return std::nullopt;
+  auto ticks = Ticks(time);
+  if (!ticks) return std::nullopt;
+  std::int64_t since = *ticks - kTicksTo1970;
+  std::int64_t seconds = since / kTicksPerSecond;
+  if (since % kTicksPerSecond < 0) --seconds;
+  return seconds;
+}
+
+HANDLE OpenForAttributes(std::string_view path, DWORD access) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
+  // Backup semantics let a folder be opened as well as a file.
+  return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+bool Exists(std::string_view path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(std::string_view path) {
+  DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool DeleteFile(std::string_view path) {
+  if (FaultInjected(testing::Operation::kDelete, path)) return false;
+  std::wstring wide = WidePath(path);
+  return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+}
+
+bool ReplaceFile(std::string_view from, std::string_view to) {
+  if (FaultInjected(testing::Operation::kReplace, to)) return false;
+  std::wstring source = WidePath(from);
+  std::wstring target = WidePath(to);
+  if (source.empty() || target.empty()) return false;
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
+  if (FaultInjected(testing::Operation::kMove, to)) return MoveResult::kFailed;
+  std::wstring source = WidePath(from);
+  std::wstring target = WidePath(to);
+  if (source.empty() || target.empty()) return MoveResult::kFailed;
+  // Without MOVEFILE_REPLACE_EXISTING the file system refuses an existing
+  // target in the same step as the move, so no other run can slip between.
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return MoveResult::kMoved;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveResult::kTargetExists;
+  return MoveResult::kFailed;
+}
+
+// A path with a drive letter sets the current drive as well.
+bool SetCurrentFolder(std::string_view path) {
+  std::wstring wide = WidePath(path);
+  return !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
+}
+
+std::string CurrentFolder() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring buffer(size, L'\0');
+  DWORD length = GetCurrentDirectoryW(size, buffer.data());
+  if (length == 0 || length >= size) return {};
+  buffer.resize(length);
+  return Narrow(buffer);
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  std::wstring pattern = WidePath(path);
+  if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != L':') pattern.push_back(L'\\');
+  pattern.push_back(L'*');
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    // A drive's root lists no "." entry, so an empty one finds nothing.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND && IsFolder(path)) return std::vector<FolderEntry>{};
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> entries;
+  do {
+    std::wstring_view name(data.cFileName);
+    if (name == L"." || name == L"..") continue;
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+    FolderEntry entry;
+    bool lossy = false;
+    entry.name = Narrow(name, &lossy);
+    // A name with no ANSI form could not be opened again by it; the short
+    // name, where the file system keeps one, can.
+    if (lossy && data.cAlternateFileName[0] != L'\0') entry.name = Narrow(data.cAlternateFileName);
+    entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::optional<FolderId> IdentifyFolder(std::string_view path) {
+  HANDLE handle = OpenForAttributes(path, FILE_READ_ATTRIBUTES);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!ok) return std::nullopt;
+  return FolderId{info.dwVolumeSerialNumber,
+                  static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
+
+std::optional<FileTime> LastWriteTime(std::string_view path) {
+  auto time = LastWriteFileTime(path);
+  if (!time) return std::nullopt;
+  auto ticks = Ticks(*time);
+  if (!ticks) return std::nullopt;
+  std::int64_t since = *ticks - kTicksTo1970;
+  std::int64_t seconds = since / kTicksPerSecond;
+  std::int64_t rest = since % kTicksPerSecond;
+  if (rest < 0) {
+    --seconds;
+    rest += kTicksPerSecond;
+  }
+  return FileTime{seconds, rest * 100};
+}
+
+bool SetLastWriteTime(std::string_view path, FileTime time) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / kTicksPerSecond - kTicksTo1970 / kTicksPerSecond;
+  if (time.seconds < -kTicksTo1970 / kTicksPerSecond || time.seconds >= kLimit) return false;
+  std::int64_t ticks = kTicksTo1970 + time.seconds * kTicksPerSecond + time.nanoseconds / 100;
+  if (ticks < 0) return false;
+  HANDLE handle = OpenForAttributes(path, FILE_WRITE_ATTRIBUTES);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILETIME written = FromTicks(ticks);
+  bool ok = SetFileTime(handle, nullptr, nullptr, &written) != 0;
+  CloseHandle(handle);
+  return ok;
+}
+
+std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
+  auto time = LastWriteFileTime(path);
+  if (!time) return std::nullopt;
+  constexpr std::uint32_t kFirstDay = (1u << 5 | 1u) << 16;  // 1 Jan 1980, 00:00:00
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  // The zone's rule for that date, as the file's own wall-clock time.
+  if (!FileTimeToSystemTime(&*time, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
+      local.wYear < 1980)
+    return kFirstDay;
+  std::uint32_t year = std::min<std::uint32_t>(local.wYear - 1980u, 127u);
+  std::uint32_t date = year << 9 | static_cast<std::uint32_t>(local.wMonth) << 5 | local.wDay;
+  std::uint32_t clock = static_cast<std::uint32_t>(local.wHour) << 11 | static_cast<std::uint32_t>(local.wMinute) << 5 |
+                        std::min<std::uint32_t>(local.wSecond, 59u) / 2;
+  return date << 16 | clock;
+}
+
+std::int64_t ReadClock() {
+  if (auto fixed = FixedClockForTesting()) return *fixed;
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  if (auto seconds = SecondsSince1970(local)) return *seconds;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return (Ticks(now).value_or(kTicksTo1970) - kTicksTo1970) / kTicksPerSecond;
+}
+
+// The text WinMain would receive: the program's name is skipped as the C
+// runtime skips it (up to the closing quote, or to the first blank), then
+// the blanks after it. The arguments the runtime split are not used: the
+// host's line is cut by this program's own rule.
+std::string CommandLineText(int, char**) {
+  const wchar_t* text = GetCommandLineW();
+  if (text == nullptr) return {};
+  if (*text == L'"') {
+    ++text;
+    while (*text != L'\0' && *text != L'"') ++text;
+    if (*text == L'"') ++text;
+  } else {
+    while (*text > L' ') ++text;
+  }
+  while (*text != L'\0' && *text <= L' ') ++text;
+  return Narrow(text);
+}
+
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
+
+// Shared library -------------------------------------------------------------
+
+namespace {
+
+std::wstring ExecutableFolder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  std::size_t slash = buffer.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : buffer.substr(0, slash);
+}
+
+void FreeHandle(void* handle) {
+  if (handle != nullptr) FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+}  // namespace
+
+SharedLibrary::~SharedLibrary() { FreeHandle(handle_); }
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+  if (this != &other) {
+    FreeHandle(handle_);
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+SharedLibrary SharedLibrary::Load(std::string_view host_name) {
+  SharedLibrary library;
+  std::wstring name = Wide(host_name);
+  if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return library;
+  std::wstring beside = ExecutableFolder();
+  if (!beside.empty()) {
+    std::wstring path = beside + L"\\" + name;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // Its own dependencies come from its folder and the system's, too.
+      library.handle_ = LoadLibraryExW(path.c_str(), nullptr,
+                                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+      return library;
+    }
+  }
+  // The default directories are the program's folder, System32 and folders
+  // added for the process: not the current folder, nor PATH. A system too
+  // old for these flags refuses the call, which is the safe outcome.
+  library.handle_ = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  return library;
+}
+
+void* SharedLibrary::Symbol(const char* name) const {
+  if (handle_ == nullptr) return nullptr;
+  FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
+  void* symbol = nullptr;
+  static_assert(sizeof symbol == sizeof address);
+  std::memcpy(&symbol, &address, sizeof symbol);
+  return symbol;
+}
+
+// File -------------------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// ReadFile and WriteFile count in 32 bits.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+void CloseIfOpen(std::intptr_t handle) {
+  if (AsHandle(handle) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle));
+}
+
+}  // namespace
+
+File::~File() { CloseIfOpen(handle_); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = kNoHandle;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    CloseIfOpen(handle_);
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+File File::OpenForReading(std::string_view path) {
+  File file;
+  if (FaultInjected(testing::Operation::kOpen, path)) return file;
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return file;
+  HANDLE handle =
+      CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle);
+    return file;
+  }
+  file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+  file.path_ = path;
+  return file;
+}
+
+File File::Create(std::string_view path) {
+  File file;
+  if (FaultInjected(testing::Operation::kCreate, path)) return file;
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return file;
+  HANDLE handle =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+  file.path_ = path;
+  return file;
+}
+
+std::int64_t File::Read(void* buffer, std::size_t size) {
+  if (FaultInjected(testing::Operation::kRead, path_)) return -1;
+  DWORD count = 0;
+  if (!ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)) return -1;
+  return static_cast<std::int64_t>(count);
+}
+
+bool File::Write(const void* data, std::size_t size) {
+  if (FaultInjected(testing::Operation::kWrite, path_)) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD count = 0;
+    if (!WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr) ||
+        count == 0)
+      return false;
+    p += count;
+    size -= count;
+  }
+  return true;
+}
+
+bool File::Rewind() {
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  return SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN) != 0;
+}
+
+bool File::Close() {
+  if (handle_ == kNoHandle) return true;
+  bool injected = FaultInjected(testing::Operation::kClose, path_);
+  bool ok = CloseHandle(AsHandle(handle_)) != 0;
+  handle_ = kNoHandle;
+  return ok && !injected;
+}
+
+}  // namespace vellumix::platform

@@ -1,0 +1,200 @@
+// The platform layer's promises, checked alike on every platform it is
+// built for (the Windows build runs these under Wine).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "tests/support/scratch_station.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile
+#undef ReplaceFile
+#endif
+
+namespace vellumix {
+namespace {
+
+using testing::ScratchStation;
+
+// The encoder library as the build leaves it beside the program.
+#ifdef _WIN32
+constexpr const char* kLibraryFile = "QUAIL7PL.DLL";
+#else
+constexpr const char* kLibraryFile = "libquail7pl.so";
+#endif
+
+// Leaves a file out of folder listings the way the platform hides it.
+std::string HiddenName(const ScratchStation& st, const std::string& name) {
+#ifdef _WIN32
+  st.WriteText(name, "x");
+  SetFileAttributesA(st.Path(name).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return name;
+#else
+  st.WriteText("." + name, "x");
+  return "." + name;
+#endif
+}
+
+// Back to the test's own current folder at the end of a test.
+class CurrentFolderKept {
+ public:
+  CurrentFolderKept() : saved_(std::filesystem::current_path()) {}
+  ~CurrentFolderKept() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(Platform, LastWriteTimeKeepsTenthsOfMicroseconds) {
+  const platform::FileTime cases[] = {{1773705600, 123456700}, {315532800, 0}, {-31536000, 500000000}};
+  ScratchStation st;
+  st.WriteText("f", "x");
+  for (const platform::FileTime& time : cases) {
+    SCOPED_TRACE(time.seconds);
+    ASSERT_TRUE(platform::SetLastWriteTime(st.Path("f"), time));
+    auto read = platform::LastWriteTime(st.Path("F"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->seconds, time.seconds);
+    EXPECT_EQ(read->nanoseconds, time.nanoseconds);
+  }
+  EXPECT_FALSE(platform::LastWriteTime(st.Path("missing")).has_value());
+  EXPECT_FALSE(platform::SetLastWriteTime(st.Path("missing"), cases[0]));
+}
+
+TEST(Platform, PackedLastWriteTimeIsTheLocalDateInDosForm) {
+  ScratchStation st;
+  st.WriteText("f", "x");
+  // 15 Mar 2024 12:00:58 GMT: the same day in every zone within 11 hours of
+  // GMT, and zones differ by whole minutes, so the seconds stay.
+  ASSERT_TRUE(platform::SetLastWriteTime(st.Path("f"), {1710504058, 0}));
+  auto packed = platform::PackedLastWriteTime(st.Path("f"));
+  ASSERT_TRUE(packed.has_value());
+  EXPECT_EQ(*packed >> 16, (2024u - 1980u) << 9 | 3u << 5 | 15u);
+  EXPECT_EQ(*packed & 0x1Fu, 29u);
+  // Before the DOS epoch: 1 Jan 1980, midnight.
+  ASSERT_TRUE(platform::SetLastWriteTime(st.Path("f"), {157766400, 0}));
+  EXPECT_EQ(platform::PackedLastWriteTime(st.Path("f")), std::optional<std::uint32_t>(0x00210000u));
+  EXPECT_FALSE(platform::PackedLastWriteTime(st.Path("missing")).has_value());
+}
+
+TEST(Platform, ListFolderLeavesOutHiddenEntriesAndSortsByName) {
+  ScratchStation st;
+  st.MakeFolder("list/sub");
+  st.WriteText("list/b.txt", "x");
+  st.WriteText("list/A.txt", "x");
+  HiddenName(st, "list/secret");
+  auto entries = platform::ListFolder(st.Path("LIST"));
+  ASSERT_TRUE(entries.has_value());
+  std::vector<std::string> names;
+  std::vector<bool> folders;
+  for (const auto& e : *entries) {
+    names.push_back(e.name);
+    folders.push_back(e.is_folder);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "sub"}));
+  EXPECT_EQ(folders, (std::vector<bool>{false, false, true}));
+  auto empty = platform::ListFolder(st.Path("list/sub"));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(platform::ListFolder(st.Path("missing")).has_value());
+}
+
+TEST(Platform, IdentifyFolderSeesOneFolderThroughEverySpelling) {
+  ScratchStation st;
+  st.MakeFolder("pub/a");
+  st.MakeFolder("pub/b");
+  auto a = platform::IdentifyFolder(st.Path("pub/a"));
+  ASSERT_TRUE(a.has_value());
+  for (const std::string& spelling : {st.home() + "PUB\\A", st.home() + "pub/a/", st.home() + "pub\\b\\..\\a"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(platform::IdentifyFolder(spelling), a);
+  }
+  EXPECT_NE(platform::IdentifyFolder(st.Path("pub/b")), a);
+  EXPECT_FALSE(platform::IdentifyFolder(st.Path("pub/c")).has_value());
+}
+
+TEST(Platform, FilesAreReadWrittenAndRewound) {
+  ScratchStation st;
+  st.WriteText("f", "old contents");
+  platform::File out = platform::File::Create(st.Path("F"));
+  ASSERT_TRUE(out.is_open());
+  ASSERT_TRUE(out.Write("new", 3));
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(st.ReadBytes("f"), "new");
+
+  platform::File in = platform::File::OpenForReading(st.Path("f"));
+  ASSERT_TRUE(in.is_open());
+  char buffer[8] = {};
+  EXPECT_EQ(in.Read(buffer, sizeof buffer), 3);
+  EXPECT_EQ(in.Read(buffer, sizeof buffer), 0);
+  ASSERT_TRUE(in.Rewind());
+  EXPECT_EQ(in.Read(buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "ne");
+
+  EXPECT_FALSE(platform::File::OpenForReading(st.Path("mail")).is_open());
+  EXPECT_FALSE(platform::File::OpenForReading(st.Path("missing")).is_open());
+  EXPECT_FALSE(platform::File::Create(st.Path("missing/f")).is_open());
+}
+
+TEST(Platform, ReplaceAndMoveAndDelete) {
+  ScratchStation st;
+  st.WriteText("page", "page");
+  st.WriteText("Message", "message");
+  EXPECT_TRUE(platform::ReplaceFile(st.Path("page"), st.Path("message")));
+  EXPECT_EQ(st.ReadText("Message"), "page");
+  EXPECT_FALSE(st.Exists("page"));
+
+  // A name that differs only in case is taken.
+  st.WriteText("tmp", "new");
+  EXPECT_EQ(platform::MoveNoReplace(st.Path("tmp"), st.Path("MESSAGE")), platform::MoveResult::kTargetExists);
+  EXPECT_EQ(st.ReadText("Message"), "page");
+  EXPECT_EQ(platform::MoveNoReplace(st.Path("missing"), st.Path("other")), platform::MoveResult::kFailed);
+
+  EXPECT_TRUE(platform::DeleteFile(st.Path("TMP")));
+  EXPECT_FALSE(st.Exists("tmp"));
+  EXPECT_FALSE(platform::DeleteFile(st.Path("tmp")));
+}
+
+TEST(Platform, CurrentFolderFollowsAnySpelling) {
+  CurrentFolderKept kept;
+  ScratchStation st;
+  st.MakeFolder("Work/Temp");
+  ASSERT_TRUE(platform::SetCurrentFolder(st.home() + "WORK\\temp"));
+  EXPECT_EQ(platform::IdentifyFolder(platform::CurrentFolder()), platform::IdentifyFolder(st.Path("Work/Temp")));
+  EXPECT_FALSE(platform::SetCurrentFolder(st.Path("missing")));
+}
+
+TEST(Platform, ReadClockTakesTheTestClock) {
+  platform::testing::SetClock(1797415872);
+  EXPECT_EQ(platform::ReadClock(), 1797415872);
+  platform::testing::SetClock(std::nullopt);
+  EXPECT_NE(platform::ReadClock(), 1797415872);
+}
+
+TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {
+  CurrentFolderKept kept;
+  // The test binary does not sit beside the library; it is linked to it, so
+  // the system's search finds it already loaded.
+  platform::SharedLibrary library = platform::SharedLibrary::Load("QUAIL7PL.DLL");
+  ASSERT_TRUE(library.loaded());
+  EXPECT_NE(library.Symbol("Do7plus"), nullptr);
+  EXPECT_EQ(library.Symbol("NoSuchFunction"), nullptr);
+
+  // A copy under another name in the current folder is code the TEMP work
+  // folder could supply: it must not be loaded.
+  ScratchStation st;
+#ifdef _WIN32
+  const std::string copy_file = "OTHER7PL.DLL";
+#else
+  const std::string copy_file = "libother7pl.so";
+#endif
+  std::filesystem::copy_file(std::string(VELLUMIX_BUILD_DIR) + "/" + kLibraryFile, st.Path(copy_file));
+  ASSERT_TRUE(platform::SetCurrentFolder(st.home()));
+  EXPECT_FALSE(platform::SharedLibrary::Load("OTHER7PL.DLL").loaded());
+  EXPECT_FALSE(platform::SharedLibrary::Load("NOSUCH.DLL").loaded());
+}
+
+}  // namespace
+}  // namespace vellumix
