@@ -10,16 +10,6 @@
 namespace vellumix::testing {
 namespace {
 
-// The frozen test clock would otherwise show the program every file time as
-// the clock's own reading.
-class RealFileTimes {
- public:
-#ifndef _WIN32
-  RealFileTimes() { setenv("NO_FAKE_STAT", "1", 1); }
-  ~RealFileTimes() { unsetenv("NO_FAKE_STAT"); }
-#endif
-};
-
 class LibraryTracking : public ::testing::Test {
  protected:
   // The page is the template as it stands, so its references are exactly
@@ -92,10 +82,7 @@ TEST_F(LibraryTracking, AnArrivedFileIsMovedWithItsTimeAndReported) {
   const platform::FileTime kArrived{1262347201, 0};  // 2010-01-01 12:00:01
   ASSERT_TRUE(platform::SetLastWriteTime(st.Path("7decode/tune.mid"), kArrived));
 
-  {
-    [[maybe_unused]] RealFileTimes real_file_times;
-    Convert("<embed src=\"../htmlmid/tune.mid\" autostart=true>\n");
-  }
+  Convert("<embed src=\"../htmlmid/tune.mid\" autostart=true>\n");
 
   EXPECT_EQ(st.ReadText("htmwave.log"), "tune.mid      16 Dec 26  1\n");
   EXPECT_FALSE(st.Exists("htmlib.log"));

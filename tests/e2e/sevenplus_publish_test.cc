@@ -94,64 +94,21 @@ std::string InfoFile(std::string_view name, std::string_view description, std::s
   return text;
 }
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-// The program the tests run: as for ScratchStation, VELLUMIX_TEST_EXE may
-// name another build (vellumix.exe), run by VELLUMIX_TEST_RUNNER (Wine).
-std::string ProgramUnderTest() {
-  std::string program = Environment("VELLUMIX_TEST_EXE");
-  return program.empty() ? std::string(VELLUMIX_EXE) : program;
-}
-
 // The encoder library's file as the program under test loads it.
 std::string LibraryFileName() {
   return ProgramUnderTest().ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
 }
 
-// Tells scripts/test-windows.sh that the running test runs the program.
-void LogRunningTest() {
-  const std::string log = Environment("VELLUMIX_TEST_SPAWN_LOG");
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  if (log.empty() || test == nullptr) return;
-  std::ofstream out(log, std::ios::app);
-  out << test->test_suite_name() << '.' << test->name() << '\n';
-}
-
 // Runs `program` on the station's message from inside `cwd`, as the host
-// starts it: under faketime at `clock`, TZ=UTC.
+// starts it.
 int RunProgram(const std::string& program, const ScratchStation& st, const std::string& cwd,
                std::string_view clock = kTestClock) {
-  LogRunningTest();
-  const std::string runner = Environment("VELLUMIX_TEST_RUNNER");
-  std::string message = st.Path("mail/x.msg");
-  if (!runner.empty()) {
-    // Wine's drive form, as the host would hand the path over.
-    message = "Z:" + message;
-    std::replace(message.begin(), message.end(), '/', '\\');
-  }
-  std::vector<std::string> args = {"faketime", "-f", std::string(clock)};
-  if (!runner.empty()) args.push_back(runner);
-  args.push_back(program);
-  args.push_back(message);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    setenv("TZ", "UTC", 1);
-    // File times are what the tests set, not the faked clock.
-    setenv("NO_FAKE_STAT", "1", 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
-    execvp("faketime", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  ScratchStation::ProgramRun run;
+  run.arguments = {st.Path("mail/x.msg")};
+  run.clock = clock;
+  run.program = program;
+  run.working_folder = cwd;
+  return st.Start(run);
 }
 
 template <std::size_t N>

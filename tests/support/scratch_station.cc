@@ -112,12 +112,21 @@ int ScratchStation::Run(std::string_view message, std::string_view clock) const 
   return RunWithArguments({Path(message)}, clock);
 }
 
+int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, std::string_view clock) const {
+  ProgramRun run;
+  run.arguments = arguments;
+  run.clock = clock;
+  return Start(run);
+}
+
 #ifdef _WIN32
 
 // Windows has no way to run a program at a clock of the test's choosing, so
 // the program's own runs are tested from the Linux test binary, which runs
 // vellumix.exe under Wine (scripts/test-windows.sh).
-int ScratchStation::RunWithArguments(const std::vector<std::string>&, std::string_view) const {
+std::string ProgramUnderTest() { return VELLUMIX_EXE; }
+
+int ScratchStation::Start(const ProgramRun&) const {
   throw std::runtime_error("running the program needs faketime: run this test from the Linux build "
                            "with VELLUMIX_TEST_RUNNER and VELLUMIX_TEST_EXE set");
 }
@@ -143,19 +152,21 @@ void LogRunningTest() {
 
 }  // namespace
 
-// VELLUMIX_TEST_EXE names another build of the program (vellumix.exe), and
-// VELLUMIX_TEST_RUNNER the program that runs it (Wine's loader). Paths are
-// handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on its drive
-// for the Linux root, and what the program writes of them stays comparable.
-int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, std::string_view clock) const {
-  LogRunningTest();
+std::string ProgramUnderTest() {
   std::string program = Environment("VELLUMIX_TEST_EXE");
-  if (program.empty()) program = VELLUMIX_EXE;
+  return program.empty() ? std::string(VELLUMIX_EXE) : program;
+}
+
+// Paths are handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on
+// its drive for the Linux root, and what the program writes of them stays
+// comparable.
+int ScratchStation::Start(const ProgramRun& run) const {
+  LogRunningTest();
   std::string runner = Environment("VELLUMIX_TEST_RUNNER");
-  std::vector<std::string> args = {"faketime", "-f", std::string(clock)};
+  std::vector<std::string> args = {"faketime", "-f", run.clock};
   if (!runner.empty()) args.push_back(runner);
-  args.push_back(program);
-  args.insert(args.end(), arguments.begin(), arguments.end());
+  args.push_back(run.program.empty() ? ProgramUnderTest() : run.program);
+  args.insert(args.end(), run.arguments.begin(), run.arguments.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -163,19 +174,26 @@ int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, 
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string_view entry(*e);
-    if (entry.starts_with("TZ=") || entry.starts_with("ASAN_OPTIONS=")) continue;
+    if (entry.starts_with("TZ=") || entry.starts_with("ASAN_OPTIONS=") || entry.starts_with("NO_FAKE_STAT="))
+      continue;
     env_strings.emplace_back(entry);
   }
   env_strings.push_back("TZ=UTC");
+  // File times are what the tests set, not the frozen clock.
+  env_strings.push_back("NO_FAKE_STAT=1");
   // libfaketime is preloaded ahead of the sanitizer runtime.
   env_strings.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
   std::vector<char*> envp;
   for (std::string& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!run.working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.working_folder.c_str());
   pid_t pid;
-  if (posix_spawnp(&pid, "faketime", nullptr, nullptr, argv.data(), envp.data()) != 0)
-    throw std::runtime_error("cannot start faketime");
+  int started = posix_spawnp(&pid, "faketime", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) throw std::runtime_error("cannot start faketime");
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status)) return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

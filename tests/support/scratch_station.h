@@ -47,9 +47,23 @@ class ScratchStation {
   int RunWithArguments(const std::vector<std::string>& arguments,
                        std::string_view clock = kTestClock) const;
 
+  // The most general run: `program` (the program under test when empty)
+  // started from `working_folder` (the test's own when empty).
+  struct ProgramRun {
+    std::vector<std::string> arguments;
+    std::string clock = std::string(kTestClock);
+    std::string program;
+    std::string working_folder;
+  };
+  int Start(const ProgramRun& run) const;
+
  private:
   std::string home_;
 };
+
+// The program the tests run: VELLUMIX_TEST_EXE may name another build of it
+// (vellumix.exe), run by VELLUMIX_TEST_RUNNER (Wine's loader).
+std::string ProgramUnderTest();
 
 // A message file's text: five header lines, then the body.
 std::string Message(std::string_view type, std::string_view to, std::string_view address,

@@ -494,7 +494,7 @@ class ScopedTimeZone {
 #endif
 
 TEST_F(Do7plusTest, StopLineHoldsLocalWriteTime) {
-  const ScopedTimeZone zone;
+  [[maybe_unused]] const ScopedTimeZone zone;
   WriteFile("TEST.INF", AsBytes(kTestInf));
   ASSERT_TRUE(SetLocalWriteTime("TEST.INF", 2024, 3, 15, 13, 45, 59));
   ASSERT_EQ(Do7plus("TEST.INF"), 0);
