@@ -24,10 +24,19 @@ for message in "$station"/mail/m*.msg; do
   if grep -qi "<html>" "$message"; then echo "  $message"; else echo "  $message (not converted)"; fi
 done
 echo
+# Shows the head of each mail file, 7plus code bytes shown as dots.
+show_mail() {
+  for file in "$1"/*; do
+    [ -f "$file" ] || continue
+    echo "  $file"
+    head -n "$2" "$file" | tr -d '\r' | LC_ALL=C tr -c '[:print:]\n' '.' | cut -c1-78 | sed 's/^/  | /'
+  done
+}
 echo "Reports to the operator (mail/receive):"
-ls -1 "$station/mail/receive" | grep -v '^\.keep$' | sed "s|^|  $station/mail/receive/|"
+show_mail "$station/mail/receive" 9
+echo
 echo "Queued messages (mail/send):"
-ls -1 "$station/mail/send" | grep -v '^\.keep$' | sed "s|^|  $station/mail/send/|"
+show_mail "$station/mail/send" 9
 echo
 echo "Picture library log ($station/htmlib.log):"
 sed 's/\r$//; s/^/  /' "$station/htmlib.log"
