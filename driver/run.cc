@@ -34,10 +34,6 @@ constexpr BlockMarks kBlockMarks[] = {
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
 
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;

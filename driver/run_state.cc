@@ -27,6 +27,12 @@ bool Contains(std::string_view text, std::string_view part) {
 
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 CalendarTime BreakDownClock(std::int64_t seconds) {
   std::int64_t days = seconds / 86400;
   std::int64_t rest = seconds % 86400;

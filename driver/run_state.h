@@ -118,6 +118,10 @@ std::string UpperAscii(std::string_view text);
 bool Contains(std::string_view text, std::string_view part);
 // The text up to its first NUL, as a C string would end there.
 std::string_view UpToNul(std::string_view text);
+// White space as the C library's word scanning sees it.
+bool IsWhiteSpace(char c);
+// Either separator of the host's paths.
+bool IsPathSeparator(char c);
 
 // "Jan" to "Dec", indexed by month 0 to 11.
 extern const std::array<const char*, 12> kMonthNames;

@@ -28,13 +28,6 @@ constexpr LibraryPlace kPlaces[] = {
 // Where files wait for their first use, searched in this order.
 constexpr std::string_view kArrivalFolders[] = {"7decode\\", "htmstore\\"};
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// White space as the C scanner sees it.
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::optional<std::size_t> PlaceIndex(LibraryKind kind) {
@@ -239,13 +232,13 @@ void WriteLibraryLog(RunState& state, const LibraryLog& log) {
 }  // namespace
 
 bool NameStaysInLibrary(std::string_view name) {
-  if (name.empty() || IsSeparator(name.front())) return false;
+  if (name.empty() || IsPathSeparator(name.front())) return false;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return false;
   if (name.find('\n') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    while (end < name.size() && !IsPathSeparator(name[end])) ++end;
     if (name.substr(start, end - start) == "..") return false;
     start = end + 1;
   }

@@ -16,8 +16,6 @@ constexpr std::string_view kReportTitle = "Vellumix report";
 constexpr std::string_view kReportIntro = "File relocation...\n";
 constexpr std::string_view kReportMovedTo = "\nhas been moved to\n";
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // A complete copy, or none: a partial target is removed.
 bool CopyBytes(const std::string& source, const std::string& target) {
   platform::InputStream in = platform::InputStream::Open(source, platform::Mode::kBinary);
@@ -50,9 +48,9 @@ std::string FoldedPath(std::string_view path) {
   std::vector<std::string> components;
   std::size_t i = 0;
   while (i < path.size()) {
-    while (i < path.size() && IsSeparator(path[i])) ++i;
+    while (i < path.size() && IsPathSeparator(path[i])) ++i;
     std::size_t end = i;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     std::string_view component = path.substr(i, end - i);
     i = end;
     if (component.empty() || component == ".") continue;
