@@ -33,6 +33,22 @@ bool IsWhiteSpace(char c) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::optional<KeyValue> SplitKeyValue(std::string_view piece) {
+  piece = UpToNul(piece);
+  std::size_t key_end = piece.find_first_of("= ");
+  if (key_end == 0 || piece.empty()) return std::nullopt;
+  KeyValue split;
+  split.key = piece.substr(0, key_end);
+  if (key_end != std::string_view::npos) {
+    std::size_t value_start = piece.find_first_not_of("= ", key_end);
+    if (value_start != std::string_view::npos) {
+      split.value = piece.substr(value_start);
+      split.value = split.value.substr(0, split.value.find('\n'));
+    }
+  }
+  return split;
+}
+
 CalendarTime BreakDownClock(std::int64_t seconds) {
   std::int64_t days = seconds / 86400;
   std::int64_t rest = seconds % 86400;

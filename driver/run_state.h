@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,6 +123,16 @@ std::string_view UpToNul(std::string_view text);
 bool IsWhiteSpace(char c);
 // Either separator of the host's paths.
 bool IsPathSeparator(char c);
+
+// A "KEY=value" line of the host's files, split as its C scanner splits it:
+// the key runs to the first '=' or blank (a line feed included), then comes
+// a run of '=' and blanks, then the value up to the line feed, blanks kept.
+// No key when the piece begins with '=' or a blank.
+struct KeyValue {
+  std::string_view key;
+  std::string_view value;
+};
+std::optional<KeyValue> SplitKeyValue(std::string_view piece);
 
 // "Jan" to "Dec", indexed by month 0 to 11.
 extern const std::array<const char*, 12> kMonthNames;

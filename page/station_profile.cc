@@ -26,22 +26,11 @@ constexpr std::size_t kPieceLimit = 80;
 }  // namespace
 
 void ApplyProfileLine(StationProfile& profile, std::string_view piece) {
-  // key, then a run of '=' and blanks, then the value up to the line feed.
-  piece = UpToNul(piece);
-  std::size_t key_end = piece.find_first_of("= ");
-  if (key_end == 0) return;
-  std::string_view key = piece.substr(0, key_end);
-  std::string_view value;
-  if (key_end != std::string_view::npos) {
-    std::size_t value_start = piece.find_first_not_of("= ", key_end);
-    if (value_start != std::string_view::npos) {
-      value = piece.substr(value_start);
-      value = value.substr(0, value.find('\n'));
-    }
-  }
+  std::optional<KeyValue> line = SplitKeyValue(piece);
+  if (!line) return;
   for (const ProfileKey& k : kProfileKeys) {
-    if (key == k.key) {
-      profile.*(k.field) = std::string(value.substr(0, k.width));
+    if (line->key == k.key) {
+      profile.*(k.field) = std::string(line->value.substr(0, k.width));
       return;
     }
   }

@@ -12,11 +12,6 @@ constexpr std::string_view kPublicDirKey = "PUB_DIR";
 // The library folders, searched in this order before the public tree.
 constexpr std::string_view kLibraryFolders[] = {"HTMLIB\\", "HTMLMID\\"};
 
-// White space as the C library's word scanning knows it.
-bool IsScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view DropLeadingSpaces(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
@@ -37,17 +32,9 @@ void TakeFoundFile(RunState& state, FileSearch& search, std::string path) {
 }  // namespace
 
 std::optional<std::string> PublicDirLine(std::string_view piece) {
-  // A key, then a run of '=' and blanks, then the value up to the line feed.
-  piece = UpToNul(piece);
-  std::size_t key_end = piece.find_first_of("= ");
-  if (key_end == 0) return std::nullopt;
-  if (piece.substr(0, key_end) != kPublicDirKey) return std::nullopt;
-  std::string_view value;
-  if (key_end != std::string_view::npos) {
-    std::size_t value_start = piece.find_first_not_of("= ", key_end);
-    if (value_start != std::string_view::npos) value = piece.substr(value_start);
-  }
-  return std::string(value.substr(0, value.find('\n')));
+  std::optional<KeyValue> line = SplitKeyValue(piece);
+  if (!line || line->key != kPublicDirKey) return std::nullopt;
+  return std::string(line->value);
 }
 
 void ReadPublicDir(const RunState& state, FileSearch& search) {
@@ -139,10 +126,10 @@ std::optional<std::string> ListedDescription(std::string_view piece, std::string
   // The first word is the listed name, the rest of the line its description.
   std::string_view line = DropLeadingSpaces(UpToNul(piece));
   std::size_t word_start = 0;
-  while (word_start < line.size() && IsScanSpace(line[word_start])) ++word_start;
+  while (word_start < line.size() && IsWhiteSpace(line[word_start])) ++word_start;
   if (word_start == line.size()) return std::nullopt;
   std::size_t word_end = word_start;
-  while (word_end < line.size() && !IsScanSpace(line[word_end])) ++word_end;
+  while (word_end < line.size() && !IsWhiteSpace(line[word_end])) ++word_end;
   if (UpperAscii(line.substr(word_start, word_end - word_start)) != name) return std::nullopt;
   std::string_view rest = line.substr(word_end);
   rest = rest.substr(0, rest.find('\n'));
