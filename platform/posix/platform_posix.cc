@@ -12,10 +12,9 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace vellumix::platform {
-
-std::optional<std::int64_t> FixedClockForTesting();
 
 namespace {
 
@@ -236,20 +235,7 @@ std::string ExecutableFolder() {
 
 }  // namespace
 
-SharedLibrary::~SharedLibrary() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != nullptr) dlclose(handle_);
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
+void ReleaseLibrary(void* handle) { dlclose(handle); }
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
@@ -285,23 +271,7 @@ void* SharedLibrary::Symbol(const char* name) const {
 
 // File -------------------------------------------------------------------------
 
-File::~File() {
-  if (handle_ != kNoHandle) close(static_cast<int>(handle_));
-}
-
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-  other.handle_ = kNoHandle;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNoHandle) close(static_cast<int>(handle_));
-    handle_ = other.handle_;
-    path_ = std::move(other.path_);
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
+void CloseFileHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
 File File::OpenForReading(std::string_view path) {
   File file;

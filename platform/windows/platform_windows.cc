@@ -3,6 +3,7 @@
 // widened here and nowhere else. Windows itself takes both separators and
 // matches names without regard to case, so paths need little work.
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -21,8 +22,6 @@
 #include <limits>
 
 namespace vellumix::platform {
-
-std::optional<std::int64_t> FixedClockForTesting();
 
 namespace {
 
@@ -303,24 +302,9 @@ std::wstring ExecutableFolder() {
   return slash == std::wstring::npos ? std::wstring() : buffer.substr(0, slash);
 }
 
-void FreeHandle(void* handle) {
-  if (handle != nullptr) FreeLibrary(static_cast<HMODULE>(handle));
-}
-
 }  // namespace
 
-SharedLibrary::~SharedLibrary() { FreeHandle(handle_); }
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    FreeHandle(handle_);
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
+void ReleaseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
@@ -360,27 +344,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // ReadFile and WriteFile count in 32 bits.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
-void CloseIfOpen(std::intptr_t handle) {
-  if (AsHandle(handle) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle));
-}
-
 }  // namespace
 
-File::~File() { CloseIfOpen(handle_); }
-
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-  other.handle_ = kNoHandle;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    CloseIfOpen(handle_);
-    handle_ = other.handle_;
-    path_ = std::move(other.path_);
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
+void CloseFileHandle(std::intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
 File File::OpenForReading(std::string_view path) {
   File file;

@@ -1,0 +1,40 @@
+// Ownership of files and libraries, alike on every platform.
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace vellumix::platform {
+
+SharedLibrary::~SharedLibrary() {
+  if (handle_ != nullptr) ReleaseLibrary(handle_);
+}
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) ReleaseLibrary(handle_);
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (handle_ != kNoHandle) CloseFileHandle(handle_);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = kNoHandle;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNoHandle) CloseFileHandle(handle_);
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+}  // namespace vellumix::platform
