@@ -1,11 +1,8 @@
 #include "driver/follow_up.h"
 
-#include "driver/mail_files.h"
-
 namespace vellumix {
 namespace {
 
-constexpr std::size_t kPieceLimit = 80;
 constexpr int kPageHeaderLines = 5;
 
 void CopyRest(platform::InputStream& in, platform::OutputStream& out) {
@@ -23,24 +20,26 @@ std::string ResentSubject(std::string_view line) {
   return subject;
 }
 
-void Drop(RunState& state, MailFolder folder, const MailWriter& write) {
-  if (!DropMailFile(state, state.NameClock, folder, write)) EndRun();
+PendingMail Prepare(const RunState& state, MailFolder folder, const MailText& write) {
+  std::optional<PendingMail> mail = PrepareMailFile(state, folder, write);
+  if (!mail) EndRun();
+  return std::move(*mail);
 }
 
 }  // namespace
 
-void WriteSystemReport(RunState& state) {
-  Drop(state, MailFolder::kReceive, [&](platform::OutputStream& out, std::int32_t) {
+PendingMail WriteSystemReport(RunState& state) {
+  return Prepare(state, MailFolder::kReceive, [&](platform::OutputStream& out) {
     WriteReportHead(out, state.Profile.MYCALL, "SYSTEM", "Vellumix Report");
     out.Write("A message addressed to " + state.Header.TO + " has been processed.\n");
     out.Write("The template used was " + state.TemplateName + "\n");
   });
 }
 
-void WritePageCopy(RunState& state) {
-  Drop(state, MailFolder::kReceive, [&](platform::OutputStream& out, std::int32_t) {
-    platform::InputStream page = platform::InputStream::Open(state.PageFilePath);
-    if (!page.is_open()) EndRun();
+PendingMail WritePageCopy(RunState& state) {
+  platform::InputStream page = platform::InputStream::Open(state.Page.path());
+  if (!page.is_open()) EndRun();
+  return Prepare(state, MailFolder::kReceive, [&](platform::OutputStream& out) {
     WriteReportHead(out, state.Profile.MYCALL, "SYSTEM", "Vellumix to " + state.Header.TO);
     out.Put('\n');
     std::string piece;
@@ -50,13 +49,13 @@ void WritePageCopy(RunState& state) {
   });
 }
 
-void ResendAsText(RunState& state) {
+std::optional<PendingMail> ResendAsText(RunState& state) {
   platform::InputStream message = platform::InputStream::Open(state.MessagePath);
   if (!message.is_open()) EndRun();
   std::string type_line;
   message.ReadPiece(type_line, kPieceLimit);
-  if (type_line.empty() || type_line.front() != 'B') return;
-  Drop(state, MailFolder::kSend, [&](platform::OutputStream& out, std::int32_t) {
+  if (type_line.empty() || type_line.front() != 'B') return std::nullopt;
+  return Prepare(state, MailFolder::kSend, [&](platform::OutputStream& out) {
     message.Rewind();
     std::string piece;
     for (int line = 0; line < 3; ++line) {
@@ -70,11 +69,19 @@ void ResendAsText(RunState& state) {
   });
 }
 
-void WriteFollowUpMessages(RunState& state) {
-  state.NameClock = static_cast<std::int32_t>(state.ClockReading - kDosEpochOffset);
-  if (state.Settings.SYSTEM) WriteSystemReport(state);
-  if (state.Settings.COPY) WritePageCopy(state);
-  if (state.Settings.ASCII) ResendAsText(state);
+std::vector<PendingMail> PrepareFollowUpMessages(RunState& state) {
+  std::vector<PendingMail> follow_ups;
+  if (state.Settings.SYSTEM) follow_ups.push_back(WriteSystemReport(state));
+  if (state.Settings.COPY) follow_ups.push_back(WritePageCopy(state));
+  if (state.Settings.ASCII) {
+    if (std::optional<PendingMail> resend = ResendAsText(state)) follow_ups.push_back(std::move(*resend));
+  }
+  return follow_ups;
+}
+
+void PostFollowUpMessages(RunState& state, std::vector<PendingMail>& follow_ups) {
+  state.NameClock = NameClockAt(state.ClockReading);
+  for (PendingMail& mail : follow_ups) PostMailFile(state, state.NameClock, mail);
 }
 
 }  // namespace vellumix

@@ -3,18 +3,27 @@
 #ifndef VELLUMIX_DRIVER_FOLLOW_UP_H_
 #define VELLUMIX_DRIVER_FOLLOW_UP_H_
 
-#include "driver/run_state.h"
+#include <optional>
+#include <vector>
+
+#include "run/mail_files.h"
+#include "run/run_state.h"
 
 namespace vellumix {
 
-// Writes the follow-ups the settings ask for, in this order, their names
-// counted on from the run's clock reading. The run ends when one cannot be
+// Writes the follow-ups the settings ask for, in this order, each whole but
+// not yet in its folder. The run ends, nothing posted, when one cannot be
 // written.
-void WriteFollowUpMessages(RunState& state);
+std::vector<PendingMail> PrepareFollowUpMessages(RunState& state);
 
-void WriteSystemReport(RunState& state);
-void WritePageCopy(RunState& state);
-void ResendAsText(RunState& state);
+// Puts them in their folders, their names counted on from the run's clock
+// reading; one that cannot be posted is passed over.
+void PostFollowUpMessages(RunState& state, std::vector<PendingMail>& follow_ups);
+
+PendingMail WriteSystemReport(RunState& state);
+PendingMail WritePageCopy(RunState& state);
+// Nothing for a message that is no bulletin.
+std::optional<PendingMail> ResendAsText(RunState& state);
 
 }  // namespace vellumix
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "library/reference_scanner.h"
 #include "page/template_copy.h"
 #include "platform/platform.h"
 
@@ -26,15 +25,9 @@ void ChooseBlankTemplate(RunState& state) {
   EndRun();
 }
 
-std::string TemplateNameOf(const std::string& path) {
-  std::size_t slash = path.find_last_of("\\/");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.substr(0, kTemplateNameLimit);
-}
-
 void WriteHeaderLines(RunState& state) {
   MessageHeader& h = state.Header;
-  platform::OutputStream& page = state.PageFile;
+  platform::OutputStream& page = *state.PageFile;
   for (const std::string* field : {&h.TYPE, &h.TO, &h.ADDRESS}) {
     page.Write(*field);
     page.Put('\n');
@@ -53,30 +46,26 @@ void AssemblePage(RunState& state) {
   if (!state.Settings.TemplateChosen) ChooseBlankTemplate(state);
   platform::InputStream template_stream = platform::InputStream::Open(state.Settings.TemplatePath);
   if (!template_stream.is_open()) EndRun();
-  state.TemplateName = TemplateNameOf(state.Settings.TemplatePath);
+  state.TemplateName = std::string(LastPathElement(state.Settings.TemplatePath).substr(0, kTemplateNameLimit));
 
-  state.PageFilePath = HomePath(state, "mail\\html_out.htm");
-  state.PageFile = platform::OutputStream::Create(state.PageFilePath);
-  if (!state.PageFile.is_open()) EndRun();
+  // Each run writes its page under a name of its own.
+  state.Page = platform::PendingFile::CreateIn(HomePath(state, "mail\\"));
+  if (!state.Page.is_open()) EndRun();
+  state.PageFile = &state.Page.out();
   WriteHeaderLines(state);
   CopyTemplateText(state, template_stream);
 
   if (state.MessageStream.Failed() || template_stream.Failed()) state.PageFailed = true;
   state.MessageStream.Close();
   template_stream.Close();
-  if (!state.PageFile.Close()) state.PageFailed = true;
-  if (state.PageFailed) {
-    platform::DeleteFile(state.PageFilePath);
-    EndRun();
-  }
+  state.PageFile = nullptr;
+  // A page that is not whole on the disk never replaces the message; it
+  // removes itself as the run ends.
+  if (!state.Page.Finish() || state.PageFailed) EndRun();
 }
 
 void ReplaceMessage(RunState& state) {
-  if (!platform::ReplaceFile(state.PageFilePath, state.MessagePath)) {
-    platform::DeleteFile(state.PageFilePath);
-    EndRun();
-  }
-  ScanLibraryReferences(state, state.MessagePath);
+  if (!state.Page.CommitReplacing(state.MessagePath)) EndRun();
 }
 
 }  // namespace vellumix

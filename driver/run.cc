@@ -1,20 +1,34 @@
 #include "driver/run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "driver/follow_up.h"
-#include "driver/mail_files.h"
 #include "driver/page_assembly.h"
 #include "driver/settings.h"
-#include "page/station_profile.h"
+#include "library/reference_scanner.h"
+#include "platform/pending_file.h"
 #include "platform/platform.h"
+#include "run/mail_files.h"
+#include "run/station_profile.h"
 #include "sevenplus/publish.h"
 
 namespace vellumix {
 namespace {
 
-constexpr std::size_t kPieceLimit = 80;
+
+// How long a run waits for another run of the same station to end. A run
+// takes milliseconds, one that moves a large file into a library about a
+// second; thirty runs started at once still get their turn well inside this.
+// A station whose lock stays taken longer (a hung run) must not stall the
+// host's queue: the message then goes out as it came.
+constexpr std::chrono::milliseconds kStationWait{20000};
+
+// The folders where a killed run may have left files of the temporary
+// pattern (the library folders are seen to by the log upkeep).
+constexpr std::string_view kWorkFolders[] = {"", "mail\\", "mail\\send\\", "mail\\receive\\"};
 
 enum class Block { kNone, kSevenPlus, kText, kHtml };
 
@@ -34,18 +48,6 @@ constexpr BlockMarks kBlockMarks[] = {
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsWhiteSpace(line[i])) ++i;
-    std::size_t start = i;
-    while (i < line.size() && !IsWhiteSpace(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 void TakeSevenPlusWords(RunState& state, std::string_view go_line) {
   std::vector<std::string_view> words = Words(UpToNul(go_line));
   state.SevenPlusPart = words.size() > 1 ? std::string(words[1]) : std::string();
@@ -60,19 +62,18 @@ void FinishSevenPlusBlock(RunState& state) {
   EndRun();
 }
 
+// Follow-ups are written whole before the page replaces the message and
+// put in their folders only after: a report never tells of a page that did
+// not go out, and a bulletin never goes out both as page and as text alone.
 void Convert(RunState& state) {
   ReadMessageHeader(state);
   ReadConverterSettings(state);
   LoadStationProfile(state);
   AssemblePage(state);
-  try {
-    WriteFollowUpMessages(state);
-  } catch (const RunEnds&) {
-    // The message goes out as it came; a stale page would only mislead.
-    platform::DeleteFile(state.PageFilePath);
-    throw;
-  }
+  std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state);
   ReplaceMessage(state);
+  PostFollowUpMessages(state, follow_ups);
+  ScanLibraryReferences(state, state.MessagePath);
 }
 
 }  // namespace
@@ -88,6 +89,22 @@ void FormMessagePath(RunState& state, std::string_view command_line) {
   }
   // With fewer than two separators the home folder is the current folder.
   state.HomeDir = state.MessagePath.substr(0, cut);
+}
+
+void HoldStation(RunState& state) {
+  state.Lock = platform::StationLock::Acquire(state.HomeDir, kStationWait);
+  if (!state.Lock.held()) EndRun();
+  RemoveLeftovers(state);
+}
+
+void RemoveLeftovers(const RunState& state) {
+  for (std::string_view folder : kWorkFolders) {
+    std::string path = HomePath(state, folder);
+    auto entries = platform::ListFolder(path);
+    if (!entries) continue;
+    for (const platform::FolderEntry& entry : *entries)
+      if (!entry.is_folder && platform::IsPendingFileName(entry.name)) platform::DeleteFile(path + entry.name);
+  }
 }
 
 void ScreenMessage(RunState& state) {
@@ -120,12 +137,11 @@ void ScreenMessage(RunState& state) {
 void MakeDateStamp(RunState& state) {
   state.ClockReading = platform::ReadClock();
   CalendarTime t = BreakDownClock(state.ClockReading);
-  int years_since_1900 = t.year - 1900;
   char text[16];
   DateStamp& s = state.Stamp;
   std::snprintf(text, sizeof text, "%d", t.year);
   s.YYYY = text;
-  std::snprintf(text, sizeof text, "%02d", years_since_1900 > 99 ? years_since_1900 - 100 : years_since_1900);
+  std::snprintf(text, sizeof text, "%02d", YearOfCentury(t.year));
   s.YY = text;
   s.MMM = kMonthNames[static_cast<std::size_t>(t.month)];
   std::snprintf(text, sizeof text, "%d", t.month + 1);
@@ -144,6 +160,7 @@ int RunVellumix(std::string_view command_line) {
   try {
     RunState state;
     FormMessagePath(state, command_line);
+    HoldStation(state);
     ScreenMessage(state);
     MakeDateStamp(state);
     Convert(state);

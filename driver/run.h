@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace vellumix {
 
@@ -15,6 +15,14 @@ int RunVellumix(std::string_view command_line);
 // MessagePath is the text up to its last blank (the whole text when it has
 // none); HomeDir is MessagePath cut after its second-to-last separator.
 void FormMessagePath(RunState& state, std::string_view command_line);
+
+// Waits for the station's lock (one run at a time per station), then
+// removes what killed runs left behind. The run ends, nothing written, when
+// the lock cannot be had.
+void HoldStation(RunState& state);
+
+// Removes files of the temporary pattern from the home and mail folders.
+void RemoveLeftovers(const RunState& state);
 
 // Ends the run for a message that holds a 7plus part, a go_text block or an
 // HTML page; a first 7plus part is published before the run ends.

@@ -3,7 +3,6 @@
 namespace vellumix {
 namespace {
 
-constexpr std::size_t kPieceLimit = 80;
 constexpr std::size_t kSectionNameLimit = 10;
 
 void ApplySubjectMarks(RunState& state) {
@@ -60,7 +59,7 @@ bool ApplySettingsLine(RunState& state, std::string_view piece) {
   if (piece.empty()) return true;
   if (piece.front() == '[') {
     std::string_view name = SectionName(piece);
-    if (LowerAscii(name) == LowerAscii(state.Header.TO)) {
+    if (platform::EqualIgnoringCase(name, state.Header.TO)) {
       s.SectionActive = true;
       s.Triggered = true;
       return true;
@@ -69,17 +68,12 @@ bool ApplySettingsLine(RunState& state, std::string_view piece) {
     return !(s.Triggered && name != "SETUP");
   }
   if (!IsUpperLetter(piece.front()) || !s.SectionActive) return true;
-  // key, a run of "=" and blanks, then the value up to a blank or line feed.
-  std::size_t key_end = piece.find_first_of("= \n");
-  std::string_view key = piece.substr(0, key_end);
-  std::string_view value;
-  if (key_end != std::string_view::npos) {
-    std::size_t value_start = piece.find_first_not_of("= ", key_end);
-    if (value_start != std::string_view::npos) {
-      value = piece.substr(value_start);
-      value = value.substr(0, value.find_first_of(" \n"));
-    }
-  }
+  // The host's KEY=value split; here the key also ends at the line feed
+  // and the value at its first blank.
+  std::optional<KeyValue> line = SplitKeyValue(piece);
+  if (!line) return true;
+  std::string_view key = line->key.substr(0, line->key.find('\n'));
+  std::string_view value = line->value.substr(0, line->value.find(' '));
   ApplyKey(s, state, key, value);
   return true;
 }

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <limits>
 
+#include <unordered_map>
+
+#include "library/library_folders.h"
 #include "library/relocation.h"
+#include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
 
@@ -16,13 +20,12 @@ constexpr std::int32_t kCountLimit = 999999;
 struct LibraryPlace {
   std::string_view folder;  // under HomeDir
   std::string_view log;     // in HomeDir itself
-  std::string_view temp;
 };
 
 // Indexed by LibraryKind - 1. The sound library's log is htmwave, not htmlmid.
 constexpr LibraryPlace kPlaces[] = {
-    {"htmlib", "htmlib.log", "htmlib.tmp"},
-    {"htmlmid", "htmwave.log", "htmwave.tmp"},
+    {"htmlib", "htmlib.log"},
+    {"htmlmid", "htmwave.log"},
 };
 
 // Where files wait for their first use, searched in this order.
@@ -59,22 +62,11 @@ std::optional<std::int32_t> ReadCount(std::string_view word) {
   return static_cast<std::int32_t>(value);
 }
 
-// The year as the log writes it: years since 1900, less 100 above 99.
-int YearOfCentury(int year) {
-  int since_1900 = year - 1900;
-  return since_1900 > 99 ? since_1900 - 100 : since_1900;
-}
-
 // One line of a log held in memory while a page's uses are counted.
 struct LogLine {
   std::string text;  // as it is stored, ending with a line feed
   LibraryLogEntry entry;
-  // Whether the entry's file is in the library, as found when the run's
-  // forgetting stood at `mark`; the run forgets what a relocation touches.
-  bool checked = false;
-  bool present = false;
-  std::size_t mark = 0;
-  std::string folded_path;
+  bool dropped = false;  // its file has left the library
 };
 
 enum class LogCondition {
@@ -88,7 +80,20 @@ struct LibraryLog {
   LibraryKind kind = LibraryKind::kHtmlib;
   LogCondition condition = LogCondition::kNotRead;
   std::vector<LogLine> lines;
+  // The lines of each name, dropped ones left out: a use costs a lookup.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+  // Every line left names a file in the library. A use drops the lines of
+  // files that have left; within a run a library file only arrives, so one
+  // pass serves every later use, unless a line was added for a file whose
+  // move failed.
+  bool pruned = false;
   bool used = false;  // a use was counted, so the log is written out
+};
+
+// The files the upkeep looks at, and the folders they lie in, for one run.
+struct LogUpkeep {
+  RunState& state;
+  LibraryFolders folders;
 };
 
 std::string LibraryPath(const RunState& state, LibraryKind kind, std::string_view name) {
@@ -107,13 +112,18 @@ std::optional<LogLine> MakeLogLine(std::string text) {
   return line;
 }
 
+void AppendLine(LibraryLog& log, LogLine line) {
+  log.by_name[line.entry.name].push_back(log.lines.size());
+  log.lines.push_back(std::move(line));
+}
+
 // Lines are taken whole, however long: a long name must not split its entry
 // into pieces that read back as other entries. A last line without a line
 // feed gets one, so that an entry added after it stays a line of its own.
 // Lines without a word name no file and are left out.
-void ReadLibraryLog(RunState& state, LibraryLog& log) {
+void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
   const LibraryPlace& place = kPlaces[*PlaceIndex(log.kind)];
-  std::string path = HomePath(state, place.log);
+  std::string path = HomePath(upkeep.state, place.log);
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     // A log that is there but cannot be read must not be replaced by a new one.
@@ -121,112 +131,101 @@ void ReadLibraryLog(RunState& state, LibraryLog& log) {
     return;
   }
   std::string text;
-  for (int c = in.Get(); c != platform::InputStream::kEnd; c = in.Get()) {
-    text.push_back(static_cast<char>(c));
-    if (c != '\n') continue;
-    if (auto line = MakeLogLine(std::move(text))) log.lines.push_back(std::move(*line));
-    text.clear();
+  while (in.ReadPiece(text, std::string::npos)) {
+    if (text.back() != '\n') text.push_back('\n');
+    if (auto line = MakeLogLine(std::move(text))) AppendLine(log, std::move(*line));
+    text = std::string();
   }
   if (in.Failed()) {
-    log.lines.clear();
-    log.condition = LogCondition::kUnusable;
+    log = LibraryLog{log.kind, LogCondition::kUnusable};
     return;
-  }
-  if (!text.empty()) {
-    text.push_back('\n');
-    if (auto line = MakeLogLine(std::move(text))) log.lines.push_back(std::move(*line));
   }
   log.condition = LogCondition::kPresent;
 }
 
-// `mark` is the run's forgetting mark, the same for a whole pass over the log.
-bool EntryFileIsPresent(RunState& state, LibraryKind kind, LogLine& line, std::size_t mark) {
-  if (line.checked && line.mark == mark) return line.present;
-  if (!line.checked || ForgottenSince(state, line.folded_path, line.mark)) {
-    std::string path = LibraryPath(state, kind, line.entry.name);
-    line.folded_path = FoldedPath(path);
-    line.present = LibraryFileExists(state, path);
-    line.checked = true;
+void Prune(LogUpkeep& upkeep, LibraryLog& log) {
+  log.by_name.clear();
+  for (std::size_t i = 0; i < log.lines.size(); ++i) {
+    LogLine& line = log.lines[i];
+    if (line.dropped) continue;
+    if (!upkeep.folders.Has(LibraryPath(upkeep.state, log.kind, line.entry.name))) {
+      line.dropped = true;
+      continue;
+    }
+    log.by_name[line.entry.name].push_back(i);
   }
-  line.mark = mark;
-  return line.present;
-}
-
-void AppendEntry(LibraryLog& log, std::string_view name, const CalendarTime& today) {
-  if (auto line = MakeLogLine(FormatLibraryLogEntry(name, today, 1))) log.lines.push_back(std::move(*line));
+  log.pruned = true;
 }
 
 // A file used for the first time: from the library, or moved in from the
 // first arrival folder that holds it. False when it is nowhere.
-bool AddNewEntry(RunState& state, LibraryLog& log, std::string_view name, const CalendarTime& today) {
+bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, const CalendarTime& today) {
+  RunState& state = upkeep.state;
   std::string library_path = LibraryPath(state, log.kind, name);
-  if (!LibraryFileExists(state, library_path)) {
+  if (!upkeep.folders.Has(library_path)) {
     bool arrived = false;
     for (std::string_view folder : kArrivalFolders) {
       std::string arrival_path = HomePath(state, folder);
       arrival_path += name;
-      if (LibraryFileExists(state, arrival_path)) {
-        // The entry is made whether or not the move succeeds; a file that
-        // did not come is dropped again at the next use.
-        RelocateLibraryFile(state, arrival_path, library_path);
-        arrived = true;
-        break;
-      }
+      if (!upkeep.folders.Has(arrival_path)) continue;
+      RelocateLibraryFile(state, arrival_path, library_path);
+      upkeep.folders.Note(arrival_path, platform::Exists(arrival_path));
+      bool moved = platform::Exists(library_path);
+      upkeep.folders.Note(library_path, moved);
+      // The entry is made whether or not the move succeeded; a file that
+      // did not come is dropped again at the next use.
+      if (!moved) log.pruned = false;
+      arrived = true;
+      break;
     }
     if (!arrived) return false;
   }
-  AppendEntry(log, name, today);
+  if (auto line = MakeLogLine(FormatLibraryLogEntry(name, today, 1))) AppendLine(log, std::move(*line));
   return true;
 }
 
-void CountUse(RunState& state, LibraryLog& log, std::string_view name) {
+void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
   CalendarTime today = BreakDownClock(platform::ReadClock());
   if (log.condition == LogCondition::kMissing) {
-    if (AddNewEntry(state, log, name, today)) {
+    log.pruned = true;  // nothing in it yet; a failed move says otherwise
+    if (AddNewEntry(upkeep, log, name, today)) {
       log.condition = LogCondition::kPresent;
       log.used = true;
     }
     return;
   }
-  bool found = false;
-  std::size_t kept = 0;
-  const std::size_t mark = ForgettingMark(state);
-  for (LogLine& line : log.lines) {
-    if (!EntryFileIsPresent(state, log.kind, line, mark)) continue;  // the file has left the library
-    if (line.entry.name == name) {
-      found = true;
+  if (!log.pruned) Prune(upkeep, log);
+  auto found = log.by_name.find(std::string(name));
+  if (found == log.by_name.end()) {
+    AddNewEntry(upkeep, log, name, today);
+  } else {
+    for (std::size_t i : found->second) {
+      LogLine& line = log.lines[i];
       std::int32_t count = line.entry.count.value_or(0);
       if (count < kCountLimit) ++count;
-      if (auto updated = MakeLogLine(FormatLibraryLogEntry(name, today, count))) {
-        // The same name, so the same file: what is known of it still holds.
-        line.text = std::move(updated->text);
-        line.entry = std::move(updated->entry);
-      }
+      line.text = FormatLibraryLogEntry(name, today, count);
+      line.entry.count = count;
     }
-    if (&log.lines[kept] != &line) log.lines[kept] = std::move(line);
-    ++kept;
   }
-  log.lines.resize(kept);
-  if (!found) AddNewEntry(state, log, name, today);
   log.used = true;
 }
 
 // The log is replaced in one step, and only by a temporary file that was
-// written completely: a crash or a full disk leaves the old log as it was.
-void WriteLibraryLog(RunState& state, const LibraryLog& log) {
+// written completely and put on the disk: a crash or a full disk leaves the
+// old log as it was. A first log never replaces one that appeared meanwhile.
+void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
   if (log.condition != LogCondition::kPresent || !log.used) return;
   const LibraryPlace& place = kPlaces[*PlaceIndex(log.kind)];
-  std::string temp = HomePath(state, place.temp);
-  {
-    platform::OutputStream out = platform::OutputStream::Create(temp);
-    if (!out.is_open()) return;
-    for (const LogLine& line : log.lines) out.Write(line.text);
-    if (!out.Close()) {
-      platform::DeleteFile(temp);
-      return;
-    }
+  platform::PendingFile out = platform::PendingFile::CreateIn(upkeep.state.HomeDir);
+  if (!out.is_open()) return;
+  for (const LogLine& line : log.lines)
+    if (!line.dropped) out.out().Write(line.text);
+  std::string path = HomePath(upkeep.state, place.log);
+  if (first) {
+    out.CommitNoReplace(path);
+  } else {
+    out.CommitReplacing(path);
   }
-  if (!platform::ReplaceFile(temp, HomePath(state, place.log))) platform::DeleteFile(temp);
 }
 
 }  // namespace
@@ -235,32 +234,18 @@ bool NameStaysInLibrary(std::string_view name) {
   if (name.empty() || IsPathSeparator(name.front())) return false;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return false;
   if (name.find('\n') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !IsPathSeparator(name[end])) ++end;
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
+  for (std::string_view component : platform::PathComponents(name))
+    if (component == "..") return false;
   return true;
 }
 
 std::optional<LibraryLogEntry> ReadLibraryLogEntry(std::string_view line) {
   line = UpToNul(line);
-  std::string_view words[5];
-  std::size_t count = 0;
-  std::size_t i = 0;
-  while (count < 5) {
-    while (i < line.size() && IsWhiteSpace(line[i])) ++i;
-    if (i == line.size()) break;
-    std::size_t start = i;
-    while (i < line.size() && !IsWhiteSpace(line[i])) ++i;
-    words[count++] = line.substr(start, i - start);
-  }
-  if (count == 0) return std::nullopt;
+  std::vector<std::string_view> words = Words(line, 5);
+  if (words.empty()) return std::nullopt;
   LibraryLogEntry entry;
   entry.name = std::string(words[0]);
-  if (count == 5) entry.count = ReadCount(words[4]);
+  if (words.size() == 5) entry.count = ReadCount(words[4]);
   return entry;
 }
 
@@ -279,19 +264,24 @@ std::string FormatLibraryLogEntry(std::string_view name, const CalendarTime& dat
 }
 
 void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& references) {
+  LogUpkeep upkeep{state, {}};
   LibraryLog logs[2];
   logs[0].kind = LibraryKind::kHtmlib;
   logs[1].kind = LibraryKind::kHtmlmid;
+  bool first[2] = {false, false};
   for (const LibraryReference& reference : references) {
     std::optional<std::size_t> index = PlaceIndex(reference.kind);
     // A name from page text must not reach outside its folders.
     if (!index || !NameStaysInLibrary(reference.name)) continue;
     LibraryLog& log = logs[*index];
-    if (log.condition == LogCondition::kNotRead) ReadLibraryLog(state, log);
+    if (log.condition == LogCondition::kNotRead) {
+      ReadLibraryLog(upkeep, log);
+      first[*index] = log.condition == LogCondition::kMissing;
+    }
     if (log.condition == LogCondition::kUnusable) continue;
-    CountUse(state, log, reference.name);
+    CountUse(upkeep, log, reference.name);
   }
-  for (const LibraryLog& log : logs) WriteLibraryLog(state, log);
+  for (std::size_t i = 0; i < 2; ++i) WriteLibraryLog(upkeep, logs[i], first[i]);
 }
 
 void UpdateLibraryLog(RunState& state, std::string_view name, LibraryKind kind) {

@@ -9,8 +9,11 @@ constexpr std::size_t kNameLimit = 21;
 // Fragments open at once; a name met at this depth expands to nothing, so a
 // fragment that names itself ends.
 constexpr int kFragmentDepthLimit = 14;
+// Fragments looked for in one page. Depth alone does not bound the work: a
+// fragment that names itself three times would be opened 3^14 times. Real
+// templates bring in a few dozen; past this, names expand to nothing.
+constexpr int kFragmentExpansionLimit = 1000;
 constexpr std::string_view kVersionDate = "Nov 13 1998";
-constexpr std::size_t kPieceLimit = 80;
 
 bool IsNameCharacter(int c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -50,7 +53,8 @@ const Variable kVariables[] = {
 };
 
 void ExpandFragment(RunState& state, std::string_view name) {
-  if (state.FragmentDepth >= kFragmentDepthLimit) return;
+  if (state.FragmentDepth >= kFragmentDepthLimit || state.FragmentExpansions >= kFragmentExpansionLimit) return;
+  ++state.FragmentExpansions;
   std::string path = HomePath(state, "template\\");
   path.append(name);
   path.append(".VLX");
@@ -65,7 +69,7 @@ void ExpandFragment(RunState& state, std::string_view name) {
 }  // namespace
 
 void CopyTemplateText(RunState& state, platform::InputStream& in) {
-  platform::OutputStream& page = state.PageFile;
+  platform::OutputStream& page = *state.PageFile;
   for (;;) {
     int c = in.Get();
     if (c == platform::InputStream::kEnd) break;
@@ -99,7 +103,7 @@ void ExpandVariable(RunState& state, std::string_view name) {
   for (const Variable& v : kVariables) {
     if (name != v.name) continue;
     if (v.value != nullptr) {
-      state.PageFile.Write(*v.value(state));
+      state.PageFile->Write(*v.value(state));
     } else {
       WriteMarkerComment(state);
       if (name == "TEXT") {
@@ -120,12 +124,12 @@ void WriteMarkerComment(RunState& state) {
   comment += ") ";
   comment += kVersionDate;
   comment += " -->\n";
-  state.PageFile.Write(comment);
+  state.PageFile->Write(comment);
 }
 
 void CopyMessageData(RunState& state) {
   std::string piece;
-  while (state.MessageStream.ReadPiece(piece, kPieceLimit)) state.PageFile.Write(UpToNul(piece));
+  while (state.MessageStream.ReadPiece(piece, kPieceLimit)) state.PageFile->Write(UpToNul(piece));
 }
 
 }  // namespace vellumix

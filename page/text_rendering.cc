@@ -46,7 +46,7 @@ void RenderText(platform::InputStream& in, platform::OutputStream& out, bool new
 }
 
 void RenderMessageText(RunState& state) {
-  RenderText(state.MessageStream, state.PageFile, state.Settings.NEWLINE, state.Settings.PARAGRAPH);
+  RenderText(state.MessageStream, *state.PageFile, state.Settings.NEWLINE, state.Settings.PARAGRAPH);
 }
 
 }  // namespace vellumix

@@ -2,7 +2,7 @@
 #ifndef VELLUMIX_PAGE_TEXT_RENDERING_H_
 #define VELLUMIX_PAGE_TEXT_RENDERING_H_
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace vellumix {
 

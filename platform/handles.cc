@@ -1,4 +1,4 @@
-// Ownership of files and libraries, alike on every platform.
+// Ownership of files, libraries and locks, alike on every platform.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -15,6 +15,21 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     if (handle_ != nullptr) ReleaseLibrary(handle_);
     handle_ = other.handle_;
     other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+StationLock::~StationLock() {
+  if (handle_ != kNoHandle) ReleaseLock(handle_);
+}
+
+StationLock::StationLock(StationLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+
+StationLock& StationLock::operator=(StationLock&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNoHandle) ReleaseLock(handle_);
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
   }
   return *this;
 }

@@ -8,12 +8,14 @@
 #ifndef VELLUMIX_PLATFORM_PLATFORM_H_
 #define VELLUMIX_PLATFORM_PLATFORM_H_
 
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host_names.h"
 
 namespace vellumix::platform {
 
@@ -21,6 +23,7 @@ namespace vellumix::platform {
 // without regard to case where it does not exist as written.
 std::string NativePath(std::string_view path);
 
+// Whether anything (a file or a folder) has this name.
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
 bool DeleteFile(std::string_view path);
@@ -33,16 +36,28 @@ enum class MoveResult { kMoved, kTargetExists, kFailed };
 // Moves `from` to `to` only if no file of that name exists; never overwrites.
 MoveResult MoveNoReplace(std::string_view from, std::string_view to);
 
+// Puts the names in `folder` (a move or a deletion there) on the disk, so
+// that they outlast a power cut. A no-op where the system does it itself.
+bool SyncFolder(std::string_view folder);
+
 bool SetCurrentFolder(std::string_view path);
 std::string CurrentFolder();
 
 struct FolderEntry {
   std::string name;
   bool is_folder = false;
+  // Hidden by the system's rule: a leading "." on POSIX, the hidden or
+  // system attribute on Windows. Listings keep them; walks may skip them.
+  bool hidden = false;
 };
-// The entries of a folder, hidden ones left out, in name order; nullopt
-// when the folder cannot be listed.
+// The entries of a folder in name order, without "." and ".."; nullopt when
+// the folder cannot be listed.
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path);
+
+// The key under which the file system matches a name: two names with the
+// same key name one file (A-Z folded on POSIX, the system's own case rule on
+// Windows).
+std::string NameKey(std::string_view name);
 
 // Identifies a folder independently of the path that reaches it, so that
 // a walk can tell a folder it has seen through a link.
@@ -61,9 +76,8 @@ struct FileTime {
 std::optional<FileTime> LastWriteTime(std::string_view path);
 bool SetLastWriteTime(std::string_view path, FileTime time);
 
-// The last-write time as local wall-clock time in the packed DOS form: the
-// date word (year-1980, month, day) in the upper 16 bits, the time word
-// (hours, minutes, seconds/2) in the lower. Times before 1980 give 1 Jan 1980.
+// The last-write time as local wall-clock time in the packed DOS form
+// (platform/dos_time.h).
 std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path);
 
 // The station's local wall-clock time counted as seconds since 1970 as if
@@ -96,6 +110,29 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
+// One run at a time in a station: held while the run works, let go by the
+// system when the process ends, however it ends. Leaves nothing in the
+// station (a lock on the home folder itself on POSIX, a named mutex on
+// Windows).
+class StationLock {
+ public:
+  StationLock() = default;
+  ~StationLock();
+  StationLock(StationLock&& other) noexcept;
+  StationLock& operator=(StationLock&& other) noexcept;
+  StationLock(const StationLock&) = delete;
+  StationLock& operator=(const StationLock&) = delete;
+
+  // Waits at most `wait` for the station at `home` (empty: the current
+  // folder); an unheld lock when it stays taken or cannot be had.
+  static StationLock Acquire(std::string_view home, std::chrono::milliseconds wait);
+  bool held() const { return handle_ != kNoHandle; }
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;
+};
+
 // A file opened at the level of the operating system; closes itself.
 class File {
  public:
@@ -106,40 +143,33 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Regular files only: a folder, a FIFO or a device under the name, or a
+  // device name such as CON or COM1.GIF, is treated as missing, and opening
+  // never blocks.
   static File OpenForReading(std::string_view path);
   // Creates the file, or empties one that exists.
   static File Create(std::string_view path);
+  // Creates the file only if no file of that name exists.
+  static File CreateNew(std::string_view path);
 
   bool is_open() const { return handle_ != kNoHandle; }
+  const std::string& path() const { return path_; }
   // Bytes read, 0 at the end, -1 on an error.
   std::int64_t Read(void* buffer, std::size_t size);
   bool Write(const void* data, std::size_t size);
+  // Puts what was written on the disk; false when it cannot be made sure.
+  bool Sync();
+  // Sets the last-write time through the open file, which later closing
+  // leaves as it is.
+  bool SetLastWriteTime(FileTime time);
   bool Rewind();
-  // False when the data could not be put safely on the disk.
   bool Close();
 
  private:
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;
-  std::string path_;  // for fault injection only
+  std::string path_;  // as the caller named it
 };
-
-// Test seams. The program itself never sets them.
-namespace testing {
-
-// When set, ReadClock returns this value in place of the real clock.
-void SetClock(std::optional<std::int64_t> seconds);
-
-enum class Operation { kOpen, kCreate, kRead, kWrite, kClose, kReplace, kMove, kDelete };
-// Called before each file operation; returning true makes that operation
-// fail as if the operating system had refused it.
-using FaultHook = std::function<bool(Operation, std::string_view path)>;
-void SetFaultHook(FaultHook hook);
-
-}  // namespace testing
-
-// Used by the implementations: true when a test asks this operation to fail.
-bool FaultInjected(testing::Operation op, std::string_view path);
 
 }  // namespace vellumix::platform
 

@@ -1,18 +1,28 @@
-// What the platform-neutral part of the layer asks of each implementation.
+// What the platform-neutral part of the layer shares with each
+// implementation.
 #ifndef VELLUMIX_PLATFORM_PLATFORM_INTERNAL_H_
 #define VELLUMIX_PLATFORM_PLATFORM_INTERNAL_H_
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "platform/test_seams.h"
 
 namespace vellumix::platform {
 
-// The clock a test has fixed, if any.
-std::optional<std::int64_t> FixedClockForTesting();
+// True when a test asks this call to fail.
+bool FaultInjected(testing::Operation op, std::string_view path);
 
-// Give an open file or a loaded library back to the operating system.
+// The clock or lock wait a test has fixed, if any.
+std::optional<std::int64_t> FixedClockForTesting();
+std::optional<std::chrono::milliseconds> LockWaitForTesting();
+
+// Give an open file, a loaded library or a held lock back to the system.
 void CloseFileHandle(std::intptr_t handle);
 void ReleaseLibrary(void* handle);
+void ReleaseLock(std::intptr_t handle);
 
 }  // namespace vellumix::platform
 

@@ -1,10 +1,13 @@
 #include "platform/stream.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace vellumix::platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr int kCtrlZ = 0x1A;
+constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 }  // namespace
 
@@ -12,13 +15,45 @@ InputStream InputStream::Open(std::string_view path, Mode mode) {
   InputStream stream;
   stream.file_ = File::OpenForReading(path);
   stream.mode_ = mode;
-  if (stream.file_.is_open()) stream.buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (stream.file_.is_open()) {
+    stream.open_ = true;
+    stream.buffer_ = std::make_unique<char[]>(kReadBufferSize);
+    stream.data_ = stream.buffer_.get();
+  }
   return stream;
 }
 
+InputStream InputStream::FromText(std::string bytes, Mode mode) {
+  InputStream stream;
+  stream.open_ = true;
+  stream.from_memory_ = true;
+  stream.mode_ = mode;
+  stream.memory_ = std::move(bytes);
+  stream.Rewind();
+  return stream;
+}
+
+InputStream& InputStream::operator=(InputStream&& other) noexcept {
+  if (this != &other) {
+    file_ = std::move(other.file_);
+    open_ = std::exchange(other.open_, false);
+    from_memory_ = other.from_memory_;
+    mode_ = other.mode_;
+    buffer_ = std::move(other.buffer_);
+    memory_ = std::move(other.memory_);
+    // A short string's bytes move with it.
+    data_ = from_memory_ ? memory_.data() : buffer_.get();
+    pos_ = std::exchange(other.pos_, 0);
+    len_ = std::exchange(other.len_, 0);
+    ended_ = other.ended_;
+    failed_ = other.failed_;
+  }
+  return *this;
+}
+
 bool InputStream::Fill() {
-  if (failed_ || !file_.is_open()) return false;
-  std::int64_t got = file_.Read(buffer_.get(), kBufferSize);
+  if (failed_ || ended_ || from_memory_ || !file_.is_open()) return false;
+  std::int64_t got = file_.Read(buffer_.get(), kReadBufferSize);
   if (got < 0) {
     failed_ = true;
     return false;
@@ -28,40 +63,63 @@ bool InputStream::Fill() {
   return got > 0;
 }
 
-int InputStream::PeekRaw() {
-  if (pos_ == len_ && !Fill()) return kEnd;
-  return static_cast<unsigned char>(buffer_[pos_]);
+// The text ends here for good: nothing is read past it until a rewind.
+void InputStream::End() {
+  ended_ = true;
+  len_ = pos_;
 }
 
-int InputStream::NextRaw() {
-  int c = PeekRaw();
-  if (c != kEnd) ++pos_;
-  return c;
-}
-
-int InputStream::Get() {
+int InputStream::GetSlowly() {
   if (ended_) return kEnd;
-  int c = NextRaw();
-  if (c == kEnd) {
-    ended_ = true;
+  if (pos_ == len_ && !Fill()) {
+    End();
     return kEnd;
   }
+  unsigned char c = static_cast<unsigned char>(data_[pos_++]);
   if (mode_ == Mode::kBinary) return c;
   if (c == kCtrlZ) {
-    ended_ = true;
+    End();
     return kEnd;
   }
-  if (c == '\r' && PeekRaw() == '\n') {
-    ++pos_;
-    return '\n';
+  if (c == '\r') {
+    if (pos_ == len_ && !Fill()) return '\r';
+    if (data_[pos_] == '\n') {
+      ++pos_;
+      return '\n';
+    }
   }
   return c;
+}
+
+std::string_view InputStream::TakeRun(const ByteSet& stops) {
+  std::size_t start = pos_;
+  std::size_t end = pos_;
+  if (mode_ == Mode::kText) {
+    while (end < len_) {
+      unsigned char c = static_cast<unsigned char>(data_[end]);
+      if (stops.contains(c) || c == '\r' || c == kCtrlZ) break;
+      ++end;
+    }
+  } else {
+    while (end < len_ && !stops.contains(static_cast<unsigned char>(data_[end]))) ++end;
+  }
+  pos_ = end;
+  return std::string_view(data_ + start, end - start);
 }
 
 bool InputStream::ReadPiece(std::string& piece, std::size_t limit) {
+  static constexpr ByteSet kLineEnd("\n");
   piece.clear();
   if (limit < 2) return false;
-  while (piece.size() < limit - 1) {
+  const std::size_t most = limit - 1;
+  while (piece.size() < most) {
+    std::string_view run = TakeRun(kLineEnd);
+    if (run.size() > most - piece.size()) {
+      pos_ -= run.size() - (most - piece.size());
+      run = run.substr(0, most - piece.size());
+    }
+    piece.append(run);
+    if (piece.size() == most) break;
     int c = Get();
     if (c == kEnd) break;
     piece.push_back(static_cast<char>(c));
@@ -71,43 +129,128 @@ bool InputStream::ReadPiece(std::string& piece, std::size_t limit) {
 }
 
 void InputStream::Rewind() {
-  if (!file_.is_open()) return;
-  pos_ = len_ = 0;
+  if (!open_) return;
   ended_ = false;
+  pos_ = 0;
+  if (from_memory_) {
+    data_ = memory_.data();
+    len_ = memory_.size();
+    failed_ = false;
+    return;
+  }
+  len_ = 0;
   failed_ = !file_.Rewind();
 }
 
-OutputStream OutputStream::Create(std::string_view path, Mode mode) {
+void InputStream::Close() {
+  file_ = File();
+  open_ = false;
+  pos_ = len_ = 0;
+}
+
+OutputStream OutputStream::Around(File file, Mode mode) {
   OutputStream stream;
-  stream.file_ = File::Create(path);
+  stream.file_ = std::move(file);
   stream.mode_ = mode;
-  if (stream.file_.is_open()) stream.buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (stream.file_.is_open()) {
+    stream.buffer_ = std::make_unique<char[]>(kBufferSize);
+    stream.len_ = 0;
+  }
+  return stream;
+}
+
+OutputStream& OutputStream::operator=(OutputStream&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::move(other.file_);
+    sink_ = std::exchange(other.sink_, nullptr);
+    mode_ = other.mode_;
+    buffer_ = std::move(other.buffer_);
+    len_ = std::exchange(other.len_, kBufferSize);
+    failed_ = other.failed_;
+  }
+  return *this;
+}
+
+OutputStream OutputStream::Create(std::string_view path, Mode mode) { return Around(File::Create(path), mode); }
+
+OutputStream OutputStream::CreateNew(std::string_view path, Mode mode) {
+  return Around(File::CreateNew(path), mode);
+}
+
+OutputStream OutputStream::IntoText(std::string& sink, Mode mode) {
+  OutputStream stream;
+  stream.sink_ = &sink;
+  stream.mode_ = mode;
+  stream.buffer_ = std::make_unique<char[]>(kBufferSize);
+  stream.len_ = 0;
   return stream;
 }
 
 void OutputStream::Flush() {
   if (len_ == 0) return;
-  if (!failed_ && !file_.Write(buffer_.get(), len_)) failed_ = true;
+  if (sink_ != nullptr) {
+    sink_->append(buffer_.get(), len_);
+  } else if (!failed_ && !file_.Write(buffer_.get(), len_)) {
+    failed_ = true;
+  }
   len_ = 0;
 }
 
-void OutputStream::Put(char c) {
-  if (!file_.is_open()) return;
-  // Room for a CR LF pair.
-  if (len_ + 2 > kBufferSize) Flush();
-  if (c == '\n' && mode_ == Mode::kText) buffer_[len_++] = '\r';
-  buffer_[len_++] = c;
+void OutputStream::Append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (len_ == kBufferSize) Flush();
+    std::size_t n = std::min(bytes.size(), kBufferSize - len_);
+    std::memcpy(buffer_.get() + len_, bytes.data(), n);
+    len_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void OutputStream::PutSlowly(char c) {
+  if (!is_open()) return;
+  if (c == '\n' && mode_ == Mode::kText) {
+    Append("\r\n");
+  } else {
+    Append(std::string_view(&c, 1));
+  }
 }
 
 void OutputStream::Write(std::string_view text) {
-  for (char c : text) Put(c);
+  if (!is_open()) return;
+  if (mode_ == Mode::kBinary) {
+    Append(text);
+    return;
+  }
+  while (!text.empty()) {
+    std::size_t line_feed = text.find('\n');
+    Append(text.substr(0, line_feed));
+    if (line_feed == std::string_view::npos) return;
+    Append("\r\n");
+    text.remove_prefix(line_feed + 1);
+  }
+}
+
+bool OutputStream::SetLastWriteTime(FileTime time) {
+  if (!file_.is_open()) return false;
+  Flush();
+  return !failed_ && file_.SetLastWriteTime(time);
+}
+
+bool OutputStream::Sync() {
+  if (!is_open()) return !failed_;
+  Flush();
+  if (sink_ == nullptr && !failed_ && !file_.Sync()) failed_ = true;
+  return !failed_;
 }
 
 bool OutputStream::Close() {
-  if (file_.is_open()) {
+  if (file_.is_open() || sink_ != nullptr) {
     Flush();
-    if (!file_.Close()) failed_ = true;
+    if (file_.is_open() && !file_.Close()) failed_ = true;
     file_ = File();
+    sink_ = nullptr;
+    len_ = kBufferSize;
   }
   return !failed_;
 }

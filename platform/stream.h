@@ -2,12 +2,18 @@
 // platform reads and writes the host's files alike: reading turns CR LF into
 // LF, passes a lone CR, and ends at the first Ctrl-Z; writing turns every LF
 // into CR LF. Binary mode changes nothing.
+//
+// A stream reads a file or a string, and writes a file or into a string: the
+// text rules are the same either way, so that logic is tested without a disk.
 #ifndef VELLUMIX_PLATFORM_STREAM_H_
 #define VELLUMIX_PLATFORM_STREAM_H_
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -15,38 +21,76 @@ namespace vellumix::platform {
 
 enum class Mode { kText, kBinary };
 
+// A set of byte values, for scanning runs of ordinary bytes.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(std::string_view bytes) {
+    for (char c : bytes) member_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool contains(unsigned char c) const { return member_[c]; }
+
+ private:
+  std::array<bool, 256> member_{};
+};
+
 class InputStream {
  public:
   static constexpr int kEnd = -1;
 
   // An unopened stream when the file cannot be opened.
   static InputStream Open(std::string_view path, Mode mode = Mode::kText);
+  // Reads `bytes` as if they were a file's.
+  static InputStream FromText(std::string bytes, Mode mode = Mode::kText);
 
-  bool is_open() const { return file_.is_open(); }
+  InputStream() = default;
+  InputStream(InputStream&& other) noexcept { *this = std::move(other); }
+  InputStream& operator=(InputStream&& other) noexcept;
+
+  bool is_open() const { return open_; }
 
   // The next character as 0..255, or kEnd at the end of the text or on an
   // error (Failed() tells which).
-  int Get();
+  int Get() {
+    if (pos_ < len_) {
+      unsigned char c = static_cast<unsigned char>(data_[pos_]);
+      if (c != '\r' && c != kCtrlZ) {
+        ++pos_;
+        return c;
+      }
+    }
+    return GetSlowly();
+  }
 
   // Reads like the C line reader with a buffer of `limit` bytes: at most
   // limit-1 characters, stopping after a line feed. False when nothing was
   // read because the text had ended. The piece may hold NUL bytes.
   bool ReadPiece(std::string& piece, std::size_t limit);
 
+  // Takes the longest run of the bytes ahead that holds none of `stops` and
+  // nothing that text mode changes, as it stands in the buffer. Empty when
+  // the next byte is such a byte or the buffer is used up: Get() goes on.
+  std::string_view TakeRun(const ByteSet& stops);
+
   // Back to the first byte, the end and error states cleared.
   void Rewind();
 
   bool Failed() const { return failed_; }
-  void Close() { file_ = File(); }
+  void Close();
 
  private:
-  int NextRaw();
-  int PeekRaw();
+  static constexpr unsigned char kCtrlZ = 0x1A;
+
+  int GetSlowly();
   bool Fill();
+  void End();
 
   File file_;
+  bool open_ = false;
+  bool from_memory_ = false;
   Mode mode_ = Mode::kText;
   std::unique_ptr<char[]> buffer_;
+  std::string memory_;
+  const char* data_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;
@@ -57,28 +101,51 @@ class OutputStream {
  public:
   // Creates the file (an existing one is emptied); unopened on failure.
   static OutputStream Create(std::string_view path, Mode mode = Mode::kText);
+  // Creates the file only where no file of the name exists.
+  static OutputStream CreateNew(std::string_view path, Mode mode = Mode::kText);
+  // Appends what is written to `sink`, which must outlive the stream.
+  static OutputStream IntoText(std::string& sink, Mode mode = Mode::kText);
 
   OutputStream() = default;
-  OutputStream(OutputStream&&) noexcept = default;
-  OutputStream& operator=(OutputStream&&) noexcept = default;
+  OutputStream(OutputStream&& other) noexcept { *this = std::move(other); }
+  OutputStream& operator=(OutputStream&& other) noexcept;
   ~OutputStream() { Close(); }
 
-  bool is_open() const { return file_.is_open(); }
-  void Put(char c);
+  bool is_open() const { return file_.is_open() || sink_ != nullptr; }
+
+  void Put(char c) {
+    if (c != '\n' && len_ < kBufferSize) {
+      buffer_[len_++] = c;
+      return;
+    }
+    PutSlowly(c);
+  }
   void Write(std::string_view text);
 
+  // Writes out what is buffered and sets the file's last-write time.
+  bool SetLastWriteTime(FileTime time);
+  // Puts everything written so far on the disk; false if that, or any
+  // write before it, failed.
+  bool Sync();
   // Flushes and closes; false if any write, the flush or the close failed.
   // Safe to call more than once; later calls report the same outcome.
   bool Close();
   bool Failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  static OutputStream Around(File file, Mode mode);
+  void PutSlowly(char c);
+  void Append(std::string_view bytes);
   void Flush();
 
   File file_;
+  std::string* sink_ = nullptr;
   Mode mode_ = Mode::kText;
   std::unique_ptr<char[]> buffer_;
-  std::size_t len_ = 0;
+  // Full while nothing is open, so that Put always takes the slow way then.
+  std::size_t len_ = kBufferSize;
   bool failed_ = false;
 };
 

@@ -16,6 +16,8 @@
 #include <ctime>
 #endif
 
+#include "platform/dos_time.h"
+#include "platform/host_names.h"
 #include "sevenplus_code.h"
 
 namespace quail7pl {
@@ -44,12 +46,14 @@ bool ReadDosTime(const std::string& name, std::uint32_t& dos_time) {
 #ifdef _WIN32
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
-  FILETIME local;
-  WORD date = 0;
-  WORD time = 0;
-  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) return false;
-  if (!FileTimeToDosDateTime(&local, &date, &time)) return false;
-  dos_time = (std::uint32_t{date} << 16) | time;
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  // The zone's rule for that date, as the file's own wall-clock time.
+  if (!FileTimeToSystemTime(&data.ftLastWriteTime, &universal) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    return false;
+  dos_time = vellumix::platform::PackDosTime(
+      {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
   return true;
 #else
   struct stat info;
@@ -90,9 +94,8 @@ bool WriteEncodedFile(const std::string& path, const std::vector<std::string>& l
 
 int EncodeFile(const std::string& name) {
   // The output lands beside the input; the format's names use the bare name.
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t base_at = slash == std::string::npos ? 0 : slash + 1;
-  const std::string_view base = std::string_view(name).substr(base_at);
+  const std::string_view base = vellumix::platform::LastPathElement(name);
+  const std::size_t base_at = name.size() - base.size();
   if (base.empty()) return -1;
 
   std::vector<unsigned char> bytes;

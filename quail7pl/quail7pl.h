@@ -24,6 +24,19 @@ QUAIL7PL_EXPORT int Do7plus(const char* name);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <string_view>
+
+namespace quail7pl {
+
+// The name Do7plus writes its output under: the input's name up to its
+// first ".", and ".7pl". Callers look for the output by this name.
+inline std::string EncodedFileName(std::string_view name) {
+  return std::string(name.substr(0, name.find('.'))) + ".7pl";
+}
+
+}  // namespace quail7pl
 #endif
 
 #endif  // QUAIL7PL_QUAIL7PL_H_

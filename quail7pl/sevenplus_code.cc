@@ -1,5 +1,7 @@
 #include "sevenplus_code.h"
 
+#include "platform/dos_time.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -121,23 +123,9 @@ std::string StopLineStem(std::string_view name) {
   return UpperCut(name.substr(0, name.find('.')), 8);
 }
 
-std::string EncodedFileName(std::string_view name) {
-  return std::string(name.substr(0, name.find('.'))) + ".7pl";
-}
-
 std::uint32_t PackDosTime(const std::tm& local) {
-  const int year = local.tm_year + 1900;
-  if (year < 1980) return (std::uint32_t{(1u << 5) | 1u} << 16);
-  if (year > 2107) {
-    return (std::uint32_t{(127u << 9) | (12u << 5) | 31u} << 16) |
-           ((23u << 11) | (59u << 5) | 29u);
-  }
-  const auto date = static_cast<std::uint32_t>(((year - 1980) << 9) |
-                                               ((local.tm_mon + 1) << 5) | local.tm_mday);
-  // DOS counts seconds in twos; a leap second 60 stays within the field.
-  const auto time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                               ((local.tm_sec > 59 ? 59 : local.tm_sec) / 2));
-  return (date << 16) | time;
+  return vellumix::platform::PackDosTime(vellumix::platform::WallClock{
+      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
 std::string HeaderLine(std::string_view name, std::size_t file_size,

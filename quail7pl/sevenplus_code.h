@@ -39,12 +39,8 @@ std::string DosName83(std::string_view name);
 // so the stop line names the same file as EncodedFileName.
 std::string StopLineStem(std::string_view name);
 
-// The encoded file's name: the name up to its first "." followed by ".7pl".
-std::string EncodedFileName(std::string_view name);
-
-// Packed DOS time (date word << 16 | time word) of a broken-down local time.
-// DOS cannot count before 1980 or after 2107: such times are clamped to the
-// first or last moment it can hold.
+// Packed DOS time (date word << 16 | time word) of a broken-down local time
+// (platform/dos_time.h).
 std::uint32_t PackDosTime(const std::tm& local);
 
 // The single lines. Each returns exactly kLineLength bytes.

@@ -5,7 +5,6 @@
 namespace vellumix {
 namespace {
 
-constexpr std::size_t kPieceLimit = 80;
 
 constexpr std::string_view kPublicDirKey = "PUB_DIR";
 
@@ -15,12 +14,6 @@ constexpr std::string_view kLibraryFolders[] = {"HTMLIB\\", "HTMLMID\\"};
 std::string_view DropLeadingSpaces(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-// The text after the last separator, or the whole text when it has none.
-std::string_view LastElement(std::string_view path) {
-  std::size_t cut = path.find_last_of("\\/");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 void TakeFoundFile(RunState& state, FileSearch& search, std::string path) {
@@ -124,32 +117,27 @@ void ReadFileTime(RunState& state, const FileSearch& search) {
 
 std::optional<std::string> ListedDescription(std::string_view piece, std::string_view name) {
   // The first word is the listed name, the rest of the line its description.
-  std::string_view line = DropLeadingSpaces(UpToNul(piece));
-  std::size_t word_start = 0;
-  while (word_start < line.size() && IsWhiteSpace(line[word_start])) ++word_start;
-  if (word_start == line.size()) return std::nullopt;
-  std::size_t word_end = word_start;
-  while (word_end < line.size() && !IsWhiteSpace(line[word_end])) ++word_end;
-  if (UpperAscii(line.substr(word_start, word_end - word_start)) != name) return std::nullopt;
-  std::string_view rest = line.substr(word_end);
+  std::string_view line = UpToNul(piece);
+  std::vector<std::string_view> first = Words(line, 1);
+  if (first.empty() || UpperAscii(first.front()) != name) return std::nullopt;
+  std::string_view rest = line.substr(static_cast<std::size_t>(first.front().data() + first.front().size() - line.data()));
   rest = rest.substr(0, rest.find('\n'));
   return std::string(DropLeadingSpaces(rest));
 }
 
 bool ReadFileDescription(RunState& state, const FileSearch& search) {
   const std::string& found = search.FoundPath;
-  std::size_t cut = found.find_last_of("\\/");
   std::string list_path;
   std::string folder;
-  if (cut == std::string::npos) {
+  if (LastPathElement(found).size() == found.size()) {
     // Found in the current folder through an empty PublicDir: that folder
     // holds the file, so its list is read and its name is the folder's.
     list_path = "FILENAME.LST";
-    folder = std::string(LastElement(platform::CurrentFolder()));
+    folder = std::string(LastPathElement(platform::CurrentFolder()));
   } else {
-    std::string_view folder_path = std::string_view(found).substr(0, cut);
+    std::string_view folder_path = platform::PathFolder(found);
     list_path = std::string(folder_path) + "\\FILENAME.LST";
-    folder = std::string(LastElement(folder_path));
+    folder = std::string(LastPathElement(folder_path));
   }
   platform::InputStream list = platform::InputStream::Open(list_path);
   if (!list.is_open()) EndRun();

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "platform/platform.h"
 
 namespace vellumix {

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "driver/mail_files.h"
-#include "page/station_profile.h"
 #include "platform/platform.h"
+#include "quail7pl/quail7pl.h"
+#include "run/mail_files.h"
+#include "run/station_profile.h"
 
 namespace vellumix {
 namespace {
 
-constexpr std::size_t kPieceLimit = 80;
 
 constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
 constexpr const char* kEncoderEntry = "Do7plus";
@@ -72,7 +72,7 @@ std::vector<std::string> EncodeInfoFile(const RunState& state, const std::string
       EndRun();
     }
   }
-  const std::string encoded_name = EncodedFileName(info_name);
+  const std::string encoded_name = quail7pl::EncodedFileName(info_name);
   // An encoding left by an earlier run must not pass for this one's.
   platform::DeleteFile(encoded_name);
   RunSevenPlusEncoder(info_name);
@@ -95,10 +95,6 @@ std::string InfoFileName(std::string_view name) {
     front.push_back(first);
   }
   return front + ".INF";
-}
-
-std::string EncodedFileName(std::string_view name) {
-  return std::string(name.substr(0, name.find('.'))) + ".7pl";
 }
 
 void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall) {
@@ -155,7 +151,7 @@ void SendInfoMessage(RunState& state) {
     if (!work_folder.changed()) EndRun();
     encoded = EncodeInfoFile(state, InfoFileName(state.Published.name));
   }
-  state.NameClock = static_cast<std::int32_t>(platform::ReadClock() - kDosEpochOffset);
+  state.NameClock = NameClockAt(platform::ReadClock());
   DropMailFile(state, state.NameClock, MailFolder::kSend,
                [&](platform::OutputStream& out, std::int32_t number) {
                  WriteInfoMessage(out, state.Header, number, encoded);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "platform/stream.h"
 
 namespace vellumix {
@@ -17,10 +17,6 @@ namespace vellumix {
 // character, rotated left by one place, and ".INF" (FILE.ZIP gives ILEF.INF).
 // A name with no such "." is rotated whole (README gives EADMER.INF).
 std::string InfoFileName(std::string_view name);
-
-// The name the encoder writes its output under: the name up to its first
-// ".", and ".7pl".
-std::string EncodedFileName(std::string_view name);
 
 // The twelve lines of the info file.
 void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall);

@@ -1,6 +1,6 @@
 #include "sevenplus/publish.h"
 
-#include "driver/mail_files.h"
+#include "run/mail_files.h"
 #include "sevenplus/file_lookup.h"
 #include "sevenplus/info_message.h"
 
@@ -9,12 +9,10 @@ namespace {
 
 // The new message goes to the same addressee: the message's first three
 // lines are read again, and the message is not read after that.
-void ReadAddressingLines(RunState& state) {
+void ReadAddressee(RunState& state) {
   platform::InputStream& message = state.MessageStream;
   message.Rewind();
-  state.Header.TYPE = ReadHeaderField(message, 8);
-  state.Header.TO = ReadHeaderField(message, 8);
-  state.Header.ADDRESS = ReadHeaderField(message, 38);
+  ReadAddressingLines(message, state.Header);
   // Lines cut short by a failed read would send the message astray.
   if (message.Failed()) EndRun();
   message.Close();
@@ -23,7 +21,7 @@ void ReadAddressingLines(RunState& state) {
 }  // namespace
 
 void PublishSevenPlusFile(RunState& state) {
-  ReadAddressingLines(state);
+  ReadAddressee(state);
   FileSearch search;
   ReadPublicDir(state, search);
   state.Published = PublishedFile{};

@@ -2,7 +2,7 @@
 #ifndef VELLUMIX_SEVENPLUS_PUBLISH_H_
 #define VELLUMIX_SEVENPLUS_PUBLISH_H_
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace vellumix {
 

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
+#include "platform/dos_time.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -18,16 +21,7 @@ namespace vellumix::platform {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
+using testing::Operation;
 
 std::string Join(const std::string& folder, std::string_view name) {
   std::string out = folder;
@@ -51,27 +45,24 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   return found;
 }
 
-int OpenFlags(bool create) {
-  return create ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+// A name the host could never open as a file: a device name in any of its
+// components.
+bool NamesADevice(std::string_view path) {
+  for (std::string_view component : PathComponents(path))
+    if (IsDeviceName(component)) return true;
+  return false;
 }
 
 }  // namespace
 
 std::string NativePath(std::string_view path) {
   std::string out;
-  if (!path.empty() && IsSeparator(path.front())) out = "/";
+  if (!path.empty() && IsPathSeparator(path.front())) out = "/";
   bool found_so_far = true;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && IsSeparator(path[i])) ++i;
-    std::size_t end = i;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (end == i) break;
-    std::string_view component = path.substr(i, end - i);
+  for (std::string_view component : PathComponents(path)) {
     std::string candidate = Join(out, component);
     struct stat st;
-    if (found_so_far && component != "." && component != ".." &&
-        lstat(candidate.c_str(), &st) != 0) {
+    if (found_so_far && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
       if (auto match = FindIgnoringCase(out, component)) {
         candidate = Join(out, *match);
       } else {
@@ -80,9 +71,8 @@ std::string NativePath(std::string_view path) {
       }
     }
     out = std::move(candidate);
-    i = end;
   }
-  if (!path.empty() && IsSeparator(path.back()) && !out.empty() && out.back() != '/') out.push_back('/');
+  if (!path.empty() && IsPathSeparator(path.back()) && !out.empty() && out.back() != '/') out.push_back('/');
   return out;
 }
 
@@ -102,17 +92,17 @@ bool IsFolder(std::string_view path) {
 }
 
 bool DeleteFile(std::string_view path) {
-  if (FaultInjected(testing::Operation::kDelete, path)) return false;
+  if (FaultInjected(Operation::kDelete, path)) return false;
   return unlink(NativePath(path).c_str()) == 0;
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
-  if (FaultInjected(testing::Operation::kReplace, to)) return false;
+  if (FaultInjected(Operation::kReplace, to)) return false;
   return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
-  if (FaultInjected(testing::Operation::kMove, to)) return MoveResult::kFailed;
+  if (FaultInjected(Operation::kMove, to)) return MoveResult::kFailed;
   std::string source = NativePath(from);
   std::string target = NativePath(to);
   // A name that differs only in case is the same name to the host.
@@ -130,7 +120,20 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
   return MoveResult::kFailed;
 }
 
-bool SetCurrentFolder(std::string_view path) { return chdir(NativePath(path).c_str()) == 0; }
+bool SyncFolder(std::string_view folder) {
+  if (FaultInjected(Operation::kSync, folder)) return false;
+  std::string native = NativePath(folder);
+  int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+bool SetCurrentFolder(std::string_view path) {
+  if (FaultInjected(Operation::kSetCurrentFolder, path)) return false;
+  return chdir(NativePath(path).c_str()) == 0;
+}
 
 std::string CurrentFolder() {
   std::string buffer(PATH_MAX, '\0');
@@ -140,16 +143,23 @@ std::string CurrentFolder() {
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  if (FaultInjected(Operation::kList, path)) return std::nullopt;
   std::string folder = NativePath(path);
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return std::nullopt;
   std::vector<FolderEntry> entries;
   while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;  // hidden, and the . and .. entries
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
     FolderEntry e;
-    e.name = entry->d_name;
-    struct stat st;
-    e.is_folder = stat(Join(folder, e.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    e.name = name;
+    e.hidden = name.front() == '.';
+    if (entry->d_type == DT_DIR) {
+      e.is_folder = true;
+    } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st;
+      e.is_folder = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
     entries.push_back(std::move(e));
   }
   closedir(dir);
@@ -157,6 +167,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
 }
+
+std::string NameKey(std::string_view name) { return LowerAscii(name); }
 
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
   struct stat st;
@@ -171,6 +183,7 @@ std::optional<FileTime> LastWriteTime(std::string_view path) {
 }
 
 bool SetLastWriteTime(std::string_view path, FileTime time) {
+  if (FaultInjected(Operation::kSetTime, path)) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -184,14 +197,9 @@ std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
   if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
   struct tm local;
   time_t seconds = st.st_mtim.tv_sec;
-  if (localtime_r(&seconds, &local) == nullptr || local.tm_year < 80) return (1u << 5 | 1u) << 16;
-  std::uint32_t year = static_cast<std::uint32_t>(std::min(local.tm_year - 80, 127));
-  std::uint32_t date = year << 9 | static_cast<std::uint32_t>(local.tm_mon + 1) << 5 |
-                       static_cast<std::uint32_t>(local.tm_mday);
-  std::uint32_t clock = static_cast<std::uint32_t>(local.tm_hour) << 11 |
-                        static_cast<std::uint32_t>(local.tm_min) << 5 |
-                        static_cast<std::uint32_t>(std::min(local.tm_sec, 59) / 2);
-  return date << 16 | clock;
+  if (localtime_r(&seconds, &local) == nullptr) return PackDosTime(WallClock{});
+  return PackDosTime(WallClock{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                               local.tm_sec});
 }
 
 std::int64_t ReadClock() {
@@ -213,15 +221,43 @@ std::string CommandLineText(int argc, char** argv) {
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
+// Station lock -------------------------------------------------------------------
+
+void ReleaseLock(std::intptr_t handle) { close(static_cast<int>(handle)); }
+
+StationLock StationLock::Acquire(std::string_view home, std::chrono::milliseconds wait) {
+  StationLock lock;
+  if (FaultInjected(Operation::kLock, home)) return lock;
+  if (auto fixed = LockWaitForTesting()) wait = *fixed;
+  std::string folder = NativePath(home);
+  // The home folder itself carries the lock: no file is made for it, and
+  // the system lets go when the holder's process ends.
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lock;
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lock.handle_ = fd;
+      return lock;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  close(fd);
+  return lock;
+}
+
 // Shared library -------------------------------------------------------------
 
 namespace {
 
 // "QUAIL7PL.DLL" is known on POSIX as "libquail7pl.so".
 std::string PosixLibraryName(std::string_view host_name) {
-  std::string stem(host_name.substr(0, host_name.find('.')));
-  for (char& c : stem) c = LowerAscii(c);
-  return "lib" + stem + ".so";
+  return "lib" + LowerAscii(host_name.substr(0, host_name.find('.'))) + ".so";
 }
 
 std::string ExecutableFolder() {
@@ -229,8 +265,7 @@ std::string ExecutableFolder() {
   ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (n <= 0) return {};
   buffer.resize(static_cast<std::size_t>(n));
-  std::size_t slash = buffer.rfind('/');
-  return slash == std::string::npos ? std::string() : buffer.substr(0, slash);
+  return std::string(PathFolder(buffer));
 }
 
 }  // namespace
@@ -239,6 +274,7 @@ void ReleaseLibrary(void* handle) { dlclose(handle); }
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
+  if (FaultInjected(Operation::kLoadLibrary, host_name)) return library;
   std::string name = PosixLibraryName(host_name);
   std::string beside = ExecutableFolder();
   if (!beside.empty()) {
@@ -275,23 +311,53 @@ void CloseFileHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
 File File::OpenForReading(std::string_view path) {
   File file;
-  if (FaultInjected(testing::Operation::kOpen, path)) return file;
-  int fd = open(NativePath(path).c_str(), OpenFlags(false));
+  if (FaultInjected(Operation::kOpen, path) || NamesADevice(path)) return file;
+  // Non-blocking, so that a FIFO under the name cannot hold the run.
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return file;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return file;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.handle_ = fd;
   file.path_ = path;
   return file;
 }
 
+namespace {
+
+// A descriptor for writing a regular file, or -1. Emptied only once it is
+// known to be a regular file: a FIFO or a device under the name is left
+// alone, and opening never blocks.
+int CreateDescriptor(std::string_view path, int flags) {
+  if (FaultInjected(Operation::kCreate, path) || NamesADevice(path)) return -1;
+  int fd = open(NativePath(path).c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ((flags & O_EXCL) == 0 && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
 File File::Create(std::string_view path) {
   File file;
-  if (FaultInjected(testing::Operation::kCreate, path)) return file;
-  int fd = open(NativePath(path).c_str(), OpenFlags(true), 0666);
+  int fd = CreateDescriptor(path, 0);
+  if (fd < 0) return file;
+  file.handle_ = fd;
+  file.path_ = path;
+  return file;
+}
+
+File File::CreateNew(std::string_view path) {
+  File file;
+  int fd = CreateDescriptor(path, O_EXCL);
   if (fd < 0) return file;
   file.handle_ = fd;
   file.path_ = path;
@@ -299,7 +365,7 @@ File File::Create(std::string_view path) {
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjected(testing::Operation::kRead, path_)) return -1;
+  if (FaultInjected(Operation::kRead, path_)) return -1;
   for (;;) {
     ssize_t n = read(static_cast<int>(handle_), buffer, size);
     if (n < 0 && errno == EINTR) continue;
@@ -308,7 +374,7 @@ std::int64_t File::Read(void* buffer, std::size_t size) {
 }
 
 bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjected(testing::Operation::kWrite, path_)) return false;
+  if (FaultInjected(Operation::kWrite, path_)) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = write(static_cast<int>(handle_), p, size);
@@ -320,11 +386,26 @@ bool File::Write(const void* data, std::size_t size) {
   return true;
 }
 
+bool File::Sync() {
+  if (FaultInjected(Operation::kSync, path_)) return false;
+  return fsync(static_cast<int>(handle_)) == 0;
+}
+
+bool File::SetLastWriteTime(FileTime time) {
+  if (FaultInjected(Operation::kSetTime, path_)) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(time.seconds);
+  times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+  return futimens(static_cast<int>(handle_), times) == 0;
+}
+
 bool File::Rewind() { return lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0; }
 
 bool File::Close() {
   if (handle_ == kNoHandle) return true;
-  bool injected = FaultInjected(testing::Operation::kClose, path_);
+  bool injected = FaultInjected(Operation::kClose, path_);
   bool ok = close(static_cast<int>(handle_)) == 0;
   handle_ = kNoHandle;
   return ok && !injected;

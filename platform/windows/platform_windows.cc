@@ -2,6 +2,7 @@
 // host's paths and command line are text in the ANSI code page; they are
 // widened here and nowhere else. Windows itself takes both separators and
 // matches names without regard to case, so paths need little work.
+#include "platform/dos_time.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -24,6 +25,8 @@
 namespace vellumix::platform {
 
 namespace {
+
+using testing::Operation;
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
 // 1 Jan 1970 counted from 1 Jan 1601, the FILETIME epoch.
@@ -54,7 +57,19 @@ std::string Narrow(std::wstring_view text, bool* lossy = nullptr) {
   return narrow;
 }
 
-std::wstring WidePath(std::string_view path) { return Wide(NativePath(path)); }
+// A name the host could never open as a file: a device name in any of its
+// components. Opening COM1 would reach a serial port, perhaps the TNC's.
+bool NamesADevice(std::string_view path) {
+  for (std::string_view component : PathComponents(path))
+    if (IsDeviceName(component)) return true;
+  return false;
+}
+
+// Empty, so that every call fails, for a path that names a device.
+std::wstring WidePath(std::string_view path) {
+  if (NamesADevice(path)) return {};
+  return Wide(NativePath(path));
+}
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
@@ -123,13 +138,13 @@ bool IsFolder(std::string_view path) {
 }
 
 bool DeleteFile(std::string_view path) {
-  if (FaultInjected(testing::Operation::kDelete, path)) return false;
+  if (FaultInjected(Operation::kDelete, path)) return false;
   std::wstring wide = WidePath(path);
   return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
-  if (FaultInjected(testing::Operation::kReplace, to)) return false;
+  if (FaultInjected(Operation::kReplace, to)) return false;
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
   if (source.empty() || target.empty()) return false;
@@ -137,7 +152,7 @@ bool ReplaceFile(std::string_view from, std::string_view to) {
 }
 
 MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
-  if (FaultInjected(testing::Operation::kMove, to)) return MoveResult::kFailed;
+  if (FaultInjected(Operation::kMove, to)) return MoveResult::kFailed;
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
   if (source.empty() || target.empty()) return MoveResult::kFailed;
@@ -149,8 +164,12 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
   return MoveResult::kFailed;
 }
 
+// The system writes a move through to the disk itself (MOVEFILE_WRITE_THROUGH).
+bool SyncFolder(std::string_view folder) { return !FaultInjected(Operation::kSync, folder); }
+
 // A path with a drive letter sets the current drive as well.
 bool SetCurrentFolder(std::string_view path) {
+  if (FaultInjected(Operation::kSetCurrentFolder, path)) return false;
   std::wstring wide = WidePath(path);
   return !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
 }
@@ -166,6 +185,7 @@ std::string CurrentFolder() {
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  if (FaultInjected(Operation::kList, path)) return std::nullopt;
   std::wstring pattern = WidePath(path);
   if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != L':') pattern.push_back(L'\\');
   pattern.push_back(L'*');
@@ -180,8 +200,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
   do {
     std::wstring_view name(data.cFileName);
     if (name == L"." || name == L"..") continue;
-    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
     FolderEntry entry;
+    entry.hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
     bool lossy = false;
     entry.name = Narrow(name, &lossy);
     // A name with no ANSI form could not be opened again by it; the short
@@ -194,6 +214,15 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+// The system matches names by its own upper-case table, and takes no
+// notice of trailing dots and blanks.
+std::string NameKey(std::string_view name) {
+  std::wstring wide = Wide(name);
+  while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ')) wide.pop_back();
+  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Narrow(wide);
 }
 
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
@@ -222,15 +251,25 @@ std::optional<FileTime> LastWriteTime(std::string_view path) {
   return FileTime{seconds, rest * 100};
 }
 
-bool SetLastWriteTime(std::string_view path, FileTime time) {
+namespace {
+
+std::optional<FILETIME> AsFileTime(FileTime time) {
   constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / kTicksPerSecond - kTicksTo1970 / kTicksPerSecond;
-  if (time.seconds < -kTicksTo1970 / kTicksPerSecond || time.seconds >= kLimit) return false;
+  if (time.seconds < -kTicksTo1970 / kTicksPerSecond || time.seconds >= kLimit) return std::nullopt;
   std::int64_t ticks = kTicksTo1970 + time.seconds * kTicksPerSecond + time.nanoseconds / 100;
-  if (ticks < 0) return false;
+  if (ticks < 0) return std::nullopt;
+  return FromTicks(ticks);
+}
+
+}  // namespace
+
+bool SetLastWriteTime(std::string_view path, FileTime time) {
+  if (FaultInjected(Operation::kSetTime, path)) return false;
+  auto written = AsFileTime(time);
+  if (!written) return false;
   HANDLE handle = OpenForAttributes(path, FILE_WRITE_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  FILETIME written = FromTicks(ticks);
-  bool ok = SetFileTime(handle, nullptr, nullptr, &written) != 0;
+  bool ok = SetFileTime(handle, nullptr, nullptr, &*written) != 0;
   CloseHandle(handle);
   return ok;
 }
@@ -238,18 +277,12 @@ bool SetLastWriteTime(std::string_view path, FileTime time) {
 std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
   auto time = LastWriteFileTime(path);
   if (!time) return std::nullopt;
-  constexpr std::uint32_t kFirstDay = (1u << 5 | 1u) << 16;  // 1 Jan 1980, 00:00:00
   SYSTEMTIME universal;
   SYSTEMTIME local;
   // The zone's rule for that date, as the file's own wall-clock time.
-  if (!FileTimeToSystemTime(&*time, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
-      local.wYear < 1980)
-    return kFirstDay;
-  std::uint32_t year = std::min<std::uint32_t>(local.wYear - 1980u, 127u);
-  std::uint32_t date = year << 9 | static_cast<std::uint32_t>(local.wMonth) << 5 | local.wDay;
-  std::uint32_t clock = static_cast<std::uint32_t>(local.wHour) << 11 | static_cast<std::uint32_t>(local.wMinute) << 5 |
-                        std::min<std::uint32_t>(local.wSecond, 59u) / 2;
-  return date << 16 | clock;
+  if (!FileTimeToSystemTime(&*time, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    return PackDosTime(WallClock{});
+  return PackDosTime(WallClock{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
 }
 
 std::int64_t ReadClock() {
@@ -282,6 +315,59 @@ std::string CommandLineText(int, char**) {
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
+// Station lock -------------------------------------------------------------------
+
+void ReleaseLock(std::intptr_t handle) {
+  HANDLE mutex = AsHandle(handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+namespace {
+
+// One name for every spelling of the home folder: its full path as the
+// system matches names, hashed to fit a mutex name.
+std::wstring StationMutexName(std::string_view home) {
+  std::wstring wide = WidePath(home.empty() ? std::string_view(".") : home);
+  std::wstring full(32768, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return {};
+  full.resize(length);
+  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
+  for (wchar_t& c : full)
+    if (c == L'/') c = L'\\';
+  CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (wchar_t c : full) {
+    hash ^= static_cast<std::uint16_t>(c);
+    hash *= 1099511628211ull;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"Local\\Vellumix-station-%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+}  // namespace
+
+StationLock StationLock::Acquire(std::string_view home, std::chrono::milliseconds wait) {
+  StationLock lock;
+  if (FaultInjected(Operation::kLock, home)) return lock;
+  if (auto fixed = LockWaitForTesting()) wait = *fixed;
+  std::wstring name = StationMutexName(home);
+  if (name.empty()) return lock;
+  // A named mutex leaves nothing in the station, and the system gives it up
+  // when its holder dies (the next waiter sees WAIT_ABANDONED).
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return lock;
+  DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1)));
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return lock;
+  }
+  lock.handle_ = reinterpret_cast<std::intptr_t>(mutex);
+  return lock;
+}
+
 // Shared library -------------------------------------------------------------
 
 namespace {
@@ -308,6 +394,7 @@ void ReleaseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
+  if (FaultInjected(Operation::kLoadLibrary, host_name)) return library;
   std::wstring name = Wide(host_name);
   if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return library;
   std::wstring beside = ExecutableFolder();
@@ -348,46 +435,63 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 void CloseFileHandle(std::intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
+namespace {
+
+// Regular files only: a folder or anything else the system can open under a
+// name (a device, a pipe) is treated as missing.
+bool IsDiskFile(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::intptr_t OpenHandle(std::string_view path, DWORD access, DWORD disposition) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return -1;
+  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (!IsDiskFile(handle)) {
+    CloseHandle(handle);
+    return -1;
+  }
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+}  // namespace
+
 File File::OpenForReading(std::string_view path) {
   File file;
-  if (FaultInjected(testing::Operation::kOpen, path)) return file;
-  std::wstring wide = WidePath(path);
-  if (wide.empty()) return file;
-  HANDLE handle =
-      CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return file;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    CloseHandle(handle);
-    return file;
-  }
-  file.handle_ = reinterpret_cast<std::intptr_t>(handle);
-  file.path_ = path;
+  if (FaultInjected(Operation::kOpen, path)) return file;
+  file.handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+  if (file.is_open()) file.path_ = path;
   return file;
 }
 
 File File::Create(std::string_view path) {
   File file;
-  if (FaultInjected(testing::Operation::kCreate, path)) return file;
-  std::wstring wide = WidePath(path);
-  if (wide.empty()) return file;
-  HANDLE handle =
-      CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return file;
-  file.handle_ = reinterpret_cast<std::intptr_t>(handle);
-  file.path_ = path;
+  if (FaultInjected(Operation::kCreate, path)) return file;
+  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
+  if (file.is_open()) file.path_ = path;
+  return file;
+}
+
+File File::CreateNew(std::string_view path) {
+  File file;
+  if (FaultInjected(Operation::kCreate, path)) return file;
+  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_NEW);
+  if (file.is_open()) file.path_ = path;
   return file;
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjected(testing::Operation::kRead, path_)) return -1;
+  if (FaultInjected(Operation::kRead, path_)) return -1;
   DWORD count = 0;
   if (!ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)) return -1;
   return static_cast<std::int64_t>(count);
 }
 
 bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjected(testing::Operation::kWrite, path_)) return false;
+  if (FaultInjected(Operation::kWrite, path_)) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     DWORD count = 0;
@@ -400,6 +504,17 @@ bool File::Write(const void* data, std::size_t size) {
   return true;
 }
 
+bool File::Sync() {
+  if (FaultInjected(Operation::kSync, path_)) return false;
+  return FlushFileBuffers(AsHandle(handle_)) != 0;
+}
+
+bool File::SetLastWriteTime(FileTime time) {
+  if (FaultInjected(Operation::kSetTime, path_)) return false;
+  auto written = AsFileTime(time);
+  return written && SetFileTime(AsHandle(handle_), nullptr, nullptr, &*written) != 0;
+}
+
 bool File::Rewind() {
   LARGE_INTEGER start;
   start.QuadPart = 0;
@@ -408,7 +523,7 @@ bool File::Rewind() {
 
 bool File::Close() {
   if (handle_ == kNoHandle) return true;
-  bool injected = FaultInjected(testing::Operation::kClose, path_);
+  bool injected = FaultInjected(Operation::kClose, path_);
   bool ok = CloseHandle(AsHandle(handle_)) != 0;
   handle_ = kNoHandle;
   return ok && !injected;

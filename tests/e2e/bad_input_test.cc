@@ -53,7 +53,7 @@ TEST(BadInput, NoFileCrashesOrHangsTheRun) {
       if (after != before) {
         EXPECT_NE(after.find("\r\n"), std::string::npos) << file << ": " << bad.what;
       }
-      EXPECT_FALSE(st.Exists("mail/html_out.htm")) << file << ": " << bad.what;
+      EXPECT_TRUE(st.PendingFiles().empty()) << file << ": " << bad.what;
     }
   }
 }

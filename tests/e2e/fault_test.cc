@@ -5,6 +5,7 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -63,7 +64,7 @@ TEST(Faults, EachFailingOperationLeavesWholeFilesOnly) {
     RunWithFault(st, fail_at);
     std::string now = st.ReadText("mail/x.msg");
     EXPECT_TRUE(now == message || st.ReadBytes("mail/x.msg") == page) << "fault at operation " << fail_at;
-    EXPECT_FALSE(st.Exists("mail/html_out.htm")) << "fault at operation " << fail_at;
+    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at operation " << fail_at;
     for (const auto& [folder, expected] : {std::pair{"mail/receive", receive}, std::pair{"mail/send", send}}) {
       for (const auto& [name, content] : Folder(st, folder)) {
         auto it = expected.find(name);
@@ -78,13 +79,13 @@ TEST(Faults, FailedPageWriteKeepsTheMessage) {
   const std::string message = Message("P", "A", "", "s ^.htm", "1", std::string(200000, 'x'));
   ScratchStation st;
   PrepareStation(st, message);
-  platform::testing::SetFaultHook([](Operation op, std::string_view path) {
-    return op == Operation::kWrite && path.ends_with("html_out.htm");
+  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+    return op == Operation::kWrite && st.IsPendingIn(path, "mail");
   });
   RunVellumix(st.Path("mail/x.msg"));
   platform::testing::SetFaultHook(nullptr);
   EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-  EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+  EXPECT_TRUE(st.PendingFiles().empty());
   EXPECT_TRUE(st.List("mail/receive").empty());
 }
 
@@ -96,7 +97,7 @@ TEST(Faults, FailedReplacementKeepsTheMessage) {
   RunVellumix(st.Path("mail/x.msg"));
   platform::testing::SetFaultHook(nullptr);
   EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-  EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+  EXPECT_TRUE(st.PendingFiles().empty());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(LibraryTracking, FirstUseOfALibraryFileStartsTheLog) {
   Convert("<img src='../htmlib/logo.gif'>\n");
   EXPECT_EQ(st.ReadText("htmlib.log"), "logo.gif      16 Dec 26  1\n");
   EXPECT_FALSE(st.Exists("htmwave.log"));
-  EXPECT_FALSE(st.Exists("htmlib.tmp"));
+  EXPECT_TRUE(st.PendingFiles().empty());
   EXPECT_TRUE(st.List("mail/receive").empty());
 }
 

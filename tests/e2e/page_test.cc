@@ -93,7 +93,7 @@ TEST(PageAssembly, WholePageByteForByte) {
             "Hello<BR>\r\n\r\n</P>\r\n<P><BR>\r\n\r\n"
             "<BR><FONT COLOR=\"#FF0000\"><I>&gt; quoted<BR>\r\n\r\n"
             "</FONT></I><BR>bye<BR>\r\n\r\n</P>\r\n</BODY></HTML>\r\n");
-  EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+  EXPECT_TRUE(st.PendingFiles().empty());
 }
 
 TEST(PageAssembly, HeaderLinesAndTrigger) {
@@ -137,7 +137,7 @@ TEST(PageAssembly, BlankTemplateFromTheNextSecondOn) {
       expected = std::string("P\nA\n\ns  ^.htm\n1\n") + name;
     }
     EXPECT_EQ(st.ReadText("mail/x.msg"), expected) << c.clock;
-    EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+    EXPECT_TRUE(st.PendingFiles().empty());
   }
 }
 
@@ -163,7 +163,7 @@ TEST(PageAssembly, MissingNamedTemplateOrProfileLeavesTheMessage) {
     st.WriteText("mail/x.msg", message);
     EXPECT_EQ(st.Run(), 0);
     EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-    EXPECT_FALSE(st.Exists("mail/html_out.htm"));
+    EXPECT_TRUE(st.PendingFiles().empty());
   }
 }
 

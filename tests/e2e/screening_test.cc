@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run.h"
+#include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {

@@ -9,6 +9,7 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/sevenplus_decoder.h"
 

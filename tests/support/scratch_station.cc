@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pending_file.h"
+#include "platform/host_names.h"
+
 #ifdef _WIN32
 #include <random>
 #else
@@ -106,6 +109,23 @@ std::vector<std::string> ScratchStation::List(std::string_view relative) const {
   for (const auto& entry : fs::directory_iterator(Path(relative), ec)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> ScratchStation::PendingFiles() const {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(home_, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (platform::IsPendingFileName(it->path().filename().string()))
+      found.push_back(it->path().lexically_relative(home_).generic_string());
+  }
+  return found;
+}
+
+bool ScratchStation::IsPendingIn(std::string_view path, std::string_view relative) const {
+  std::string folder = platform::FoldedPath(Path(relative));
+  return platform::IsPendingFileName(platform::LastPathElement(path)) &&
+         platform::FoldedPath(platform::PathFolder(path)) == folder;
 }
 
 int ScratchStation::Run(std::string_view message, std::string_view clock) const {

@@ -37,6 +37,12 @@ class ScratchStation {
   void Remove(std::string_view relative) const;
   // The names in a folder, sorted.
   std::vector<std::string> List(std::string_view relative) const;
+  // Every file of the temporary pattern in the station, by relative path:
+  // what a run left half made.
+  std::vector<std::string> PendingFiles() const;
+  // Whether `path`, as the program named it, is a file of the temporary
+  // pattern in the folder `relative` ("" for the home folder).
+  bool IsPendingIn(std::string_view path, std::string_view relative) const;
 
   // Runs the program on the message at `message` (relative), under faketime
   // at `clock` (TZ=UTC), with `extra_args` appended after a blank as the

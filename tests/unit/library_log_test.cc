@@ -8,6 +8,7 @@
 
 #include "library/library_log.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -166,31 +167,31 @@ TEST_F(LibraryLog, NamesLeadingElsewhereChangeNothing) {
 
 TEST_F(LibraryLog, FailedWritesNeverReplaceTheLog) {
   const std::string log = "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n";
-  for (Operation fault : {Operation::kCreate, Operation::kWrite, Operation::kClose, Operation::kReplace}) {
+  for (Operation fault : {Operation::kCreate, Operation::kWrite, Operation::kSync, Operation::kClose, Operation::kReplace}) {
     ScratchStation station;
     station.WriteBytes("htmlib/a.gif", "x");
     station.WriteText("htmlib.log", log);
     RunState run;
     run.HomeDir = station.home();
     // A replacing move is known by its target.
-    const char* file = fault == Operation::kReplace ? "htmlib.log" : "htmlib.tmp";
-    platform::testing::SetFaultHook(
-        [&](Operation op, std::string_view path) { return op == fault && path.ends_with(file); });
+    platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+      return op == fault && (fault == Operation::kReplace ? path.ends_with("htmlib.log") : station.IsPendingIn(path, ""));
+    });
     UpdateLibraryLog(run, "a.gif", kPic);
     platform::testing::SetFaultHook(nullptr);
-    EXPECT_EQ(station.ReadText("htmlib.log"), log) << static_cast<int>(fault);
-    EXPECT_FALSE(station.Exists("htmlib.tmp")) << static_cast<int>(fault);
+    EXPECT_EQ(station.ReadText("htmlib.log"), log) << platform::testing::OperationName(fault);
+    EXPECT_TRUE(station.PendingFiles().empty()) << platform::testing::OperationName(fault);
   }
 }
 
 TEST_F(LibraryLog, AFirstLogThatCannotBeWrittenIsNotMade) {
   st.WriteBytes("htmlib/a.gif", "x");
   platform::testing::SetFaultHook(
-      [](Operation op, std::string_view path) { return op == Operation::kWrite && path.ends_with("htmlib.tmp"); });
+      [&](Operation op, std::string_view path) { return op == Operation::kWrite && st.IsPendingIn(path, ""); });
   Use("a.gif");
   platform::testing::SetFaultHook(nullptr);
   EXPECT_FALSE(st.Exists("htmlib.log"));
-  EXPECT_FALSE(st.Exists("htmlib.tmp"));
+  EXPECT_TRUE(st.PendingFiles().empty());
 }
 
 TEST_F(LibraryLog, TheLogIsReplacedInOneStepNeverDeleted) {
@@ -223,7 +224,7 @@ TEST_F(LibraryLog, ALogThatCannotBeReadIsLeftAlone) {
     platform::testing::SetFaultHook(nullptr);
     EXPECT_EQ(station.ReadText("htmlib.log"), "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
     EXPECT_TRUE(station.Exists("7decode/new.gif"));
-    EXPECT_FALSE(station.Exists("htmlib.tmp"));
+    EXPECT_TRUE(station.PendingFiles().empty());
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "library/relocation.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -28,7 +29,7 @@ std::string AllBytes() {
 std::string ReportName(std::int64_t clock, int step) {
   char name[32];
   std::snprintf(name, sizeof name, "%" PRIx32 ".txt",
-                static_cast<std::uint32_t>(clock - kDosEpochOffset + step));
+                static_cast<std::uint32_t>(NameClockAt(clock) + step));
   return name;
 }
 
@@ -108,22 +109,28 @@ TEST_F(Relocation, IncompleteCopyKeepsTheSourceAndRemovesThePartialTarget) {
   };
   for (const Fault& fault : {Fault{"source cannot be opened", Operation::kOpen, true},
                              Fault{"read error", Operation::kRead, true},
-                             Fault{"target cannot be created", Operation::kCreate, false},
+                             Fault{"copy cannot be created", Operation::kCreate, false},
                              Fault{"write error", Operation::kWrite, false},
-                             Fault{"target close fails", Operation::kClose, false}}) {
-    const std::string& path = fault.on_source ? source : target;
-    platform::testing::SetFaultHook(
-        [&](Operation op, std::string_view p) { return op == fault.op && p == path; });
+                             Fault{"time cannot be set", Operation::kSetTime, false},
+                             Fault{"flush fails", Operation::kSync, false},
+                             Fault{"copy close fails", Operation::kClose, false},
+                             Fault{"move into place fails", Operation::kMove, false}}) {
+    platform::testing::SetFaultHook([&](Operation op, std::string_view p) {
+      if (op != fault.op) return false;
+      if (fault.on_source) return p == source;
+      return op == Operation::kMove ? p == target : st.IsPendingIn(p, "htmlib");
+    });
     Relocate();
     platform::testing::SetFaultHook(nullptr);
     SCOPED_TRACE(fault.what);
     ExpectNothingMoved();
+    EXPECT_TRUE(st.PendingFiles().empty());
   }
 }
 
 TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
   platform::testing::SetFaultHook(
-      [](Operation op, std::string_view p) { return op == Operation::kCreate && p.find("receive") != p.npos; });
+      [&](Operation op, std::string_view p) { return op == Operation::kCreate && st.IsPendingIn(p, "mail"); });
   Relocate();
   EXPECT_FALSE(st.Exists("7decode/logo.gif"));
   EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), AllBytes());
@@ -142,49 +149,6 @@ TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {
   EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(kClock, 1)), "taken\n");
   EXPECT_NE(st.ReadText("mail/receive/" + ReportName(kClock, 3)).find("logo.gif"), std::string::npos);
   EXPECT_NE(st.ReadText("mail/receive/" + ReportName(kClock, 4)).find("tune.mid"), std::string::npos);
-}
-
-TEST_F(Relocation, RunForgetsWhatTheMoveChanged) {
-  EXPECT_TRUE(LibraryFileExists(state, source));
-  EXPECT_FALSE(LibraryFileExists(state, target));
-  EXPECT_FALSE(LibraryFileExists(state, st.home() + "HTMLIB/./Logo.GIF"));
-  Relocate();
-  EXPECT_FALSE(LibraryFileExists(state, source));
-  EXPECT_TRUE(LibraryFileExists(state, target));
-  EXPECT_TRUE(LibraryFileExists(state, st.home() + "HTMLIB/./Logo.GIF"));
-}
-
-TEST(LibraryFiles, ExistenceIsTestedOncePerRun) {
-  ScratchStation st;
-  RunState state;
-  st.WriteBytes("htmlib/a.gif", "x");
-  std::string path = st.home() + "htmlib\\a.gif";
-  EXPECT_TRUE(LibraryFileExists(state, path));
-  st.Remove("htmlib/a.gif");
-  // Nothing of the run changed the file, so the first finding holds.
-  EXPECT_TRUE(LibraryFileExists(state, path));
-  // Another spelling is tested on its own.
-  EXPECT_FALSE(LibraryFileExists(state, st.home() + "htmlib/A.GIF"));
-  ForgetLibraryFile(state, st.home() + "HTMLIB\\A.gif");
-  EXPECT_FALSE(LibraryFileExists(state, path));
-}
-
-TEST(LibraryFiles, AFolderListedAfterAMissStillFindsEveryFile) {
-  ScratchStation st;
-  RunState state;
-  st.WriteBytes("htmlib/Logo.GIF", "x");
-  st.WriteBytes("htmlib/.hidden.gif", "x");
-  st.WriteBytes("htmlib/sub/deep.gif", "x");
-  const std::string lib = st.home() + "htmlib\\";
-  EXPECT_FALSE(LibraryFileExists(state, lib + "missing.gif"));  // the folder is listed from here on
-  EXPECT_TRUE(LibraryFileExists(state, lib + "logo.gif"));
-  EXPECT_TRUE(LibraryFileExists(state, lib + ".hidden.gif"));
-  EXPECT_TRUE(LibraryFileExists(state, lib + "SUB/deep.gif"));
-  EXPECT_FALSE(LibraryFileExists(state, lib + "other.gif"));
-  // A file the run itself put there is found once the run forgets its path.
-  st.WriteBytes("htmlib/new.gif", "x");
-  ForgetLibraryFile(state, st.home() + "HTMLIB/./NEW.gif");
-  EXPECT_TRUE(LibraryFileExists(state, lib + "new.gif"));
 }
 
 }  // namespace

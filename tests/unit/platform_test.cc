@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
 #ifdef _WIN32

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/settings.h"
-#include "page/station_profile.h"
+#include "run/station_profile.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix {

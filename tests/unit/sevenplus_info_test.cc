@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "quail7pl/quail7pl.h"
 #include "sevenplus/info_message.h"
 
 namespace vellumix {
@@ -27,7 +28,7 @@ TEST(SevenPlusInfoFile, Names) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(InfoFileName(c.name), c.info) << c.name;
-    EXPECT_EQ(EncodedFileName(InfoFileName(c.name)), c.encoded) << c.name;
+    EXPECT_EQ(quail7pl::EncodedFileName(InfoFileName(c.name)), c.encoded) << c.name;
   }
 }
 

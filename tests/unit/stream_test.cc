@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "platform/stream.h"
 #include "tests/support/scratch_station.h"
 

@@ -1,4 +1,4 @@
-#include "page/station_profile.h"
+#include "run/station_profile.h"
 
 namespace vellumix {
 namespace {
@@ -20,8 +20,6 @@ constexpr ProfileKey kProfileKeys[] = {
     {"$WAB", &StationProfile::WAB, 23},
     {"$BBS", &StationProfile::BBS, 9},
 };
-
-constexpr std::size_t kPieceLimit = 80;
 
 }  // namespace
 

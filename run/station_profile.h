@@ -1,10 +1,10 @@
 // The station's own details, as the host keeps them in PERSONAL.TXT.
-#ifndef VELLUMIX_PAGE_STATION_PROFILE_H_
-#define VELLUMIX_PAGE_STATION_PROFILE_H_
+#ifndef VELLUMIX_RUN_STATION_PROFILE_H_
+#define VELLUMIX_RUN_STATION_PROFILE_H_
 
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace vellumix {
 
@@ -17,4 +17,4 @@ void ApplyProfileLine(StationProfile& profile, std::string_view piece);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_PAGE_STATION_PROFILE_H_
+#endif  // VELLUMIX_RUN_STATION_PROFILE_H_

@@ -1,25 +1,15 @@
-#include "driver/run_state.h"
+#include "run/host_text.h"
 
 namespace vellumix {
+namespace {
 
-void EndRun() { throw RunEnds{}; }
+// Seconds from 1 January 1970 to 1 January 1980.
+constexpr std::int64_t kDosEpochOffset = 315532800;
+
+}  // namespace
 
 const std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -31,7 +21,17 @@ bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+std::vector<std::string_view> Words(std::string_view line, std::size_t most) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size() && words.size() < most) {
+    while (i < line.size() && IsWhiteSpace(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !IsWhiteSpace(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
 
 std::optional<KeyValue> SplitKeyValue(std::string_view piece) {
   piece = UpToNul(piece);
@@ -77,10 +77,14 @@ CalendarTime BreakDownClock(std::int64_t seconds) {
   return t;
 }
 
-std::string HomePath(const RunState& state, std::string_view relative) {
-  std::string path = state.HomeDir;
-  path.append(relative);
-  return path;
+int YearOfCentury(int year) {
+  int since_1900 = year - 1900;
+  return since_1900 > 99 ? since_1900 - 100 : since_1900;
+}
+
+std::int32_t NameClockAt(std::int64_t clock_reading) {
+  // The host's long is 32 bits: a reading past 2048 wraps as it would.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(clock_reading - kDosEpochOffset));
 }
 
 }  // namespace vellumix

@@ -1,0 +1,66 @@
+// A file that becomes real only once it is whole: written under a temporary
+// name in the folder where it will lie, put on the disk, then moved into
+// place in one step. Until then its destructor removes it, so a run that
+// ends early, by a failure or an exception, leaves no half file behind; a
+// run killed outright leaves only a name of the temporary pattern, which the
+// next run removes.
+#ifndef VELLUMIX_PLATFORM_PENDING_FILE_H_
+#define VELLUMIX_PLATFORM_PENDING_FILE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/stream.h"
+
+namespace vellumix::platform {
+
+class PendingFile {
+ public:
+  // A new file of the temporary pattern in `folder` (ending with a
+  // separator, or empty for the current folder); not open on failure.
+  static PendingFile CreateIn(std::string_view folder, Mode mode = Mode::kText);
+
+  PendingFile() = default;
+  ~PendingFile();
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  bool is_open() const { return out_.is_open(); }
+  OutputStream& out() { return out_; }
+  const std::string& path() const { return temp_; }
+
+  // Flushes everything written to the disk, with `time` as the last-write
+  // time where given, and closes the file. False when a write, the time,
+  // the flush or the close failed: such a file is never committed.
+  bool Finish(std::optional<FileTime> time = std::nullopt);
+
+  // Finishes the file if that was not done, then moves it over `path`, and
+  // puts the move on the disk. False when it was not moved.
+  bool CommitReplacing(std::string_view path);
+  // The same without ever replacing a file of that name: kTargetExists when
+  // one is there, and the file stays pending.
+  MoveResult CommitNoReplace(std::string_view path);
+
+  bool committed() const { return committed_; }
+
+ private:
+  void Discard();
+
+  std::string temp_;
+  OutputStream out_;
+  bool finished_ = false;
+  bool sound_ = false;  // finished with nothing failed
+  bool committed_ = false;
+};
+
+// Whether a name (the last element of a path) is of the temporary pattern,
+// so that what a killed run left can be told from every other file.
+bool IsPendingFileName(std::string_view name);
+
+}  // namespace vellumix::platform
+
+#endif  // VELLUMIX_PLATFORM_PENDING_FILE_H_

@@ -1,0 +1,47 @@
+// Seams for tests: a fixed clock, and a hook that can fail any platform call
+// that can fail. The program itself never sets them.
+#ifndef VELLUMIX_PLATFORM_TEST_SEAMS_H_
+#define VELLUMIX_PLATFORM_TEST_SEAMS_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace vellumix::platform::testing {
+
+// When set, ReadClock returns this value in place of the real clock.
+void SetClock(std::optional<std::int64_t> seconds);
+
+enum class Operation {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSync,
+  kClose,
+  kReplace,
+  kMove,
+  kDelete,
+  kSetTime,
+  kList,
+  kSetCurrentFolder,
+  kLoadLibrary,
+  kLock,
+};
+const char* OperationName(Operation op);
+
+// Called before each platform call that can fail; returning true makes that
+// call fail as if the operating system had refused it. The path is the one
+// the caller named (the target of a move).
+using FaultHook = std::function<bool(Operation, std::string_view path)>;
+void SetFaultHook(FaultHook hook);
+
+// When set, a station lock is waited for this long instead of the caller's
+// bound.
+void SetLockWait(std::optional<std::chrono::milliseconds> wait);
+
+}  // namespace vellumix::platform::testing
+
+#endif  // VELLUMIX_PLATFORM_TEST_SEAMS_H_

@@ -1,0 +1,67 @@
+// The host's text rules, shared by every step of a run: files read in line
+// pieces, words, KEY=value lines, case folding, the date texts and the name
+// clock. (How the host names files lies in platform/host_names.h.)
+#ifndef VELLUMIX_RUN_HOST_TEXT_H_
+#define VELLUMIX_RUN_HOST_TEXT_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_names.h"
+
+namespace vellumix {
+
+using platform::IsPathSeparator;
+using platform::LastPathElement;
+using platform::LowerAscii;
+using platform::UpperAscii;
+
+// The host reads its text files with an 80-byte line buffer: a piece is at
+// most 79 characters, and a longer line comes as several pieces.
+constexpr std::size_t kPieceLimit = 80;
+
+bool Contains(std::string_view text, std::string_view part);
+// The text up to its first NUL, as a C string would end there.
+std::string_view UpToNul(std::string_view text);
+// White space as the C library's word scanning sees it.
+bool IsWhiteSpace(char c);
+// The white-space separated words of a line, at most `most` of them.
+std::vector<std::string_view> Words(std::string_view line, std::size_t most = SIZE_MAX);
+
+// A "KEY=value" line of the host's files, split as its C scanner splits it:
+// the key runs to the first '=' or blank (a line feed included), then comes
+// a run of '=' and blanks, then the value up to the line feed, blanks kept.
+// No key when the piece begins with '=' or a blank.
+struct KeyValue {
+  std::string_view key;
+  std::string_view value;
+};
+std::optional<KeyValue> SplitKeyValue(std::string_view piece);
+
+// "Jan" to "Dec", indexed by month 0 to 11.
+extern const std::array<const char*, 12> kMonthNames;
+
+// The calendar fields of a clock reading taken as GMT.
+struct CalendarTime {
+  int year = 1970;  // full year
+  int month = 0;    // 0 to 11
+  int day = 1;      // 1 to 31
+  int hour = 0, minute = 0, second = 0;
+};
+CalendarTime BreakDownClock(std::int64_t seconds);
+
+// The year as the host writes it in two digits: years since 1900, less 100
+// above 99 (so 2100 gives 100).
+int YearOfCentury(int year);
+
+// The name clock's start for a clock reading: seconds since 1 January 1980,
+// in the host's signed 32 bits.
+std::int32_t NameClockAt(std::int64_t clock_reading);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_RUN_HOST_TEXT_H_

@@ -1,0 +1,72 @@
+// The host's mail files: the message being processed, reports dropped into
+// mail\receive and messages queued in mail\send, and their free names.
+#ifndef VELLUMIX_RUN_MAIL_FILES_H_
+#define VELLUMIX_RUN_MAIL_FILES_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/run_state.h"
+
+namespace vellumix {
+
+// The most one read of each header line takes, its line feed included.
+constexpr std::size_t kTypeWidth = 8;
+constexpr std::size_t kToWidth = 8;
+constexpr std::size_t kAddressWidth = 38;
+constexpr std::size_t kSubjectWidth = 78;
+constexpr std::size_t kMidWidth = 14;
+
+// Opens MessagePath into MessageStream and reads the five header lines into
+// the header, leaving the stream at the first character of the body.
+// The run ends when the message cannot be opened.
+void ReadMessageHeader(RunState& state);
+
+// Reads one header line as the host's reader does: at most `characters`
+// characters, the line feed included; the last character read is dropped
+// (the line feed, when the line fits).
+std::string ReadHeaderField(platform::InputStream& stream, std::size_t characters);
+
+// TYPE, TO and ADDRESS: the lines that address a message.
+void ReadAddressingLines(platform::InputStream& stream, MessageHeader& header);
+
+enum class MailFolder { kReceive, kSend };
+
+// Counts `counter` up until HomeDir + "mail\receive\%lx.txt" (or
+// "mail\send\%lx.srv") names no existing file, and returns that path.
+std::string NextFreeName(const RunState& state, std::int32_t& counter, MailFolder folder);
+
+// A mail file written whole under a temporary name in mail\, so that the
+// folders the host reads never hold a half message; it waits there until
+// it is posted.
+struct PendingMail {
+  MailFolder folder = MailFolder::kReceive;
+  platform::PendingFile file;
+};
+
+// Writes a mail file for `folder`; nullopt, with nothing left behind, when
+// the folder is missing or the file could not be written whole.
+using MailText = std::function<void(platform::OutputStream& out)>;
+std::optional<PendingMail> PrepareMailFile(const RunState& state, MailFolder folder, const MailText& write);
+
+// Moves a prepared file to the next free name in its folder, never over an
+// existing file. False when it could not be moved.
+bool PostMailFile(const RunState& state, std::int32_t& counter, PendingMail& mail);
+
+// Writes a mail file and posts it at once. `write` gets the counter value
+// that names the file, and is called again for the next name when another
+// file takes the name first. False, with nothing left behind, when the file
+// could not be written.
+using MailWriter = std::function<void(platform::OutputStream& out, std::int32_t number)>;
+bool DropMailFile(const RunState& state, std::int32_t& counter, MailFolder folder, const MailWriter& write);
+
+// The five lines that open every report to the operator.
+void WriteReportHead(platform::OutputStream& out, std::string_view mycall, std::string_view writer,
+                     std::string_view title);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_RUN_MAIL_FILES_H_

@@ -1,0 +1,82 @@
+// The log upkeep's view of the library and arrival folders: each folder
+// listed once, with the same answers as asking the system for each path.
+#include <gtest/gtest.h>
+
+#include "library/library_folders.h"
+#include "platform/platform.h"
+#include "platform/test_seams.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+using platform::testing::Operation;
+
+TEST(LibraryFolders, AnswersAsTheSystemDoesForEverySpelling) {
+  ScratchStation st;
+  st.WriteBytes("htmlib/Logo.GIF", "x");
+  st.WriteBytes("htmlib/.hidden.gif", "x");
+  st.WriteBytes("htmlib/sub/deep.gif", "x");
+  const std::string lib = st.home() + "htmlib\\";
+  LibraryFolders folders;
+  for (const std::string& path :
+       {lib + "logo.gif", lib + "LOGO.gif", lib + ".hidden.gif", lib + "SUB/deep.gif", lib + "missing.gif",
+        st.home() + "HTMLIB/./Logo.GIF", lib + "sub", lib + "nosub/x.gif", lib + "logo.gif/x", lib + "COM1.GIF",
+        st.home() + "htmlib/sub/../Logo.gif", st.home() + "nofolder\\a.gif"})
+    EXPECT_EQ(folders.Has(path), platform::Exists(path)) << path;
+}
+
+TEST(LibraryFolders, EachFolderIsListedOnce) {
+  ScratchStation st;
+  for (int i = 0; i < 50; ++i) st.WriteBytes("htmlib/f" + std::to_string(i) + ".gif", "x");
+  int listings = 0;
+  platform::testing::SetFaultHook([&](Operation op, std::string_view) {
+    if (op == Operation::kList) ++listings;
+    return false;
+  });
+  LibraryFolders folders;
+  int found = 0;
+  for (int i = 0; i < 100; ++i) found += folders.Has(st.home() + "HTMLIB\\F" + std::to_string(i) + ".GIF");
+  platform::testing::SetFaultHook(nullptr);
+  EXPECT_EQ(found, 50);
+  EXPECT_EQ(listings, 1);
+}
+
+TEST(LibraryFolders, KeepsWhatTheRunNotes) {
+  ScratchStation st;
+  st.MakeFolder("htmlib");
+  LibraryFolders folders;
+  const std::string path = st.home() + "htmlib\\new.gif";
+  EXPECT_FALSE(folders.Has(path));
+  st.WriteBytes("htmlib/new.gif", "x");
+  // Listed once: a file the run did not note is not seen...
+  EXPECT_FALSE(folders.Has(path));
+  // ...and one it noted is, under any spelling.
+  folders.Note(path, true);
+  EXPECT_TRUE(folders.Has(st.home() + "HTMLIB/./NEW.gif"));
+  folders.Note(path, false);
+  EXPECT_FALSE(folders.Has(path));
+}
+
+TEST(LibraryFolders, AnUnlistableFolderIsAskedNameByName) {
+  ScratchStation st;
+  st.WriteBytes("htmlib/a.gif", "x");
+  platform::testing::SetFaultHook([](Operation op, std::string_view) { return op == Operation::kList; });
+  LibraryFolders folders;
+  EXPECT_TRUE(folders.Has(st.home() + "htmlib\\A.gif"));
+  EXPECT_FALSE(folders.Has(st.home() + "htmlib\\b.gif"));
+  platform::testing::SetFaultHook(nullptr);
+}
+
+TEST(LibraryFolders, RemovesWhatAKilledRunLeftHalfMade) {
+  ScratchStation st;
+  st.WriteBytes("htmlib/a.gif", "x");
+  st.WriteBytes("htmlib/~vx1f2-3.tmp", "half a picture");
+  st.WriteBytes("htmlib/~keep.tmp", "not ours");
+  LibraryFolders folders;
+  EXPECT_TRUE(folders.Has(st.home() + "htmlib\\a.gif"));
+  EXPECT_EQ(st.List("htmlib"), (std::vector<std::string>{"a.gif", "~keep.tmp"}));
+}
+
+}  // namespace
+}  // namespace vellumix::testing
