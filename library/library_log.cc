@@ -234,8 +234,9 @@ bool NameStaysInLibrary(std::string_view name) {
   if (name.empty() || IsPathSeparator(name.front())) return false;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return false;
   if (name.find('\n') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+  // A device name would reach a device on the host (COM1 may be the TNC).
   for (std::string_view component : platform::PathComponents(name))
-    if (component == "..") return false;
+    if (component == ".." || platform::IsDeviceName(component)) return false;
   return true;
 }
 

@@ -37,8 +37,9 @@ void UpdateLibraryLog(RunState& state, std::string_view name, LibraryKind kind);
 void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& references);
 
 // A name from a page that stays inside its folders: not empty, not absolute,
-// no drive, no ".." component ("/" and "\" both separate), nothing that cannot
-// be part of a file name or a log line (a line feed or a NUL byte).
+// no drive, no ".." component ("/" and "\" both separate), no device name
+// (CON, COM1.GIF), nothing that cannot be part of a file name or a log line
+// (a line feed or a NUL byte).
 bool NameStaysInLibrary(std::string_view name);
 
 // A log line read back: its first word and, where its fifth word is a

@@ -19,6 +19,12 @@ bool FaultInjected(testing::Operation op, std::string_view path);
 std::optional<std::int64_t> FixedClockForTesting();
 std::optional<std::chrono::milliseconds> LockWaitForTesting();
 
+// What the power journal of the test seams is told, when a test keeps one.
+void JournalWrite(std::string_view path);
+void JournalSync(std::string_view path);
+void JournalMove(std::string_view from, std::string_view to);
+void JournalFolderSync(std::string_view folder);
+
 // Give an open file, a loaded library or a held lock back to the system.
 void CloseFileHandle(std::intptr_t handle);
 void ReleaseLibrary(void* handle);

@@ -1,7 +1,14 @@
 #include "platform/test_seams.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <utility>
+#include <vector>
 
+#include "platform/platform.h"
 #include "platform/platform_internal.h"
 
 namespace vellumix::platform {
@@ -24,9 +31,80 @@ testing::FaultHook& Hook() {
   return hook;
 }
 
+// What a power cut would undo, by folded path.
+struct PowerJournal {
+  bool on = false;
+  std::set<std::string> unflushed;  // files whose data is not yet on the disk
+  struct Move {
+    std::string from;  // native paths, to undo the move
+    std::string to;
+    std::optional<std::string> replaced;  // the bytes of the file it replaced
+  };
+  std::vector<Move> moves;  // not yet flushed in their folder
+};
+
+PowerJournal& Journal() {
+  static PowerJournal journal;
+  return journal;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
+void JournalWrite(std::string_view path) {
+  if (Journal().on) Journal().unflushed.insert(FoldedPath(path));
+}
+
+void JournalSync(std::string_view path) {
+  if (Journal().on) Journal().unflushed.erase(FoldedPath(path));
+}
+
+void JournalMove(std::string_view from, std::string_view to) {
+  PowerJournal& journal = Journal();
+  if (!journal.on) return;
+  std::string source = FoldedPath(from);
+  std::string target = FoldedPath(to);
+  if (journal.unflushed.erase(source) > 0) journal.unflushed.insert(target);
+  journal.moves.push_back({NativePath(from), NativePath(to), ReadWhole(NativePath(to))});
+}
+
+void JournalFolderSync(std::string_view folder) {
+  PowerJournal& journal = Journal();
+  if (!journal.on) return;
+  std::string folded = FoldedPath(folder);
+  std::erase_if(journal.moves, [&](const PowerJournal::Move& move) {
+    return FoldedPath(PathFolder(move.to)) == folded;
+  });
+}
+
 namespace testing {
+
+void StartPowerJournal() { Journal() = PowerJournal{true}; }
+
+void CutPower() {
+  namespace fs = std::filesystem;
+  PowerJournal journal = std::move(Journal());
+  Journal() = PowerJournal{};
+  std::error_code ignored;
+  for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
+    fs::rename(move->to, move->from, ignored);
+    if (move->replaced) std::ofstream(move->to, std::ios::binary) << *move->replaced;
+    std::string moved = FoldedPath(move->to);
+    if (journal.unflushed.erase(moved) > 0) journal.unflushed.insert(FoldedPath(move->from));
+  }
+  // What was never flushed is lost; an empty file is the worst a system
+  // that does not order its writes leaves.
+  for (const std::string& folded : journal.unflushed) {
+    std::string native = NativePath(folded);
+    if (fs::is_regular_file(native, ignored)) fs::resize_file(native, 0, ignored);
+  }
+}
+
 
 void SetClock(std::optional<std::int64_t> seconds) { FixedClock() = seconds; }
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }

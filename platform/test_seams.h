@@ -42,6 +42,16 @@ void SetFaultHook(FaultHook hook);
 // bound.
 void SetLockWait(std::optional<std::chrono::milliseconds> wait);
 
+// A power cut, as a crash-testing file system makes one: from StartPowerJournal
+// on, the platform notes which files hold data not yet flushed and which
+// moves are not yet flushed in their folder. CutPower then does to the disk
+// what a cut at that moment could: unflushed moves are undone (a replaced
+// file comes back) and unflushed data is lost (the file is left empty). The
+// test makes every call after the cut fail (the fault hook) before calling
+// it, so that nothing happens after the cut.
+void StartPowerJournal();
+void CutPower();
+
 }  // namespace vellumix::platform::testing
 
 #endif  // VELLUMIX_PLATFORM_TEST_SEAMS_H_

@@ -77,6 +77,8 @@ std::string NativePath(std::string_view path) {
 }
 
 bool Exists(std::string_view path) {
+  // Never a file to the host, whatever lies under the name here.
+  if (NamesADevice(path)) return false;
   struct stat st;
   // A path that exists as written resolves to itself: one call, not one per
   // component. (Long library logs test many files.)
@@ -98,6 +100,7 @@ bool DeleteFile(std::string_view path) {
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   if (FaultInjected(Operation::kReplace, to)) return false;
+  JournalMove(from, to);
   return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
@@ -107,6 +110,7 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
   std::string target = NativePath(to);
   // A name that differs only in case is the same name to the host.
   if (Exists(to)) return MoveResult::kTargetExists;
+  JournalMove(from, to);
   // link() refuses an existing target atomically; the source name then goes.
   if (link(source.c_str(), target.c_str()) == 0) {
     unlink(source.c_str());
@@ -127,6 +131,7 @@ bool SyncFolder(std::string_view folder) {
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0;
   close(fd);
+  if (ok) JournalFolderSync(folder);
   return ok;
 }
 
@@ -383,12 +388,15 @@ bool File::Write(const void* data, std::size_t size) {
     p += n;
     size -= static_cast<std::size_t>(n);
   }
+  JournalWrite(path_);
   return true;
 }
 
 bool File::Sync() {
   if (FaultInjected(Operation::kSync, path_)) return false;
-  return fsync(static_cast<int>(handle_)) == 0;
+  if (fsync(static_cast<int>(handle_)) != 0) return false;
+  JournalSync(path_);
+  return true;
 }
 
 bool File::SetLastWriteTime(FileTime time) {

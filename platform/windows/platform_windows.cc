@@ -148,6 +148,9 @@ bool ReplaceFile(std::string_view from, std::string_view to) {
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
   if (source.empty() || target.empty()) return false;
+  // Written through: the move is on the disk when the call returns.
+  JournalMove(from, to);
+  JournalFolderSync(PathFolder(to));
   return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -158,7 +161,11 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
   if (source.empty() || target.empty()) return MoveResult::kFailed;
   // Without MOVEFILE_REPLACE_EXISTING the file system refuses an existing
   // target in the same step as the move, so no other run can slip between.
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return MoveResult::kMoved;
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    JournalMove(from, to);
+    JournalFolderSync(PathFolder(to));
+    return MoveResult::kMoved;
+  }
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveResult::kTargetExists;
   return MoveResult::kFailed;
@@ -501,12 +508,15 @@ bool File::Write(const void* data, std::size_t size) {
     p += count;
     size -= count;
   }
+  JournalWrite(path_);
   return true;
 }
 
 bool File::Sync() {
   if (FaultInjected(Operation::kSync, path_)) return false;
-  return FlushFileBuffers(AsHandle(handle_)) != 0;
+  if (!FlushFileBuffers(AsHandle(handle_))) return false;
+  JournalSync(path_);
+  return true;
 }
 
 bool File::SetLastWriteTime(FileTime time) {

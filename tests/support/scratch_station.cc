@@ -146,10 +146,14 @@ int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, 
 // vellumix.exe under Wine (scripts/test-windows.sh).
 std::string ProgramUnderTest() { return VELLUMIX_EXE; }
 
-int ScratchStation::Start(const ProgramRun&) const {
+int ScratchStation::Start(const ProgramRun& run) const { return Wait(Spawn(run)); }
+
+long ScratchStation::Spawn(const ProgramRun&) const {
   throw std::runtime_error("running the program needs faketime: run this test from the Linux build "
                            "with VELLUMIX_TEST_RUNNER and VELLUMIX_TEST_EXE set");
 }
+
+int ScratchStation::Wait(long) { return -1; }
 
 #else
 
@@ -180,10 +184,20 @@ std::string ProgramUnderTest() {
 // Paths are handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on
 // its drive for the Linux root, and what the program writes of them stays
 // comparable.
-int ScratchStation::Start(const ProgramRun& run) const {
+int ScratchStation::Start(const ProgramRun& run) const { return Wait(Spawn(run)); }
+
+int ScratchStation::Wait(long process) {
+  int status = 0;
+  waitpid(static_cast<pid_t>(process), &status, 0);
+  if (!WIFEXITED(status)) return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return WEXITSTATUS(status);
+}
+
+long ScratchStation::Spawn(const ProgramRun& run) const {
   LogRunningTest();
   std::string runner = Environment("VELLUMIX_TEST_RUNNER");
-  std::vector<std::string> args = {"faketime", "-f", run.clock};
+  std::vector<std::string> args;
+  if (run.fake_clock) args = {"faketime", "-f", run.clock};
   if (!runner.empty()) args.push_back(runner);
   args.push_back(run.program.empty() ? ProgramUnderTest() : run.program);
   args.insert(args.end(), run.arguments.begin(), run.arguments.end());
@@ -211,13 +225,10 @@ int ScratchStation::Start(const ProgramRun& run) const {
   posix_spawn_file_actions_init(&actions);
   if (!run.working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.working_folder.c_str());
   pid_t pid;
-  int started = posix_spawnp(&pid, "faketime", &actions, nullptr, argv.data(), envp.data());
+  int started = posix_spawnp(&pid, args.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) throw std::runtime_error("cannot start faketime");
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  return WEXITSTATUS(status);
+  if (started != 0) throw std::runtime_error("cannot start " + args.front());
+  return pid;
 }
 
 #endif

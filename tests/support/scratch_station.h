@@ -60,8 +60,14 @@ class ScratchStation {
     std::string clock = std::string(kTestClock);
     std::string program;
     std::string working_folder;
+    // Without faketime, so that the process started is the program itself
+    // (a test that kills it must hit the program, not a wrapper).
+    bool fake_clock = true;
   };
   int Start(const ProgramRun& run) const;
+  // Starts the run without waiting for it; Wait gives its exit status.
+  long Spawn(const ProgramRun& run) const;
+  static int Wait(long process);
 
  private:
   std::string home_;

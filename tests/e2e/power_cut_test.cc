@@ -1,0 +1,206 @@
+// A full run (page, report, copy, re-send, a library move, the log) cut off
+// at every platform call in turn, as a power cut would: data not yet flushed
+// is lost, moves not yet flushed in their folder are undone, and nothing
+// happens after the cut. Whatever the point, the station holds whole files
+// only, and the next run leaves no litter.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "driver/run.h"
+#include "platform/platform.h"
+#include "platform/test_seams.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+using platform::testing::Operation;
+
+constexpr std::int64_t kClock = 1797415872;  // 2026-12-16 10:11:12
+const std::string kPicture(70000, 'p');      // more than one write
+const std::string kMessage = Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n> quote\n");
+const std::string kLog = "old.gif       1 Jan 99  7\ngone.gif      1 Jan 99  2\n";
+
+void PrepareStation(const ScratchStation& st) {
+  st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
+  st.WriteText("template/blank00.htm", "<P>$TEXT</P><img src='../htmlib/pic.gif'><img src='../htmlib/old.gif'>\n");
+  st.WriteBytes("htmlib/old.gif", "old");
+  st.WriteBytes("7decode/pic.gif", kPicture);
+  st.WriteText("htmlib.log", kLog);
+  st.WriteText("mail/x.msg", kMessage);
+}
+
+// The files of a folder, the station's own home written as HOME/ in them
+// (a relocation report names its paths).
+std::map<std::string, std::string> Folder(const ScratchStation& st, const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : st.List(folder)) {
+    std::string content = st.ReadBytes(folder + "/" + name);
+    for (std::size_t at; (at = content.find(st.home())) != std::string::npos;) content.replace(at, st.home().size(), "HOME/");
+    files[name] = content;
+  }
+  return files;
+}
+
+// Runs in-process; from the `cut_at`-th platform call on (none for -1),
+// every call fails. Returns how many calls the run made.
+int RunCutAt(const ScratchStation& st, int cut_at) {
+  int count = 0;
+  platform::testing::SetClock(kClock);
+  platform::testing::StartPowerJournal();
+  platform::testing::SetFaultHook([&](Operation, std::string_view) { return count++ >= cut_at && cut_at >= 0; });
+  RunVellumix(st.Path("mail/x.msg"));
+  platform::testing::SetFaultHook(nullptr);
+  if (cut_at >= 0) platform::testing::CutPower();
+  platform::testing::SetClock(std::nullopt);
+  return count;
+}
+
+TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
+  ScratchStation reference;
+  PrepareStation(reference);
+  const int calls = RunCutAt(reference, -1);
+  const std::string page = reference.ReadBytes("mail/x.msg");
+  const std::string log = reference.ReadBytes("htmlib.log");
+  const auto receive = Folder(reference, "mail/receive");
+  const auto send = Folder(reference, "mail/send");
+  ASSERT_NE(reference.ReadText("mail/x.msg"), kMessage);
+  ASSERT_EQ(receive.size(), 3u);  // report, copy, relocation report
+  ASSERT_EQ(send.size(), 1u);
+  ASSERT_EQ(reference.ReadBytes("htmlib/pic.gif"), kPicture);
+  ASSERT_GT(calls, 20);
+
+  for (int cut_at = 0; cut_at < calls; ++cut_at) {
+    SCOPED_TRACE("power cut at call " + std::to_string(cut_at));
+    ScratchStation st;
+    PrepareStation(st);
+    RunCutAt(st, cut_at);
+
+    const std::string now = st.ReadBytes("mail/x.msg");
+    const bool converted = now == page;
+    EXPECT_TRUE(converted || st.ReadText("mail/x.msg") == kMessage);
+    for (const auto& [folder, expected] : {std::pair{"mail/receive", receive}, std::pair{"mail/send", send}}) {
+      for (const auto& [name, content] : Folder(st, folder)) {
+        auto it = expected.find(name);
+        EXPECT_TRUE(it != expected.end() && it->second == content) << folder << "/" << name;
+      }
+    }
+    // Nothing tells of a page that did not go out.
+    if (!converted) {
+      EXPECT_TRUE(st.List("mail/send").empty());
+      EXPECT_TRUE(st.List("mail/receive").empty());
+    }
+    const std::string log_now = st.ReadBytes("htmlib.log");
+    EXPECT_TRUE(log_now == log || st.ReadText("htmlib.log") == kLog) << log_now;
+    // The picture is whole in one place at least, and never half in the library.
+    const bool in_library = st.Exists("htmlib/pic.gif");
+    if (in_library) EXPECT_EQ(st.ReadBytes("htmlib/pic.gif"), kPicture);
+    if (!in_library) EXPECT_EQ(st.ReadBytes("7decode/pic.gif"), kPicture);
+
+    // The next run removes what this one left half made.
+    st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
+    RunVellumix(st.Path("mail/y.msg"));
+    EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
+  }
+}
+
+// Each step that puts a file in place is only as good as its flush: a
+// failed flush must keep the old file.
+TEST(PowerCut, AFailedFlushKeepsTheOldFile) {
+  for (const char* target : {"message", "log", "library", "follow-up"}) {
+    SCOPED_TRACE(target);
+    ScratchStation st;
+    PrepareStation(st);
+    platform::testing::SetClock(kClock);
+    const std::string folder = std::string(target) == "library" ? "htmlib"
+                               : std::string(target) == "log" ? ""
+                                                               : "mail";
+    bool failed_once = false;
+    platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+      if (op != Operation::kSync || !st.IsPendingIn(path, folder)) return false;
+      // The page and the follow-ups both wait in mail\: the page comes first.
+      if (std::string(target) == "follow-up" && !failed_once) {
+        failed_once = true;
+        return false;
+      }
+      return true;
+    });
+    RunVellumix(st.Path("mail/x.msg"));
+    platform::testing::SetFaultHook(nullptr);
+    platform::testing::SetClock(std::nullopt);
+    const std::string what = target;
+    if (what == "message" || what == "follow-up") {
+      EXPECT_EQ(st.ReadText("mail/x.msg"), kMessage);
+      EXPECT_TRUE(st.List("mail/receive").empty());
+      EXPECT_TRUE(st.List("mail/send").empty());
+    }
+    if (what == "log") EXPECT_EQ(st.ReadText("htmlib.log"), kLog);
+    if (what == "library") {
+      EXPECT_FALSE(st.Exists("htmlib/pic.gif"));
+      EXPECT_EQ(st.ReadBytes("7decode/pic.gif"), kPicture);
+    }
+    EXPECT_TRUE(st.PendingFiles().empty());
+  }
+}
+
+// A file that takes the chosen name just before the move survives, and the
+// message takes the next free name; this holds for follow-ups, the library
+// move's report and the 7plus announcement alike (they share the drop).
+TEST(NoReplace, AFileThatAppearsUnderTheChosenNameSurvives) {
+  ScratchStation st;
+  PrepareStation(st);
+  platform::testing::SetClock(kClock);
+  std::vector<std::string> intruders;
+  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+    if (op == Operation::kMove && (path.find("receive") != path.npos || path.find("send") != path.npos) &&
+        intruders.size() < 3) {
+      std::string relative(path.substr(st.home().size()));
+      for (char& c : relative)
+        if (c == '\\') c = '/';
+      st.WriteText(relative, "another program's file\n");
+      intruders.push_back(relative);
+    }
+    return false;
+  });
+  RunVellumix(st.Path("mail/x.msg"));
+  platform::testing::SetFaultHook(nullptr);
+  platform::testing::SetClock(std::nullopt);
+  ASSERT_EQ(intruders.size(), 3u);
+  for (const std::string& intruder : intruders) EXPECT_EQ(st.ReadText(intruder), "another program's file\n") << intruder;
+  // Every follow-up still went out, each under a name of its own.
+  EXPECT_EQ(st.List("mail/receive").size() + st.List("mail/send").size(), 4u + intruders.size());
+}
+
+// The follow-ups go out only with the page.
+TEST(FollowUpOrder, NoneGoesOutWhenThePageDoesNot) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchStation&)> prepare;
+    Operation fault;
+  };
+  const Case cases[] = {
+      {"the replacement fails", [](const ScratchStation&) {}, Operation::kReplace},
+      {"mail\\send is missing", [](const ScratchStation& st) { st.Remove("mail/send"); }, Operation::kOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchStation st;
+    PrepareStation(st);
+    c.prepare(st);
+    platform::testing::SetClock(kClock);
+    platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+      return c.fault == Operation::kReplace && op == c.fault && path.ends_with("x.msg");
+    });
+    RunVellumix(st.Path("mail/x.msg"));
+    platform::testing::SetFaultHook(nullptr);
+    platform::testing::SetClock(std::nullopt);
+    EXPECT_EQ(st.ReadText("mail/x.msg"), kMessage);
+    EXPECT_TRUE(st.List("mail/receive").empty());
+    if (st.Exists("mail/send")) EXPECT_TRUE(st.List("mail/send").empty());
+    EXPECT_TRUE(st.PendingFiles().empty());
+  }
+}
+
+}  // namespace
+}  // namespace vellumix::testing
