@@ -137,7 +137,9 @@ void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
     text = std::string();
   }
   if (in.Failed()) {
-    log = LibraryLog{log.kind, LogCondition::kUnusable};
+    log.lines.clear();
+    log.by_name.clear();
+    log.condition = LogCondition::kUnusable;
     return;
   }
   log.condition = LogCondition::kPresent;

@@ -126,6 +126,7 @@ const char* OperationName(Operation op) {
     case Operation::kSetCurrentFolder: return "set current folder";
     case Operation::kLoadLibrary: return "load library";
     case Operation::kLock: return "lock";
+    case Operation::kQuery: return "query";
   }
   return "?";
 }

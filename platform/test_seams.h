@@ -29,6 +29,7 @@ enum class Operation {
   kSetCurrentFolder,
   kLoadLibrary,
   kLock,
+  kQuery,  // whether a path exists or is a folder, its times, its identity
 };
 const char* OperationName(Operation op);
 

@@ -77,6 +77,7 @@ std::string NativePath(std::string_view path) {
 }
 
 bool Exists(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return false;
   // Never a file to the host, whatever lies under the name here.
   if (NamesADevice(path)) return false;
   struct stat st;
@@ -89,6 +90,7 @@ bool Exists(std::string_view path) {
 }
 
 bool IsFolder(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return false;
   struct stat st;
   return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -141,6 +143,7 @@ bool SetCurrentFolder(std::string_view path) {
 }
 
 std::string CurrentFolder() {
+  if (FaultInjected(Operation::kQuery, ".")) return {};
   std::string buffer(PATH_MAX, '\0');
   if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
   buffer.resize(std::strlen(buffer.c_str()));
@@ -176,12 +179,14 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
 std::string NameKey(std::string_view name) { return LowerAscii(name); }
 
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
   if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::optional<FileTime> LastWriteTime(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
   if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
   return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
@@ -198,6 +203,7 @@ bool SetLastWriteTime(std::string_view path, FileTime time) {
 }
 
 std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
   if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
   struct tm local;

@@ -130,9 +130,13 @@ std::string NativePath(std::string_view path) {
   return out;
 }
 
-bool Exists(std::string_view path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return false;
+  return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool IsFolder(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return false;
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -182,6 +186,7 @@ bool SetCurrentFolder(std::string_view path) {
 }
 
 std::string CurrentFolder() {
+  if (FaultInjected(Operation::kQuery, ".")) return {};
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};
   std::wstring buffer(size, L'\0');
@@ -233,6 +238,7 @@ std::string NameKey(std::string_view name) {
 }
 
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   HANDLE handle = OpenForAttributes(path, FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
@@ -244,6 +250,7 @@ std::optional<FolderId> IdentifyFolder(std::string_view path) {
 }
 
 std::optional<FileTime> LastWriteTime(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   auto time = LastWriteFileTime(path);
   if (!time) return std::nullopt;
   auto ticks = Ticks(*time);
@@ -282,6 +289,7 @@ bool SetLastWriteTime(std::string_view path, FileTime time) {
 }
 
 std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
+  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   auto time = LastWriteFileTime(path);
   if (!time) return std::nullopt;
   SYSTEMTIME universal;
