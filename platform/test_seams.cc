@@ -84,7 +84,10 @@ void JournalFolderSync(std::string_view folder) {
 
 namespace testing {
 
-void StartPowerJournal() { Journal() = PowerJournal{true}; }
+void StartPowerJournal() {
+  Journal() = PowerJournal{};
+  Journal().on = true;
+}
 
 void CutPower() {
   namespace fs = std::filesystem;
