@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/reference_scanner.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -47,7 +48,7 @@ TEST_P(ScannerCases, FindsTheReferences) {
 const std::string k300(300, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Library, ScannerCases,
+    , ScannerCases,
     ::testing::Values(
         ScanCase{"no prefix", "<img src='htmlib/a.gif'>\n<p>../htmlibx</p>\n", {}},
         ScanCase{"capitals are lowered", "<img src='../HTMLIB/Logo.GIF'>\n", {{"logo.gif", kPic}}},
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"b.gif", kPic}}},
         ScanCase{"Ctrl-Z ends the page", "<img src=../htmlib/a.gif>\n\x1a<img src=../htmlib/b.gif>\n",
                  {{"a.gif", kPic}}}),
-    [](const ::testing::TestParamInfo<ScanCase>& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST(LibraryScanner, OnlyTheFirst251CharactersAfterANameAreSearched) {
   // The tag goes on over a second line. After the name, 251 characters are

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "platform/stream.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix {
@@ -21,9 +24,12 @@ std::string ReadAll(const std::string& path, Mode mode) {
 }
 
 struct TextCase {
+  const char* what;
   std::string on_disk;
   std::string read;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
 
 class TextModeRead : public ::testing::TestWithParam<TextCase> {};
 
@@ -35,17 +41,18 @@ TEST_P(TextModeRead, TurnsHostLineEndsIntoLineFeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TextModeRead,
-    ::testing::Values(TextCase{"a\r\nb\r\n", "a\nb\n"},           // CR LF pairs
-                      TextCase{"a\rb\n", "a\rb\n"},               // a lone CR passes
-                      TextCase{"a\r", "a\r"},                     // CR at the very end
-                      TextCase{"a\r\r\n", "a\r\n"},               // CR before a pair
-                      TextCase{"ab\x1a" "cd", "ab"},              // Ctrl-Z ends the text
-                      TextCase{"a\r\x1a\n", "a\r"},               // CR then Ctrl-Z
-                      TextCase{std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is data
-                      TextCase{"", ""}));
+    , TextModeRead,
+    ::testing::Values(TextCase{"CR LF pairs", "a\r\nb\r\n", "a\nb\n"},
+                      TextCase{"lone CR passes", "a\rb\n", "a\rb\n"},
+                      TextCase{"CR at the very end", "a\r", "a\r"},
+                      TextCase{"CR before a pair", "a\r\r\n", "a\r\n"},
+                      TextCase{"Ctrl-Z ends the text", "ab\x1a" "cd", "ab"},
+                      TextCase{"CR then Ctrl-Z", "a\r\x1a\n", "a\r"},
+                      TextCase{"NUL is data", std::string("a\0b", 3), std::string("a\0b", 3)},
+                      TextCase{"empty", "", ""}),
+    testing::NameFromWhat());
 
-TEST(TextModeRead, PiecesStopAfterLineFeedOrAtLimit) {
+TEST(ReadPiece, StopsAfterLineFeedOrAtLimit) {
   ScratchStation st;
   st.WriteText("f", std::string(100, 'x') + "\nshort\nlast");
   InputStream in = InputStream::Open(st.Path("f"));
@@ -55,7 +62,7 @@ TEST(TextModeRead, PiecesStopAfterLineFeedOrAtLimit) {
   EXPECT_EQ(pieces, (std::vector<std::string>{std::string(79, 'x'), std::string(21, 'x') + "\n", "short\n", "last"}));
 }
 
-TEST(TextModeRead, ReadsAcrossBufferBoundaries) {
+TEST(InputStream, ReadsAcrossBufferBoundaries) {
   ScratchStation st;
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
