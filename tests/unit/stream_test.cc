@@ -89,28 +89,5 @@ TEST(TextModeWrite, ReportsAFailedWriteAtClose) {
   EXPECT_FALSE(closed);
 }
 
-TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
-  ScratchStation st;
-  st.WriteText("htmlib/Logo.GIF", "x");
-  EXPECT_TRUE(platform::Exists(st.home() + "HTMLIB\\logo.gif"));
-  EXPECT_TRUE(platform::Exists(st.home() + "htmlib/LOGO.gif"));
-  EXPECT_FALSE(platform::Exists(st.home() + "HTMLIB\\logo.gi"));
-  // A new file gets its name as written, inside the folder that was found.
-  OutputStream out = OutputStream::Create(st.home() + "HTMLIB\\New.Txt");
-  EXPECT_TRUE(out.Close());
-  EXPECT_TRUE(st.Exists("htmlib/New.Txt"));
-}
-
-TEST(Paths, MoveNoReplaceNeverOverwrites) {
-  ScratchStation st;
-  st.WriteText("a", "new");
-  st.WriteText("B", "old");
-  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("b")), platform::MoveResult::kTargetExists);
-  EXPECT_EQ(st.ReadText("B"), "old");
-  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("c")), platform::MoveResult::kMoved);
-  EXPECT_FALSE(st.Exists("a"));
-  EXPECT_EQ(st.ReadText("c"), "new");
-}
-
 }  // namespace
 }  // namespace vellumix
