@@ -1,7 +1,6 @@
 // Tests of the 7plus encoder: the pure encoding against the format's check
-// vector and its own rules, and Do7plus end to end through a decoder written
-// here from the format alone (its CRC is the bitwise polynomial form, its
-// alphabet built from the ranges), so it shares no code with the encoder.
+// vector and its own rules, and Do7plus end to end, through the tests' own
+// decoder (tests/support), which shares no code with the encoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,17 +24,20 @@
 
 #include "quail7pl.h"
 #include "sevenplus_code.h"
+#include "tests/support/sevenplus_decoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-
-// ---------------------------------------------------------------------------
-// The test's own decoder.
+using Decoded = vellumix::testing::DecodedSevenPlus;
+using vellumix::testing::DecodeSevenPlus;
+using vellumix::testing::SevenPlusDigit;
+using vellumix::testing::SevenPlusLineTailError;
 
 // CRC with polynomial x^16 + x^12 + x^5 + 1, one bit at a time: the byte's
 // bits shift in at the bottom, a bit leaving the top folds the polynomial in.
+// A form unlike both the encoder's table and the decoder's.
 std::uint16_t BitCrc(std::uint16_t crc, unsigned char byte) {
   for (int bit = 7; bit >= 0; --bit) {
     const bool out = crc & 0x8000;
@@ -45,165 +47,10 @@ std::uint16_t BitCrc(std::uint16_t crc, unsigned char byte) {
   return crc;
 }
 
-std::uint16_t BitCrcOf(std::string_view bytes) {
-  std::uint16_t crc = 0;
-  for (char c : bytes) crc = BitCrc(crc, static_cast<unsigned char>(c));
-  return crc;
-}
-
-// The digit of a code character, -1 for a character that is not code.
-int DigitOf(char c) {
-  static const std::vector<int> digits = [] {
-    std::vector<int> d(256, -1);
-    int next = 0;
-    const int ranges[][2] = {{0x21, 0x29}, {0x2B, 0x7E}, {0x80, 0x90}, {0x92, 0x92}, {0x94, 0xFC}};
-    for (const auto& r : ranges) {
-      for (int ch = r[0]; ch <= r[1]; ++ch) d[ch] = next++;
-    }
-    return d;
-  }();
-  return digits[static_cast<unsigned char>(c)];
-}
-
-// `count` base-216 digits from `at`, least significant first; -1 if a
-// character is not code.
-std::int64_t DigitsAt(const std::string& line, std::size_t at, std::size_t count) {
-  std::int64_t value = 0;
-  for (std::size_t i = count; i-- > 0;) {
-    const int d = DigitOf(line[at + i]);
-    if (d < 0) return -1;
-    value = value * 216 + d;
-  }
-  return value;
-}
-
-bool LineCrcOk(const std::string& line) {
-  std::uint16_t crc = 0;
-  for (int i = 66; i >= 0; --i) crc = BitCrc(crc, static_cast<unsigned char>(line[i]));
-  return DigitsAt(line, 67, 2) == (crc & 0x7FFF);
-}
-
-// Bytes 62-68 of a header, name or stop line.
-std::string TextLineTailError(const std::string& line, unsigned char kind) {
-  if (line.substr(62, 3) != "\xB0\xB1\xB2") return "bad mark";
-  if (static_cast<unsigned char>(line[65]) != kind) return "bad kind byte";
-  if (DigitOf(line[66]) != BitCrcOf(std::string_view(line).substr(0, 66)) % 216)
-    return "bad mini-CRC";
-  if (!LineCrcOk(line)) return "bad line CRC";
-  return "";
-}
-
-bool ParseNumber(std::string_view text, int base, long& value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-struct Decoded {
-  std::string error;  // empty when every check passed
-  std::string dos_name;
-  std::string long_name;
-  std::string stop_stem;
-  long dos_time = -1;
-  Bytes bytes;
-};
-
-Decoded Fail(std::string why) {
-  Decoded d;
-  d.error = std::move(why);
-  return d;
-}
-
 Decoded DecodeLines(const std::vector<std::string>& lines) {
-  Decoded d;
-  if (lines.size() < 4) return Fail("too few lines");
-  for (const std::string& line : lines) {
-    if (line.size() != 69) return Fail("line of " + std::to_string(line.size()) + " bytes");
-  }
-
-  const std::string& header = lines[0];
-  if (header.compare(0, 19, " go_7+. 001 of 001 ") != 0 || header[31] != ' ' ||
-      header[39] != ' ' || header[44] != ' ' || header.compare(48, 14, " (7PLUS v2.2) ") != 0)
-    return Fail("bad header text");
-  d.dos_name = header.substr(19, 12);
-  d.dos_name.erase(d.dos_name.find_last_not_of(' ') + 1);
-  long size = 0;
-  long times64 = 0;
-  long code_lines = 0;
-  if (!ParseNumber(std::string_view(header).substr(32, 7), 10, size) ||
-      !ParseNumber(std::string_view(header).substr(40, 4), 16, times64) ||
-      !ParseNumber(std::string_view(header).substr(45, 3), 16, code_lines))
-    return Fail("bad header numbers");
-  if (header.substr(40, 4).find_first_of("abcdef") != std::string::npos ||
-      header.substr(45, 3).find_first_of("abcdef") != std::string::npos)
-    return Fail("lower-case hex in header");
-  if (times64 != code_lines * 64) return Fail("header line count disagrees");
-  if (static_cast<std::size_t>(code_lines) + 3 != lines.size()) return Fail("wrong line count");
-  if (size <= (code_lines - 1) * 62 || size > code_lines * 62) return Fail("size vs lines");
-  if (auto e = TextLineTailError(header, '*'); !e.empty()) return Fail("header: " + e);
-
-  const std::string& name_line = lines[1];
-  if (name_line[0] != '/') return Fail("name line start");
-  const std::size_t name_end = name_line.find('/', 1);
-  if (name_end == std::string::npos || name_end > 61) return Fail("name line end");
-  d.long_name = name_line.substr(1, name_end - 1);
-  if (name_line.find_first_not_of('/', name_end) < 62) return Fail("name line fill");
-  if (auto e = TextLineTailError(name_line, '*'); !e.empty()) return Fail("name line: " + e);
-
-  for (long i = 0; i < code_lines; ++i) {
-    const std::string& line = lines[2 + i];
-    for (int group = 0; group < 2; ++group) {
-      std::vector<bool> bits;
-      for (int k = 0; k < 8; ++k) {
-        const std::int64_t v = DigitsAt(line, (group * 8 + k) * 4, 4);
-        if (v < 0 || v >= (std::int64_t{1} << 31)) return Fail("bad code number");
-        for (int b = 30; b >= 0; --b) bits.push_back((v >> b) & 1);
-      }
-      for (std::size_t at = 0; at < bits.size(); at += 8) {
-        unsigned byte = 0;
-        for (std::size_t b = 0; b < 8; ++b) byte = (byte << 1) | bits[at + b];
-        d.bytes.push_back(static_cast<unsigned char>(byte));
-      }
-    }
-    const std::int64_t tail = DigitsAt(line, 64, 3);
-    if (tail < 0 || (tail >> 14) != i) return Fail("bad code line number");
-    if ((tail & 0x3FFF) != (BitCrcOf(std::string_view(line).substr(0, 64)) & 0x3FFF))
-      return Fail("bad 14-bit CRC");
-    if (!LineCrcOk(line)) return Fail("code line CRC");
-  }
-  if (std::any_of(d.bytes.begin() + size, d.bytes.end(), [](unsigned char b) { return b; }))
-    return Fail("padding not zero");
-  d.bytes.resize(static_cast<std::size_t>(size));
-
-  const std::string& stop = lines.back();
-  const std::string_view prefix = " stop_7+. (";
-  const std::size_t stem_end = stop.find(".7PL) [");
-  const std::size_t close = stop.find(']');
-  if (stop.compare(0, prefix.size(), prefix) != 0 || stem_end == std::string::npos ||
-      close == std::string::npos || close < stem_end || close >= 62)
-    return Fail("bad stop text");
-  d.stop_stem = stop.substr(prefix.size(), stem_end - prefix.size());
-  const std::string hex = stop.substr(stem_end + 7, close - stem_end - 7);
-  if (hex.find_first_of("abcdef") != std::string::npos || !ParseNumber(hex, 16, d.dos_time))
-    return Fail("bad stop time");
-  if (stop.find_first_not_of(' ', close + 1) < 62) return Fail("stop line fill");
-  if (auto e = TextLineTailError(stop, 0xDB); !e.empty()) return Fail("stop line: " + e);
-  return d;
-}
-
-// Splits a file into lines, insisting that every one ends with CR LF.
-std::vector<std::string> SplitCrLf(const std::string& text, std::string& error) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t lf = text.find('\n', at);
-    if (lf == std::string::npos || lf == at || text[lf - 1] != '\r') {
-      error = "line not ended by CR LF";
-      return {};
-    }
-    lines.push_back(text.substr(at, lf - 1 - at));
-    at = lf + 1;
-  }
-  return lines;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return DecodeSevenPlus(text);
 }
 
 Bytes FromHex(std::string_view hex) {
@@ -269,7 +116,7 @@ TEST(SevenPlusCode, AlphabetRunsThroughTheRanges) {
                         {109, 0x90}, {110, 0x92}, {111, 0x94}, {215, 0xFC}};
   for (const Case& c : cases) EXPECT_EQ(quail7pl::CodeChar(c.digit), c.code) << c.digit;
   for (unsigned d = 0; d < 216; ++d) {
-    EXPECT_EQ(DigitOf(static_cast<char>(quail7pl::CodeChar(d))), static_cast<int>(d));
+    EXPECT_EQ(SevenPlusDigit(quail7pl::CodeChar(d)), static_cast<int>(d));
   }
 }
 
@@ -326,8 +173,8 @@ TEST(SevenPlusCode, CheckVector) {
   EXPECT_EQ(lines[4].substr(0, 62), stop_text + std::string(62 - stop_text.size(), ' '));
   const Decoded d = DecodeLines(lines);
   ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.bytes, file);
-  EXPECT_EQ(d.dos_time, 0x12345678);
+  EXPECT_EQ(AsBytes(d.bytes), file);
+  EXPECT_EQ(d.dos_time, 0x12345678u);
 }
 
 TEST(SevenPlusCode, StopLineCarriesTime) {
@@ -342,7 +189,7 @@ TEST(SevenPlusCode, StopLineCarriesTime) {
     ASSERT_EQ(line.size(), 69u);
     const std::string text = c.text;
     EXPECT_EQ(line.substr(0, 62), text + std::string(62 - text.size(), ' '));
-    EXPECT_EQ(TextLineTailError(line, 0xDB), "") << c.text;
+    EXPECT_EQ(SevenPlusLineTailError(line, 0xDB), "") << c.text;
   }
 }
 
@@ -350,7 +197,7 @@ TEST(SevenPlusCode, HeaderOfLargestFile) {
   const std::string line = quail7pl::HeaderLine("BIG.BIN", 31744, 512);
   EXPECT_EQ(line.substr(0, 62),
             " go_7+. 001 of 001 BIG.BIN      0031744 8000 200 (7PLUS v2.2) ");
-  EXPECT_EQ(TextLineTailError(line, '*'), "");
+  EXPECT_EQ(SevenPlusLineTailError(line, '*'), "");
 }
 
 TEST(SevenPlusCode, NameLineKeepsSixtyCharacters) {
@@ -358,7 +205,7 @@ TEST(SevenPlusCode, NameLineKeepsSixtyCharacters) {
   const std::string line = quail7pl::NameLine(name);
   ASSERT_EQ(line.size(), 69u);
   EXPECT_EQ(line.substr(0, 62), "/" + std::string(60, 'x') + "/");
-  EXPECT_EQ(TextLineTailError(line, '*'), "");
+  EXPECT_EQ(SevenPlusLineTailError(line, '*'), "");
 }
 
 TEST(SevenPlusCode, RefusesWhatDoesNotFitOnePart) {
@@ -402,10 +249,11 @@ class Do7plusTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The file decoded; it must hold the code alone, lines ended by CR LF.
   static Decoded DecodeFile(const std::string& name) {
-    std::string error;
-    const auto lines = SplitCrLf(ReadFile(name), error);
-    return error.empty() ? DecodeLines(lines) : Fail(error);
+    Decoded d = DecodeSevenPlus(ReadFile(name));
+    if (d.error.empty() && !d.code_alone) d.error = "not the code alone with CR LF line ends";
+    return d;
   }
 
  private:
@@ -500,7 +348,7 @@ TEST_F(Do7plusTest, StopLineHoldsLocalWriteTime) {
   ASSERT_EQ(Do7plus("TEST.INF"), 0);
   const Decoded d = DecodeFile("TEST.7pl");
   ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.dos_time, 0x586F6DBD);
+  EXPECT_EQ(d.dos_time, 0x586F6DBDu);
 }
 
 TEST_F(Do7plusTest, RoundTripsThroughDecoder) {
@@ -518,9 +366,9 @@ TEST_F(Do7plusTest, RoundTripsThroughDecoder) {
     }
     const Decoded d = DecodeFile("DATA.7pl");
     ASSERT_EQ(d.error, "");
-    EXPECT_EQ(d.bytes, original);
-    EXPECT_EQ(d.dos_name, "DATA.BIN");
-    EXPECT_EQ(d.long_name, "DATA.BIN");
+    EXPECT_EQ(AsBytes(d.bytes), original);
+    EXPECT_EQ(d.header_name, "DATA.BIN");
+    EXPECT_EQ(d.name, "DATA.BIN");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"DATA.7pl", "DATA.BIN"}));
   }
 }
@@ -543,9 +391,9 @@ TEST_F(Do7plusTest, OutputNameFromFirstDot) {
     EXPECT_EQ(Entries(), expected);
     const Decoded d = DecodeFile(c.output);
     ASSERT_EQ(d.error, "");
-    EXPECT_EQ(d.bytes, original);
-    EXPECT_EQ(d.dos_name, c.dos83);
-    EXPECT_EQ(d.long_name, c.name);
+    EXPECT_EQ(AsBytes(d.bytes), original);
+    EXPECT_EQ(d.header_name, c.dos83);
+    EXPECT_EQ(d.name, c.name);
     EXPECT_EQ(d.stop_stem, c.stem);
     fs::remove(c.name);
     fs::remove(c.output);
@@ -575,7 +423,7 @@ TEST_F(Do7plusTest, ReplacesEarlierOutput) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"FILE.7pl", "FILE.INF"}));
   const Decoded d = DecodeFile("FILE.7pl");
   ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.bytes, AsBytes(kTestInf));
+  EXPECT_EQ(AsBytes(d.bytes), AsBytes(kTestInf));
 }
 
 TEST_F(Do7plusTest, LeavesNoTemporaryWhenOutputCannotBePlaced) {
