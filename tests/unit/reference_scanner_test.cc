@@ -8,7 +8,8 @@
 
 #include "library/reference_scanner.h"
 #include "tests/support/case_name.h"
-#include "tests/support/scratch_station.h"
+#include "platform/stream.h"
+#include "tests/support/host_line_ends.h"
 
 namespace vellumix::testing {
 namespace {
@@ -16,10 +17,9 @@ namespace {
 constexpr LibraryKind kPic = LibraryKind::kHtmlib;
 constexpr LibraryKind kSnd = LibraryKind::kHtmlmid;
 
+// The references in a page the host stored: every line feed as CR LF.
 std::vector<LibraryReference> ReferencesIn(std::string_view page_text) {
-  ScratchStation st;
-  st.WriteText("page.htm", page_text);
-  platform::InputStream page = platform::InputStream::Open(st.Path("page.htm"));
+  platform::InputStream page = platform::InputStream::FromText(StoredText(page_text));
   return FindLibraryReferences(page);
 }
 

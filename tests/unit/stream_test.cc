@@ -6,6 +6,7 @@
 #include "platform/test_seams.h"
 #include "platform/stream.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_line_ends.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix {
@@ -141,9 +142,7 @@ TEST(InputStream, ReadsAcrossBufferBoundaries) {
   for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
   st.WriteText("f", text);
   EXPECT_EQ(ReadAll(st.Path("f"), Mode::kText), text);
-  std::string stored;
-  for (char c : text) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(ReadAll(InputStream::FromText(stored)), text);
+  EXPECT_EQ(ReadAll(InputStream::FromText(testing::StoredText(text))), text);
 }
 
 TEST(OutputStream, ReportsAFailedWriteAtClose) {
