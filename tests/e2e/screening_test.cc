@@ -2,8 +2,11 @@
 // file and by the command line.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "driver/run.h"
 #include "platform/test_seams.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -15,6 +18,8 @@ struct ScreenCase {
   std::string body;
   bool converted;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.what; }
 
 class Screening : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -33,7 +38,7 @@ TEST_P(Screening, ConvertsOnlyMessagesWithoutBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Screening,
+    , Screening,
     ::testing::Values(
         ScreenCase{"plain", "Hi ^.htm", "text\n", true},
         ScreenCase{"go_text in capitals, stop_text", "Hi ^.htm", "GO_TEXT\nx\nstop_text\n", false},
@@ -47,9 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"7plus block never closed", "Hi ^.htm", " go_7+. 002 of 003 FILE.ZIP\nx\n", true},
         ScreenCase{"7plus line with two words", "Hi ^.htm", " go_7+. 002\nstop_7+\n", false},
         ScreenCase{"end mark on the start line", "Hi ^.htm", "go_text stop_text\nmore\n", true},
-        ScreenCase{"mark split over a 79-character cut", "Hi ^.htm", std::string(76, 'x') + "go_text\nstop_text\n", true}));
+        ScreenCase{"mark split over a 79-character cut", "Hi ^.htm", std::string(76, 'x') + "go_text\nstop_text\n", true}),
+    NameFromWhat());
 
-TEST(Screening, EmptyMessageFilePassesAndEndsForWantOfTrigger) {
+TEST(EmptyMessage, PassesScreeningAndEndsForWantOfTrigger) {
   ScratchStation st;
   st.WriteText("template/blank00.htm", "x");
   st.WriteText("mail/x.msg", "");

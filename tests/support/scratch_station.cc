@@ -4,6 +4,7 @@
 
 #include "platform/pending_file.h"
 #include "platform/host_names.h"
+#include "tests/support/host_line_ends.h"
 
 #ifdef _WIN32
 #include <random>
@@ -65,12 +66,7 @@ std::string ScratchStation::Path(std::string_view relative) const {
 }
 
 void ScratchStation::WriteText(std::string_view relative, std::string_view text) const {
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
-  }
-  WriteBytes(relative, bytes);
+  WriteBytes(relative, StoredText(text));
 }
 
 void ScratchStation::WriteBytes(std::string_view relative, std::string_view bytes) const {
@@ -88,13 +84,7 @@ std::string ScratchStation::ReadBytes(std::string_view relative) const {
 }
 
 std::string ScratchStation::ReadText(std::string_view relative) const {
-  std::string bytes = ReadBytes(relative);
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text.push_back(bytes[i]);
-  }
-  return text;
+  return ReadBackText(ReadBytes(relative));
 }
 
 bool ScratchStation::Exists(std::string_view relative) const { return fs::exists(Path(relative)); }

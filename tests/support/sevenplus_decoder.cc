@@ -31,15 +31,7 @@ std::uint16_t CrcAdd(std::uint16_t crc, unsigned char byte) {
   return static_cast<std::uint16_t>(CrcTable()[crc >> 8] ^ (((crc & 0xFFu) << 8) | byte));
 }
 
-// The digit a code character stands for, or -1 for a byte outside the code.
-int Digit(unsigned char c) {
-  if (c >= 0x21 && c <= 0x29) return c - 0x21;
-  if (c >= 0x2B && c <= 0x7E) return c - 0x2B + 9;
-  if (c >= 0x80 && c <= 0x90) return c - 0x80 + 93;
-  if (c == 0x92) return 110;
-  if (c >= 0x94 && c <= 0xFC) return c - 0x94 + 111;
-  return -1;
-}
+int Digit(unsigned char c) { return SevenPlusDigit(c); }
 
 // `count` base-216 digits from `at`, least significant first; -1 when one
 // is no code character.
@@ -59,12 +51,22 @@ bool LineCrcHolds(std::string_view line) {
   return Number(line, 67, 2) == (crc & 0x7FFF);
 }
 
-// The tail of a header, name or stop line: the three marks, the kind byte
-// and the mini-CRC of bytes 0-65.
-bool TailHolds(std::string_view line, unsigned char kind) {
-  if (line.substr(62, 3) != "\xB0\xB1\xB2" || static_cast<unsigned char>(line[65]) != kind) return false;
-  int mini = Digit(static_cast<unsigned char>(line[66]));
-  return mini >= 0 && SevenPlusCrc(line.substr(0, 66)) % 216 == mini;
+bool TailHolds(std::string_view line, unsigned char kind) { return SevenPlusLineTailError(line, kind).empty(); }
+
+// Hexadecimal in the header and stop line is written in capitals.
+bool HasLowerCaseHex(std::string_view text) { return text.find_first_of("abcdef") != std::string_view::npos; }
+
+// Every line ends with CR LF, and the text starts at the header line and
+// ends after the stop line.
+bool IsCodeAlone(std::string_view text, std::size_t lines) {
+  if (!text.starts_with(" go_7+. ") || !text.ends_with("\r\n")) return false;
+  std::size_t line_feeds = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    if (i == 0 || text[i - 1] != '\r') return false;
+    ++line_feeds;
+  }
+  return line_feeds == lines;
 }
 
 template <typename T>
@@ -129,6 +131,25 @@ bool DecodeCodeLine(std::string_view line, unsigned index, std::string& bytes, s
 
 }  // namespace
 
+int SevenPlusDigit(unsigned char c) {
+  if (c >= 0x21 && c <= 0x29) return c - 0x21;
+  if (c >= 0x2B && c <= 0x7E) return c - 0x2B + 9;
+  if (c >= 0x80 && c <= 0x90) return c - 0x80 + 93;
+  if (c == 0x92) return 110;
+  if (c >= 0x94 && c <= 0xFC) return c - 0x94 + 111;
+  return -1;
+}
+
+std::string SevenPlusLineTailError(std::string_view line, unsigned char kind) {
+  if (line.size() != kLineLength) return "line of " + std::to_string(line.size()) + " bytes";
+  if (line.substr(62, 3) != "\xB0\xB1\xB2") return "marks";
+  if (static_cast<unsigned char>(line[65]) != kind) return "kind byte";
+  const int mini = Digit(static_cast<unsigned char>(line[66]));
+  if (mini < 0 || SevenPlusCrc(line.substr(0, 66)) % 216 != static_cast<unsigned>(mini)) return "mini-CRC";
+  if (!LineCrcHolds(line)) return "line CRC";
+  return "";
+}
+
 std::uint16_t SevenPlusCrc(std::string_view bytes) {
   std::uint16_t crc = 0;
   for (char c : bytes) crc = CrcAdd(crc, static_cast<unsigned char>(c));
@@ -149,6 +170,9 @@ DecodedSevenPlus DecodeSevenPlus(std::string_view text) {
   if (header.substr(8, 3) != "001" || header.substr(11, 4) != " of " || header.substr(15, 3) != "001")
     return Fail("not part 1 of 1");
   if (header.substr(48, 14) != " (7PLUS v2.2) ") return Fail("header version text");
+  if (header[18] != ' ' || header[31] != ' ' || header[39] != ' ' || header[44] != ' ')
+    return Fail("header field blanks");
+  if (HasLowerCaseHex(header.substr(40, 8))) return Fail("lower-case hex in header");
   DecodedSevenPlus d;
   std::string_view name_field = header.substr(19, 12);
   d.header_name = std::string(name_field.substr(0, name_field.find_last_not_of(' ') + 1));
@@ -166,8 +190,11 @@ DecodedSevenPlus DecodeSevenPlus(std::string_view text) {
   std::string_view name_line = lines[at + 1];
   if (name_line.size() != kLineLength || !LineCrcHolds(name_line) || !TailHolds(name_line, '*'))
     return Fail("name line");
-  std::string_view name = name_line.substr(1, 61);
-  d.name = std::string(name.substr(0, name.find('/')));
+  if (name_line[0] != '/') return Fail("name line start");
+  const std::size_t name_end = name_line.find('/', 1);
+  if (name_end > 61) return Fail("name line end");
+  if (name_line.find_first_not_of('/', name_end) < 62) return Fail("name line fill");
+  d.name = std::string(name_line.substr(1, name_end - 1));
 
   std::string bytes;
   for (unsigned i = 0; i < code_lines; ++i) {
@@ -177,6 +204,7 @@ DecodedSevenPlus DecodeSevenPlus(std::string_view text) {
     std::string error;
     if (!DecodeCodeLine(line, i, bytes, error)) return Fail(error);
   }
+  if (bytes.find_first_not_of('\0', size) != std::string::npos) return Fail("padding not zero");
   d.bytes = bytes.substr(0, size);
 
   std::string_view stop = lines[at + 2 + code_lines];
@@ -189,8 +217,10 @@ DecodedSevenPlus DecodeSevenPlus(std::string_view text) {
   if (close == std::string_view::npos || bracket_end == std::string_view::npos || bracket_end < close + 7)
     return Fail("stop line text");
   d.stop_stem = std::string(rest.substr(0, close));
+  if (HasLowerCaseHex(rest.substr(close + 7, bracket_end - close - 7))) return Fail("lower-case hex in stop line");
   if (!ParseNumber(rest.substr(close + 7, bracket_end - close - 7), d.dos_time, 16)) return Fail("stop line time");
   if (rest.find_first_not_of(' ', bracket_end + 1) != std::string_view::npos) return Fail("stop line padding");
+  d.code_alone = IsCodeAlone(text, code_lines + 3);
   return d;
 }
 

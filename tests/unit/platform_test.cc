@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/stream.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
@@ -195,6 +196,29 @@ TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {
   ASSERT_TRUE(platform::SetCurrentFolder(st.home()));
   EXPECT_FALSE(platform::SharedLibrary::Load("OTHER7PL.DLL").loaded());
   EXPECT_FALSE(platform::SharedLibrary::Load("NOSUCH.DLL").loaded());
+}
+
+TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
+  ScratchStation st;
+  st.WriteText("htmlib/Logo.GIF", "x");
+  EXPECT_TRUE(platform::Exists(st.home() + "HTMLIB\\logo.gif"));
+  EXPECT_TRUE(platform::Exists(st.home() + "htmlib/LOGO.gif"));
+  EXPECT_FALSE(platform::Exists(st.home() + "HTMLIB\\logo.gi"));
+  // A new file gets its name as written, inside the folder that was found.
+  platform::OutputStream out = platform::OutputStream::Create(st.home() + "HTMLIB\\New.Txt");
+  EXPECT_TRUE(out.Close());
+  EXPECT_TRUE(st.Exists("htmlib/New.Txt"));
+}
+
+TEST(Paths, MoveNoReplaceNeverOverwrites) {
+  ScratchStation st;
+  st.WriteText("a", "new");
+  st.WriteText("B", "old");
+  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("b")), platform::MoveResult::kTargetExists);
+  EXPECT_EQ(st.ReadText("B"), "old");
+  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("c")), platform::MoveResult::kMoved);
+  EXPECT_FALSE(st.Exists("a"));
+  EXPECT_EQ(st.ReadText("c"), "new");
 }
 
 }  // namespace

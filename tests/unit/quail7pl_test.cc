@@ -1,11 +1,8 @@
-// Tests of the 7plus encoder: the pure encoding against the format's check
-// vector and its own rules, and Do7plus end to end through a decoder written
-// here from the format alone (its CRC is the bitwise polynomial form, its
-// alphabet built from the ranges), so it shares no code with the encoder.
+// Do7plus, called as the program calls it: a bare name in the current
+// folder. What it writes is read back by the tests' own decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -24,195 +21,17 @@
 #endif
 
 #include "quail7pl.h"
-#include "sevenplus_code.h"
+#include "tests/support/sevenplus_check_vector.h"
+#include "tests/support/sevenplus_decoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-
-// ---------------------------------------------------------------------------
-// The test's own decoder.
-
-// CRC with polynomial x^16 + x^12 + x^5 + 1, one bit at a time: the byte's
-// bits shift in at the bottom, a bit leaving the top folds the polynomial in.
-std::uint16_t BitCrc(std::uint16_t crc, unsigned char byte) {
-  for (int bit = 7; bit >= 0; --bit) {
-    const bool out = crc & 0x8000;
-    crc = static_cast<std::uint16_t>((crc << 1) | ((byte >> bit) & 1));
-    if (out) crc ^= 0x1021;
-  }
-  return crc;
-}
-
-std::uint16_t BitCrcOf(std::string_view bytes) {
-  std::uint16_t crc = 0;
-  for (char c : bytes) crc = BitCrc(crc, static_cast<unsigned char>(c));
-  return crc;
-}
-
-// The digit of a code character, -1 for a character that is not code.
-int DigitOf(char c) {
-  static const std::vector<int> digits = [] {
-    std::vector<int> d(256, -1);
-    int next = 0;
-    const int ranges[][2] = {{0x21, 0x29}, {0x2B, 0x7E}, {0x80, 0x90}, {0x92, 0x92}, {0x94, 0xFC}};
-    for (const auto& r : ranges) {
-      for (int ch = r[0]; ch <= r[1]; ++ch) d[ch] = next++;
-    }
-    return d;
-  }();
-  return digits[static_cast<unsigned char>(c)];
-}
-
-// `count` base-216 digits from `at`, least significant first; -1 if a
-// character is not code.
-std::int64_t DigitsAt(const std::string& line, std::size_t at, std::size_t count) {
-  std::int64_t value = 0;
-  for (std::size_t i = count; i-- > 0;) {
-    const int d = DigitOf(line[at + i]);
-    if (d < 0) return -1;
-    value = value * 216 + d;
-  }
-  return value;
-}
-
-bool LineCrcOk(const std::string& line) {
-  std::uint16_t crc = 0;
-  for (int i = 66; i >= 0; --i) crc = BitCrc(crc, static_cast<unsigned char>(line[i]));
-  return DigitsAt(line, 67, 2) == (crc & 0x7FFF);
-}
-
-// Bytes 62-68 of a header, name or stop line.
-std::string TextLineTailError(const std::string& line, unsigned char kind) {
-  if (line.substr(62, 3) != "\xB0\xB1\xB2") return "bad mark";
-  if (static_cast<unsigned char>(line[65]) != kind) return "bad kind byte";
-  if (DigitOf(line[66]) != BitCrcOf(std::string_view(line).substr(0, 66)) % 216)
-    return "bad mini-CRC";
-  if (!LineCrcOk(line)) return "bad line CRC";
-  return "";
-}
-
-bool ParseNumber(std::string_view text, int base, long& value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-struct Decoded {
-  std::string error;  // empty when every check passed
-  std::string dos_name;
-  std::string long_name;
-  std::string stop_stem;
-  long dos_time = -1;
-  Bytes bytes;
-};
-
-Decoded Fail(std::string why) {
-  Decoded d;
-  d.error = std::move(why);
-  return d;
-}
-
-Decoded DecodeLines(const std::vector<std::string>& lines) {
-  Decoded d;
-  if (lines.size() < 4) return Fail("too few lines");
-  for (const std::string& line : lines) {
-    if (line.size() != 69) return Fail("line of " + std::to_string(line.size()) + " bytes");
-  }
-
-  const std::string& header = lines[0];
-  if (header.compare(0, 19, " go_7+. 001 of 001 ") != 0 || header[31] != ' ' ||
-      header[39] != ' ' || header[44] != ' ' || header.compare(48, 14, " (7PLUS v2.2) ") != 0)
-    return Fail("bad header text");
-  d.dos_name = header.substr(19, 12);
-  d.dos_name.erase(d.dos_name.find_last_not_of(' ') + 1);
-  long size = 0;
-  long times64 = 0;
-  long code_lines = 0;
-  if (!ParseNumber(std::string_view(header).substr(32, 7), 10, size) ||
-      !ParseNumber(std::string_view(header).substr(40, 4), 16, times64) ||
-      !ParseNumber(std::string_view(header).substr(45, 3), 16, code_lines))
-    return Fail("bad header numbers");
-  if (header.substr(40, 4).find_first_of("abcdef") != std::string::npos ||
-      header.substr(45, 3).find_first_of("abcdef") != std::string::npos)
-    return Fail("lower-case hex in header");
-  if (times64 != code_lines * 64) return Fail("header line count disagrees");
-  if (static_cast<std::size_t>(code_lines) + 3 != lines.size()) return Fail("wrong line count");
-  if (size <= (code_lines - 1) * 62 || size > code_lines * 62) return Fail("size vs lines");
-  if (auto e = TextLineTailError(header, '*'); !e.empty()) return Fail("header: " + e);
-
-  const std::string& name_line = lines[1];
-  if (name_line[0] != '/') return Fail("name line start");
-  const std::size_t name_end = name_line.find('/', 1);
-  if (name_end == std::string::npos || name_end > 61) return Fail("name line end");
-  d.long_name = name_line.substr(1, name_end - 1);
-  if (name_line.find_first_not_of('/', name_end) < 62) return Fail("name line fill");
-  if (auto e = TextLineTailError(name_line, '*'); !e.empty()) return Fail("name line: " + e);
-
-  for (long i = 0; i < code_lines; ++i) {
-    const std::string& line = lines[2 + i];
-    for (int group = 0; group < 2; ++group) {
-      std::vector<bool> bits;
-      for (int k = 0; k < 8; ++k) {
-        const std::int64_t v = DigitsAt(line, (group * 8 + k) * 4, 4);
-        if (v < 0 || v >= (std::int64_t{1} << 31)) return Fail("bad code number");
-        for (int b = 30; b >= 0; --b) bits.push_back((v >> b) & 1);
-      }
-      for (std::size_t at = 0; at < bits.size(); at += 8) {
-        unsigned byte = 0;
-        for (std::size_t b = 0; b < 8; ++b) byte = (byte << 1) | bits[at + b];
-        d.bytes.push_back(static_cast<unsigned char>(byte));
-      }
-    }
-    const std::int64_t tail = DigitsAt(line, 64, 3);
-    if (tail < 0 || (tail >> 14) != i) return Fail("bad code line number");
-    if ((tail & 0x3FFF) != (BitCrcOf(std::string_view(line).substr(0, 64)) & 0x3FFF))
-      return Fail("bad 14-bit CRC");
-    if (!LineCrcOk(line)) return Fail("code line CRC");
-  }
-  if (std::any_of(d.bytes.begin() + size, d.bytes.end(), [](unsigned char b) { return b; }))
-    return Fail("padding not zero");
-  d.bytes.resize(static_cast<std::size_t>(size));
-
-  const std::string& stop = lines.back();
-  const std::string_view prefix = " stop_7+. (";
-  const std::size_t stem_end = stop.find(".7PL) [");
-  const std::size_t close = stop.find(']');
-  if (stop.compare(0, prefix.size(), prefix) != 0 || stem_end == std::string::npos ||
-      close == std::string::npos || close < stem_end || close >= 62)
-    return Fail("bad stop text");
-  d.stop_stem = stop.substr(prefix.size(), stem_end - prefix.size());
-  const std::string hex = stop.substr(stem_end + 7, close - stem_end - 7);
-  if (hex.find_first_of("abcdef") != std::string::npos || !ParseNumber(hex, 16, d.dos_time))
-    return Fail("bad stop time");
-  if (stop.find_first_not_of(' ', close + 1) < 62) return Fail("stop line fill");
-  if (auto e = TextLineTailError(stop, 0xDB); !e.empty()) return Fail("stop line: " + e);
-  return d;
-}
-
-// Splits a file into lines, insisting that every one ends with CR LF.
-std::vector<std::string> SplitCrLf(const std::string& text, std::string& error) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t lf = text.find('\n', at);
-    if (lf == std::string::npos || lf == at || text[lf - 1] != '\r') {
-      error = "line not ended by CR LF";
-      return {};
-    }
-    lines.push_back(text.substr(at, lf - 1 - at));
-    at = lf + 1;
-  }
-  return lines;
-}
-
-Bytes FromHex(std::string_view hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  }
-  return out;
-}
+using Decoded = vellumix::testing::DecodedSevenPlus;
+using vellumix::testing::CheckVectorLine;
+using vellumix::testing::DecodeSevenPlus;
+using vellumix::testing::kCheckVectorFile;
 
 Bytes AsBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -226,149 +45,6 @@ Bytes TrickyBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// ---------------------------------------------------------------------------
-// The check vector.
-
-const std::string kTestInf =
-    "FILE.ZIP\r\nHoliday pictures\r\nHTMLIB\r\nCORVIN\r\nGO INFO\r\n"
-    "The quick brown fox jumps over the lazy dog.\r\n";
-
-const char* const kCheckLines[] = {
-    "20676f5f372b2e20303031206f662030303120544553542e494e46202020202030303030303939203030383020303032202837504c55532076322e322920b0b1b22abe3c27",
-    "2f544553542e494e462f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2fb0b1b22a7be342",
-    "ef5b905cc92cdaa28841bf23c328c4ea65e5aa35374a9560af78d1cc4f993b33cb258f615eaed59263958fa13c9658ab34c9d424eee85287e7a98eab5d9787e8ed46219d73",
-    "94b0f33c33a858c1fa88c5a682418d6355c5af4b9e3b5b46dda98eab21b15ec731f0a6758b4b7e26212121212121212121212121212121212121212121212121f8a9218678",
-};
-
-// ---------------------------------------------------------------------------
-// Pure encoding.
-
-TEST(SevenPlusCrc, TableMatchesPolynomial) {
-  const auto& table = quail7pl::CrcTable();
-  EXPECT_EQ(table[0x00], 0x0000);
-  EXPECT_EQ(table[0x80], 0x9188);
-  EXPECT_EQ(table[0x01], 0x1021);
-  EXPECT_EQ(table[0x81], 0x9188 ^ 0x1021);
-  for (unsigned n = 0; n < 256; ++n) {
-    EXPECT_EQ(table[n], BitCrc(static_cast<std::uint16_t>(n << 8), 0)) << "n=" << n;
-  }
-  std::mt19937 random(7);
-  std::uint16_t table_crc = 0;
-  std::uint16_t bit_crc = 0;
-  for (int i = 0; i < 1000; ++i) {
-    const auto b = static_cast<unsigned char>(random());
-    table_crc = quail7pl::CrcAddByte(table_crc, b);
-    bit_crc = BitCrc(bit_crc, b);
-    ASSERT_EQ(table_crc, bit_crc) << "after byte " << i;
-  }
-}
-
-TEST(SevenPlusCode, AlphabetRunsThroughTheRanges) {
-  struct Case { unsigned digit; unsigned char code; };
-  const Case cases[] = {{0, 0x21}, {8, 0x29}, {9, 0x2B}, {92, 0x7E}, {93, 0x80},
-                        {109, 0x90}, {110, 0x92}, {111, 0x94}, {215, 0xFC}};
-  for (const Case& c : cases) EXPECT_EQ(quail7pl::CodeChar(c.digit), c.code) << c.digit;
-  for (unsigned d = 0; d < 216; ++d) {
-    EXPECT_EQ(DigitOf(static_cast<char>(quail7pl::CodeChar(d))), static_cast<int>(d));
-  }
-}
-
-TEST(SevenPlusCode, NamesFromFileName) {
-  struct Case { const char* name; const char* dos83; const char* stem; const char* output; };
-  const Case cases[] = {
-      {"TEST.INF", "TEST.INF", "TEST", "TEST.7pl"},
-      {"ilef.inf", "ILEF.INF", "ILEF", "ilef.7pl"},
-      {"README", "README", "README", "README.7pl"},
-      {"longfilename.text", "LONGFILE.TEX", "LONGFILE", "longfilename.7pl"},
-      {"a.b.c", "A.B.C", "A", "a.7pl"},
-      {"arc.tar.gz", "ARC.TAR.GZ", "ARC", "arc.7pl"},
-      {"name.", "NAME", "NAME", "name.7pl"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(quail7pl::DosName83(c.name), c.dos83);
-    EXPECT_EQ(quail7pl::StopLineStem(c.name), c.stem);
-    EXPECT_EQ(quail7pl::EncodedFileName(c.name), c.output);
-  }
-}
-
-TEST(SevenPlusCode, PackDosTime) {
-  struct Case { int year, month, day, hour, minute, second; std::uint32_t packed; };
-  const Case cases[] = {
-      {1980, 1, 1, 0, 0, 0, 0x00210000},
-      {2024, 3, 15, 13, 45, 58, 0x586F6DBD},
-      {2024, 3, 15, 13, 45, 59, 0x586F6DBD},  // DOS keeps seconds in twos
-      {2107, 6, 1, 12, 0, 0, 0xFEC16000},
-      {1979, 12, 31, 23, 59, 59, 0x00210000},  // before DOS: its first moment
-      {2200, 6, 1, 12, 0, 0, 0xFF9FBF7D},     // after DOS: its last moment
-  };
-  for (const Case& c : cases) {
-    std::tm t{};
-    t.tm_year = c.year - 1900;
-    t.tm_mon = c.month - 1;
-    t.tm_mday = c.day;
-    t.tm_hour = c.hour;
-    t.tm_min = c.minute;
-    t.tm_sec = c.second;
-    EXPECT_EQ(quail7pl::PackDosTime(t), c.packed) << c.year << "-" << c.month << "-" << c.day;
-  }
-}
-
-TEST(SevenPlusCode, CheckVector) {
-  const Bytes file = AsBytes(kTestInf);
-  ASSERT_EQ(file.size(), 99u);
-  const auto lines = quail7pl::EncodeSevenPlus(file, "TEST.INF", 0x12345678);
-  ASSERT_EQ(lines.size(), 5u);
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(AsBytes(lines[i]), FromHex(kCheckLines[i])) << "line " << i;
-  }
-  const std::string stop_text = " stop_7+. (TEST.7PL) [12345678]";
-  EXPECT_EQ(lines[4].substr(0, 62), stop_text + std::string(62 - stop_text.size(), ' '));
-  const Decoded d = DecodeLines(lines);
-  ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.bytes, file);
-  EXPECT_EQ(d.dos_time, 0x12345678);
-}
-
-TEST(SevenPlusCode, StopLineCarriesTime) {
-  struct Case { std::uint32_t time; const char* text; };
-  const Case cases[] = {
-      {0x586F6DBD, " stop_7+. (LONGFILE.7PL) [586F6DBD]"},
-      {0x00210000, " stop_7+. (LONGFILE.7PL) [210000]"},
-      {0xFF9FBF7D, " stop_7+. (LONGFILE.7PL) [FF9FBF7D]"},
-  };
-  for (const Case& c : cases) {
-    const std::string line = quail7pl::StopLine("longfilename.text", c.time);
-    ASSERT_EQ(line.size(), 69u);
-    const std::string text = c.text;
-    EXPECT_EQ(line.substr(0, 62), text + std::string(62 - text.size(), ' '));
-    EXPECT_EQ(TextLineTailError(line, 0xDB), "") << c.text;
-  }
-}
-
-TEST(SevenPlusCode, HeaderOfLargestFile) {
-  const std::string line = quail7pl::HeaderLine("BIG.BIN", 31744, 512);
-  EXPECT_EQ(line.substr(0, 62),
-            " go_7+. 001 of 001 BIG.BIN      0031744 8000 200 (7PLUS v2.2) ");
-  EXPECT_EQ(TextLineTailError(line, '*'), "");
-}
-
-TEST(SevenPlusCode, NameLineKeepsSixtyCharacters) {
-  const std::string name = std::string(70, 'x') + ".dat";
-  const std::string line = quail7pl::NameLine(name);
-  ASSERT_EQ(line.size(), 69u);
-  EXPECT_EQ(line.substr(0, 62), "/" + std::string(60, 'x') + "/");
-  EXPECT_EQ(TextLineTailError(line, '*'), "");
-}
-
-TEST(SevenPlusCode, RefusesWhatDoesNotFitOnePart) {
-  EXPECT_TRUE(quail7pl::EncodeSevenPlus(Bytes{}, "E.BIN", 0).empty());
-  EXPECT_TRUE(quail7pl::EncodeSevenPlus(Bytes(31745), "E.BIN", 0).empty());
-  EXPECT_EQ(quail7pl::EncodeSevenPlus(Bytes(31744), "E.BIN", 0).size(), 515u);
-}
-
-// ---------------------------------------------------------------------------
-// Do7plus, called as the program calls it: a bare name in the current folder.
 
 class Do7plusTest : public ::testing::Test {
  protected:
@@ -402,10 +78,11 @@ class Do7plusTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The file decoded; it must hold the code alone, lines ended by CR LF.
   static Decoded DecodeFile(const std::string& name) {
-    std::string error;
-    const auto lines = SplitCrLf(ReadFile(name), error);
-    return error.empty() ? DecodeLines(lines) : Fail(error);
+    Decoded d = DecodeSevenPlus(ReadFile(name));
+    if (d.error.empty() && !d.code_alone) d.error = "not the code alone with CR LF line ends";
+    return d;
   }
 
  private:
@@ -414,13 +91,13 @@ class Do7plusTest : public ::testing::Test {
 };
 
 TEST_F(Do7plusTest, WritesCheckVector) {
-  WriteFile("TEST.INF", AsBytes(kTestInf));
+  WriteFile("TEST.INF", AsBytes(kCheckVectorFile));
   ASSERT_EQ(Do7plus("TEST.INF"), 0);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"TEST.7pl", "TEST.INF"}));
   const std::string text = ReadFile("TEST.7pl");
   ASSERT_EQ(text.size(), 5u * 71);
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(AsBytes(text.substr(i * 71, 69)), FromHex(kCheckLines[i])) << "line " << i;
+    EXPECT_EQ(AsBytes(text.substr(i * 71, 69)), AsBytes(CheckVectorLine(i))) << "line " << i;
   }
   const Decoded d = DecodeFile("TEST.7pl");
   ASSERT_EQ(d.error, "");
@@ -495,12 +172,12 @@ class ScopedTimeZone {
 
 TEST_F(Do7plusTest, StopLineHoldsLocalWriteTime) {
   [[maybe_unused]] const ScopedTimeZone zone;
-  WriteFile("TEST.INF", AsBytes(kTestInf));
+  WriteFile("TEST.INF", AsBytes(kCheckVectorFile));
   ASSERT_TRUE(SetLocalWriteTime("TEST.INF", 2024, 3, 15, 13, 45, 59));
   ASSERT_EQ(Do7plus("TEST.INF"), 0);
   const Decoded d = DecodeFile("TEST.7pl");
   ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.dos_time, 0x586F6DBD);
+  EXPECT_EQ(d.dos_time, 0x586F6DBDu);
 }
 
 TEST_F(Do7plusTest, RoundTripsThroughDecoder) {
@@ -518,9 +195,9 @@ TEST_F(Do7plusTest, RoundTripsThroughDecoder) {
     }
     const Decoded d = DecodeFile("DATA.7pl");
     ASSERT_EQ(d.error, "");
-    EXPECT_EQ(d.bytes, original);
-    EXPECT_EQ(d.dos_name, "DATA.BIN");
-    EXPECT_EQ(d.long_name, "DATA.BIN");
+    EXPECT_EQ(AsBytes(d.bytes), original);
+    EXPECT_EQ(d.header_name, "DATA.BIN");
+    EXPECT_EQ(d.name, "DATA.BIN");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"DATA.7pl", "DATA.BIN"}));
   }
 }
@@ -543,9 +220,9 @@ TEST_F(Do7plusTest, OutputNameFromFirstDot) {
     EXPECT_EQ(Entries(), expected);
     const Decoded d = DecodeFile(c.output);
     ASSERT_EQ(d.error, "");
-    EXPECT_EQ(d.bytes, original);
-    EXPECT_EQ(d.dos_name, c.dos83);
-    EXPECT_EQ(d.long_name, c.name);
+    EXPECT_EQ(AsBytes(d.bytes), original);
+    EXPECT_EQ(d.header_name, c.dos83);
+    EXPECT_EQ(d.name, c.name);
     EXPECT_EQ(d.stop_stem, c.stem);
     fs::remove(c.name);
     fs::remove(c.output);
@@ -570,18 +247,18 @@ TEST_F(Do7plusTest, RefusedFilesGiveNoOutput) {
 
 TEST_F(Do7plusTest, ReplacesEarlierOutput) {
   WriteFile("FILE.7pl", AsBytes("stale half file"));
-  WriteFile("FILE.INF", AsBytes(kTestInf));
+  WriteFile("FILE.INF", AsBytes(kCheckVectorFile));
   ASSERT_EQ(Do7plus("FILE.INF"), 0);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"FILE.7pl", "FILE.INF"}));
   const Decoded d = DecodeFile("FILE.7pl");
   ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.bytes, AsBytes(kTestInf));
+  EXPECT_EQ(AsBytes(d.bytes), AsBytes(kCheckVectorFile));
 }
 
 TEST_F(Do7plusTest, LeavesNoTemporaryWhenOutputCannotBePlaced) {
   // A folder squatting on the output name makes the final rename fail.
   fs::create_directory("FILE.7pl");
-  WriteFile("FILE.INF", AsBytes(kTestInf));
+  WriteFile("FILE.INF", AsBytes(kCheckVectorFile));
   EXPECT_EQ(Do7plus("FILE.INF"), -1);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"FILE.7pl", "FILE.INF"}));
   EXPECT_TRUE(fs::is_directory("FILE.7pl"));

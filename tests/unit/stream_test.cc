@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "platform/stream.h"
+#include "tests/support/case_name.h"
+#include "tests/support/host_line_ends.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix {
@@ -13,17 +17,41 @@ using platform::Mode;
 using platform::OutputStream;
 using testing::ScratchStation;
 
-std::string ReadAll(const std::string& path, Mode mode) {
-  InputStream in = InputStream::Open(path, mode);
+std::string ReadAll(InputStream in) {
   std::string text;
   for (int c = in.Get(); c != InputStream::kEnd; c = in.Get()) text.push_back(static_cast<char>(c));
   return text;
 }
 
+std::string ReadAll(const std::string& path, Mode mode) { return ReadAll(InputStream::Open(path, mode)); }
+
+// What a stream writing in `mode` leaves, in a file and in a string: the two
+// must agree.
+struct Written {
+  std::string file;
+  std::string memory;
+};
+
+Written WriteBoth(std::string_view text, Mode mode) {
+  ScratchStation st;
+  OutputStream file = OutputStream::Create(st.Path("f"), mode);
+  file.Write(text);
+  EXPECT_TRUE(file.Close());
+  Written w{st.ReadBytes("f"), ""};
+  OutputStream memory = OutputStream::IntoText(w.memory, mode);
+  memory.Write(text);
+  EXPECT_TRUE(memory.Close());
+  return w;
+}
+
+// One table of text rules for files and strings alike.
 struct TextCase {
+  const char* what;
   std::string on_disk;
   std::string read;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
 
 class TextModeRead : public ::testing::TestWithParam<TextCase> {};
 
@@ -34,18 +62,53 @@ TEST_P(TextModeRead, TurnsHostLineEndsIntoLineFeeds) {
   EXPECT_EQ(ReadAll(st.Path("f"), Mode::kBinary), GetParam().on_disk);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextModeRead,
-    ::testing::Values(TextCase{"a\r\nb\r\n", "a\nb\n"},           // CR LF pairs
-                      TextCase{"a\rb\n", "a\rb\n"},               // a lone CR passes
-                      TextCase{"a\r", "a\r"},                     // CR at the very end
-                      TextCase{"a\r\r\n", "a\r\n"},               // CR before a pair
-                      TextCase{"ab\x1a" "cd", "ab"},              // Ctrl-Z ends the text
-                      TextCase{"a\r\x1a\n", "a\r"},               // CR then Ctrl-Z
-                      TextCase{std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is data
-                      TextCase{"", ""}));
+TEST_P(TextModeRead, ReadsStringsAsFiles) {
+  EXPECT_EQ(ReadAll(InputStream::FromText(GetParam().on_disk)), GetParam().read);
+  EXPECT_EQ(ReadAll(InputStream::FromText(GetParam().on_disk, Mode::kBinary)), GetParam().on_disk);
+}
 
-TEST(TextModeRead, PiecesStopAfterLineFeedOrAtLimit) {
+INSTANTIATE_TEST_SUITE_P(
+    , TextModeRead,
+    ::testing::Values(TextCase{"CR LF pairs", "a\r\nb\r\n", "a\nb\n"},
+                      TextCase{"lone CR passes", "a\rb\n", "a\rb\n"},
+                      TextCase{"CR at the very end", "a\r", "a\r"},
+                      TextCase{"CR before a pair", "a\r\r\n", "a\r\n"},
+                      TextCase{"Ctrl-Z ends the text", "ab\x1a" "cd", "ab"},
+                      TextCase{"CR then Ctrl-Z", "a\r\x1a\n", "a\r"},
+                      TextCase{"NUL is data", std::string("a\0b", 3), std::string("a\0b", 3)},
+                      TextCase{"empty", "", ""}),
+    testing::NameFromWhat());
+
+struct WriteCase {
+  const char* what;
+  std::string text;
+  std::string stored;  // in text mode; binary mode stores the text as it is
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
+class TextModeWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(TextModeWrite, StoresLineFeedsAsPairsInFilesAndStrings) {
+  const Written text = WriteBoth(GetParam().text, Mode::kText);
+  EXPECT_EQ(text.file, GetParam().stored);
+  EXPECT_EQ(text.memory, GetParam().stored);
+  const Written binary = WriteBoth(GetParam().text, Mode::kBinary);
+  EXPECT_EQ(binary.file, GetParam().text);
+  EXPECT_EQ(binary.memory, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TextModeWrite,
+    ::testing::Values(WriteCase{"line feeds and a lone CR", "a\nb\rc\n", "a\r\nb\rc\r\n"},
+                      WriteCase{"CR LF gains a CR", "a\r\n", "a\r\r\n"},
+                      WriteCase{"Ctrl-Z and NUL are written", std::string("a\x1a\0b", 4), std::string("a\x1a\0b", 4)},
+                      WriteCase{"a text longer than the buffer", std::string(70000, 'x') + "\n",
+                                std::string(70000, 'x') + "\r\n"},
+                      WriteCase{"empty", "", ""}),
+    testing::NameFromWhat());
+
+TEST(ReadPiece, StopsAfterLineFeedOrAtLimit) {
   ScratchStation st;
   st.WriteText("f", std::string(100, 'x') + "\nshort\nlast");
   InputStream in = InputStream::Open(st.Path("f"));
@@ -55,23 +118,34 @@ TEST(TextModeRead, PiecesStopAfterLineFeedOrAtLimit) {
   EXPECT_EQ(pieces, (std::vector<std::string>{std::string(79, 'x'), std::string(21, 'x') + "\n", "short\n", "last"}));
 }
 
-TEST(TextModeRead, ReadsAcrossBufferBoundaries) {
+TEST(ReadPiece, CutsAStringAsAFile) {
+  InputStream in = InputStream::FromText(std::string(100, 'x') + "\r\nshort\nlast");
+  std::string piece;
+  std::vector<std::string> pieces;
+  while (in.ReadPiece(piece, 80)) pieces.push_back(piece);
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(79, 'x'), std::string(21, 'x') + "\n", "short\n", "last"}));
+}
+
+TEST(InputStream, RewindReadsAStringAgain) {
+  InputStream in = InputStream::FromText("ab\r\nc\x1a" "d");
+  EXPECT_EQ(in.Get(), 'a');
+  in.Rewind();
+  std::string text;
+  for (int c = in.Get(); c != InputStream::kEnd; c = in.Get()) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(text, "ab\nc");
+  EXPECT_FALSE(in.Failed());
+}
+
+TEST(InputStream, ReadsAcrossBufferBoundaries) {
   ScratchStation st;
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
   st.WriteText("f", text);
   EXPECT_EQ(ReadAll(st.Path("f"), Mode::kText), text);
+  EXPECT_EQ(ReadAll(InputStream::FromText(testing::StoredText(text))), text);
 }
 
-TEST(TextModeWrite, StoresLineFeedsAsPairs) {
-  ScratchStation st;
-  OutputStream out = OutputStream::Create(st.Path("f"));
-  out.Write("a\nb\rc\n");
-  EXPECT_TRUE(out.Close());
-  EXPECT_EQ(st.ReadBytes("f"), "a\r\nb\rc\r\n");
-}
-
-TEST(TextModeWrite, ReportsAFailedWriteAtClose) {
+TEST(OutputStream, ReportsAFailedWriteAtClose) {
   ScratchStation st;
   platform::testing::SetFaultHook(
       [](platform::testing::Operation op, std::string_view) { return op == platform::testing::Operation::kWrite; });
@@ -80,29 +154,6 @@ TEST(TextModeWrite, ReportsAFailedWriteAtClose) {
   bool closed = out.Close();
   platform::testing::SetFaultHook(nullptr);
   EXPECT_FALSE(closed);
-}
-
-TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
-  ScratchStation st;
-  st.WriteText("htmlib/Logo.GIF", "x");
-  EXPECT_TRUE(platform::Exists(st.home() + "HTMLIB\\logo.gif"));
-  EXPECT_TRUE(platform::Exists(st.home() + "htmlib/LOGO.gif"));
-  EXPECT_FALSE(platform::Exists(st.home() + "HTMLIB\\logo.gi"));
-  // A new file gets its name as written, inside the folder that was found.
-  OutputStream out = OutputStream::Create(st.home() + "HTMLIB\\New.Txt");
-  EXPECT_TRUE(out.Close());
-  EXPECT_TRUE(st.Exists("htmlib/New.Txt"));
-}
-
-TEST(Paths, MoveNoReplaceNeverOverwrites) {
-  ScratchStation st;
-  st.WriteText("a", "new");
-  st.WriteText("B", "old");
-  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("b")), platform::MoveResult::kTargetExists);
-  EXPECT_EQ(st.ReadText("B"), "old");
-  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("c")), platform::MoveResult::kMoved);
-  EXPECT_FALSE(st.Exists("a"));
-  EXPECT_EQ(st.ReadText("c"), "new");
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "page/text_rendering.h"
-#include "tests/support/scratch_station.h"
+#include "platform/stream.h"
+#include "tests/support/host_line_ends.h"
 
 namespace vellumix {
 namespace {
 
-using testing::ScratchStation;
-
+// The body as the host stores it (CR LF), rendered, and the page read back
+// with its CR LF pairs as line feeds.
 std::string Render(std::string_view body, bool newline, bool paragraph) {
-  ScratchStation st;
-  st.WriteText("in", body);
-  platform::InputStream in = platform::InputStream::Open(st.Path("in"));
-  platform::OutputStream out = platform::OutputStream::Create(st.Path("out"));
+  platform::InputStream in = platform::InputStream::FromText(testing::StoredText(body));
+  std::string page;
+  platform::OutputStream out = platform::OutputStream::IntoText(page);
   RenderText(in, out, newline, paragraph);
-  out.Close();
-  return st.ReadText("out");
+  EXPECT_TRUE(out.Close());
+  return testing::ReadBackText(page);
 }
 
 struct RenderCase {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "library/reference_scanner.h"
-#include "tests/support/scratch_station.h"
+#include "tests/support/case_name.h"
+#include "platform/stream.h"
+#include "tests/support/host_line_ends.h"
 
 namespace vellumix::testing {
 namespace {
@@ -15,10 +17,9 @@ namespace {
 constexpr LibraryKind kPic = LibraryKind::kHtmlib;
 constexpr LibraryKind kSnd = LibraryKind::kHtmlmid;
 
+// The references in a page the host stored: every line feed as CR LF.
 std::vector<LibraryReference> ReferencesIn(std::string_view page_text) {
-  ScratchStation st;
-  st.WriteText("page.htm", page_text);
-  platform::InputStream page = platform::InputStream::Open(st.Path("page.htm"));
+  platform::InputStream page = platform::InputStream::FromText(StoredText(page_text));
   return FindLibraryReferences(page);
 }
 
@@ -47,7 +48,7 @@ TEST_P(ScannerCases, FindsTheReferences) {
 const std::string k300(300, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Library, ScannerCases,
+    , ScannerCases,
     ::testing::Values(
         ScanCase{"no prefix", "<img src='htmlib/a.gif'>\n<p>../htmlibx</p>\n", {}},
         ScanCase{"capitals are lowered", "<img src='../HTMLIB/Logo.GIF'>\n", {{"logo.gif", kPic}}},
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"b.gif", kPic}}},
         ScanCase{"Ctrl-Z ends the page", "<img src=../htmlib/a.gif>\n\x1a<img src=../htmlib/b.gif>\n",
                  {{"a.gif", kPic}}}),
-    [](const ::testing::TestParamInfo<ScanCase>& info) { return "Case" + std::to_string(info.index); });
+    NameFromWhat());
 
 TEST(LibraryScanner, OnlyTheFirst251CharactersAfterANameAreSearched) {
   // The tag goes on over a second line. After the name, 251 characters are

@@ -1,0 +1,84 @@
+// Text rules the host's C library gives: words, "KEY=value" lines, the
+// two-digit year and the name clock.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/host_text.h"
+
+namespace vellumix {
+namespace {
+
+TEST(HostText, Words) {
+  struct Case {
+    std::string_view line;
+    std::size_t most;
+    std::vector<std::string_view> words;
+  };
+  const Case cases[] = {
+      {"  go_7+. 001 of 001 FILE.ZIP\r\n", SIZE_MAX, {"go_7+.", "001", "of", "001", "FILE.ZIP"}},
+      {"a\tb\vc\fd", SIZE_MAX, {"a", "b", "c", "d"}},
+      {"one two three", 2, {"one", "two"}},
+      {"", SIZE_MAX, {}},
+      {" \t\n", SIZE_MAX, {}},
+      {"word", 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Words(c.line, c.most), c.words) << c.line;
+}
+
+TEST(HostText, SplitKeyValue) {
+  struct Case {
+    std::string piece;
+    bool split;
+    std::string_view key, value;
+  };
+  const Case cases[] = {
+      {"SYSTEM=YES\n", true, "SYSTEM", "YES"},
+      {"NEWLINE == YES\n", true, "NEWLINE", "YES"},
+      {"PARAGRAPH NO\n", true, "PARAGRAPH", "NO"},
+      {"COPY=\n", true, "COPY", ""},
+      {"KEY", true, "KEY", ""},
+      {"TEMPLATE = my page.htm\n", true, "TEMPLATE", "my page.htm"},
+      {std::string("A=B\0C\n", 6), true, "A", "B"},
+      {"=YES\n", false, "", ""},
+      {" SYSTEM=YES\n", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece);
+    const auto split = SplitKeyValue(c.piece);
+    ASSERT_EQ(split.has_value(), c.split);
+    if (!split) continue;
+    EXPECT_EQ(split->key, c.key);
+    EXPECT_EQ(split->value, c.value);
+  }
+}
+
+TEST(HostText, YearOfCentury) {
+  const int cases[][2] = {{1980, 80}, {1999, 99}, {2000, 0}, {2026, 26}, {2099, 99}, {2100, 100}};
+  for (const auto& c : cases) EXPECT_EQ(YearOfCentury(c[0]), c[1]) << c[0];
+}
+
+TEST(HostText, NameClockAt) {
+  constexpr std::int64_t k1980 = 315532800;  // 1 January 1980, 00:00 UTC
+  struct Case {
+    std::int64_t clock;
+    std::int32_t name_clock;
+  };
+  const Case cases[] = {
+      {k1980, 0},
+      {k1980 + 1, 1},
+      {1797415872, 1481883072},  // 2026-12-16 10:11:12
+      {k1980 + std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()},
+      {k1980 + (std::int64_t{1} << 31), std::numeric_limits<std::int32_t>::min()},  // wraps as the host's long
+      {k1980 - 1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameClockAt(c.clock), c.name_clock) << c.clock;
+}
+
+}  // namespace
+}  // namespace vellumix
