@@ -15,6 +15,19 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
+  if (lower_part.empty()) return true;
+  if (text.size() < lower_part.size()) return false;
+  const std::size_t last_start = text.size() - lower_part.size();
+  for (std::size_t i = 0; i <= last_start; ++i) {
+    if (FoldAscii(text[i]) != lower_part[0]) continue;
+    std::size_t k = 1;
+    while (k < lower_part.size() && FoldAscii(text[i + k]) == lower_part[k]) ++k;
+    if (k == lower_part.size()) return true;
+  }
+  return false;
+}
+
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 bool IsWhiteSpace(char c) {
