@@ -142,11 +142,11 @@ std::string CurrentFolder() {
   return buffer;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
-  if (FaultInjected(Operation::kList, path)) return std::nullopt;
-  std::string folder = NativePath(path);
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+namespace {
+
+// The entries of an open folder in the order the system lists them; the
+// entry type the listing gives saves a look at each file.
+std::vector<FolderEntry> ReadEntries(DIR* dir) {
   std::vector<FolderEntry> entries;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
@@ -162,10 +162,102 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
     }
     entries.push_back(std::move(e));
   }
-  closedir(dir);
+  return entries;
+}
+
+void SortByName(std::vector<FolderEntry>& entries) {
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+}
+
+}  // namespace
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  if (FaultInjected(Operation::kList, path)) return std::nullopt;
+  std::string folder = NativePath(path);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<FolderEntry> entries = ReadEntries(dir);
+  closedir(dir);
+  SortByName(entries);
   return entries;
+}
+
+// Open folder ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+OpenFolder OpenFolder::Open(std::string_view path) {
+  OpenFolder folder;
+  folder.path_ = path;
+  std::string native = NativePath(path);
+  folder.handle_ = open(native.empty() ? "." : native.c_str(), kFolderFlags);
+  return folder;
+}
+
+OpenFolder OpenFolder::Enter(std::string_view name) const {
+  OpenFolder folder;
+  folder.path_ = path_;
+  folder.path_ += name;
+  folder.path_ += '\\';
+  if (handle_ == kNoHandle) return Open(folder.path_);
+  std::string entry(name);
+  folder.handle_ = openat(static_cast<int>(handle_), entry.c_str(), kFolderFlags);
+  return folder;
+}
+
+std::optional<FolderId> OpenFolder::Id() const {
+  if (handle_ == kNoHandle) return IdentifyFolder(path_.empty() ? "." : path_);
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// As Exists does: the name as written, or else, where nothing has that
+// name, the first entry the system lists that equals it but for case.
+bool OpenFolder::Has(std::string_view name) {
+  if (handle_ == kNoHandle) return Exists(path_ + std::string(name));
+  const int fd = static_cast<int>(handle_);
+  std::string written(name);
+  struct stat st;
+  if (fstatat(fd, written.c_str(), &st, 0) == 0) return true;
+  if (fstatat(fd, written.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  ListOnce();
+  if (!entries_) return false;
+  for (const FolderEntry& entry : *entries_)
+    if (EqualIgnoringCase(entry.name, name)) return fstatat(fd, entry.name.c_str(), &st, 0) == 0;
+  return false;
+}
+
+void OpenFolder::ListOnce() {
+  if (listed_) return;
+  listed_ = true;
+  // The listing takes a copy of the handle: this one stays for the
+  // look-ups that follow.
+  {
+    int copy = dup(static_cast<int>(handle_));
+    DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+    if (dir == nullptr) {
+      if (copy >= 0) close(copy);
+    } else {
+      entries_ = ReadEntries(dir);
+      closedir(dir);
+    }
+  }
+}
+
+std::optional<std::vector<FolderEntry>> OpenFolder::List() {
+  if (handle_ == kNoHandle) return ListFolder(path_);
+  if (FaultInjected(Operation::kList, path_)) return std::nullopt;
+  ListOnce();
+  if (!entries_) return std::nullopt;
+  std::vector<FolderEntry> sorted = *entries_;
+  SortByName(sorted);
+  return sorted;
 }
 
 std::string NameKey(std::string_view name) { return LowerAscii(name); }

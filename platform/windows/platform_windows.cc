@@ -225,6 +225,28 @@ std::string NameKey(std::string_view name) {
   return Narrow(wide);
 }
 
+// The walk's folder goes by its path here: the system matches case itself,
+// and a listing already carries each entry's attributes.
+OpenFolder OpenFolder::Open(std::string_view path) {
+  OpenFolder folder;
+  folder.path_ = path;
+  return folder;
+}
+
+OpenFolder OpenFolder::Enter(std::string_view name) const {
+  OpenFolder folder;
+  folder.path_ = path_;
+  folder.path_ += name;
+  folder.path_ += '\\';
+  return folder;
+}
+
+std::optional<FolderId> OpenFolder::Id() const { return IdentifyFolder(path_.empty() ? "." : path_); }
+
+bool OpenFolder::Has(std::string_view name) { return Exists(path_ + std::string(name)); }
+
+std::optional<std::vector<FolderEntry>> OpenFolder::List() { return ListFolder(path_); }
+
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
   HANDLE handle = OpenForAttributes(path, FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
