@@ -42,6 +42,11 @@ void SetFaultHook(FaultHook hook);
 // bound.
 void SetLockWait(std::optional<std::chrono::milliseconds> wait);
 
+// Folder names read for case-insensitive matching are kept for the run and
+// follow only the run's own changes: a test that changes files by other
+// means calls this after.
+void ForgetFolderListings();
+
 }  // namespace vellumix::platform::testing
 
 #endif  // VELLUMIX_PLATFORM_TEST_SEAMS_H_

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/stream.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 
@@ -231,6 +232,27 @@ TEST(OpenFolder, AnswersAsThePathBasedCalls) {
   platform::OpenFolder missing = platform::OpenFolder::Open(st.home() + "nothere\\");
   EXPECT_FALSE(missing.Has("x"));
   EXPECT_FALSE(missing.List());
+}
+
+// Names matched without regard to case come from one listing per folder:
+// the run's own creations, moves and deletions must show in the answers.
+TEST(Paths, CaseMatchingFollowsTheRunsOwnChanges) {
+  ScratchStation st;
+  st.WriteText("Box/Old.TXT", "x");
+  const std::string box = st.home() + "BOX\\";
+  EXPECT_TRUE(platform::Exists(box + "old.txt"));
+  EXPECT_TRUE(platform::DeleteFile(box + "OLD.txt"));
+  EXPECT_FALSE(platform::Exists(box + "old.txt"));
+  EXPECT_TRUE(platform::OutputStream::Create(box + "New.Txt").Close());
+  EXPECT_TRUE(platform::Exists(box + "NEW.TXT"));
+  EXPECT_EQ(platform::MoveNoReplace(box + "new.txt", box + "Moved.Txt"), platform::MoveResult::kMoved);
+  EXPECT_FALSE(platform::Exists(box + "NEW.TXT"));
+  EXPECT_TRUE(platform::Exists(box + "moved.txt"));
+  EXPECT_EQ(platform::MoveNoReplace(box + "nothing", box + "MOVED.TXT"), platform::MoveResult::kTargetExists);
+  EXPECT_TRUE(platform::ReplaceFile(box + "MOVED.TXT", box + "Last.Txt"));
+  EXPECT_FALSE(platform::Exists(box + "moved.txt"));
+  EXPECT_TRUE(platform::Exists(box + "LAST.TXT"));
+  EXPECT_EQ(st.List("Box"), std::vector<std::string>{"Last.Txt"});
 }
 
 }  // namespace
