@@ -113,19 +113,21 @@ void ScreenMessage(RunState& state) {
   const BlockMarks* open_block = nullptr;
   std::string piece;
   while (state.MessageStream.ReadPiece(piece, kPieceLimit)) {
+    // The marks are matched without regard to case, but for the end marks
+    // of 7plus and text blocks; each piece is searched as it was read.
     if (open_block == nullptr) {
-      std::string line = LowerAscii(piece);
       for (const BlockMarks& marks : kBlockMarks) {
-        if (Contains(line, marks.start)) {
+        if (ContainsIgnoringCase(piece, marks.start)) {
           open_block = &marks;
-          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(state, line);
+          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(state, LowerAscii(piece));
           break;
         }
       }
       continue;
     }
-    std::string line = open_block->block == Block::kHtml ? LowerAscii(piece) : piece;
-    if (!Contains(line, open_block->end)) continue;
+    bool ended = open_block->block == Block::kHtml ? ContainsIgnoringCase(piece, open_block->end)
+                                                   : Contains(piece, open_block->end);
+    if (!ended) continue;
     if (open_block->block == Block::kSevenPlus) FinishSevenPlusBlock(state);
     EndRun();
   }

@@ -9,12 +9,27 @@ constexpr std::string_view kQuoteOpen = "<BR><FONT COLOR=\"#FF0000\"><I>";
 constexpr std::string_view kQuoteNext = "<BR>";
 constexpr std::string_view kQuoteClose = "</FONT></I><BR>";
 
+// Every byte the rendering changes; the rest is copied in runs.
+constexpr platform::ByteSet kSpecialBytes(std::string_view("\n<>&\0", 5));
+
 }  // namespace
 
 void RenderText(platform::InputStream& in, platform::OutputStream& out, bool newline, bool paragraph) {
   int line_feeds = 0;
   bool quoting = false;
   for (;;) {
+    std::string_view run = in.TakeRun(kSpecialBytes);
+    if (!run.empty()) {
+      // A run never starts with '>', so after a line feed it closes a quote.
+      if (line_feeds != 0) {
+        line_feeds = 0;
+        if (quoting) {
+          out.Write(kQuoteClose);
+          quoting = false;
+        }
+      }
+      out.Write(run);
+    }
     int c = in.Get();
     if (c == '\n') {
       ++line_feeds;

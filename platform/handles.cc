@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
+#include <utility>
+
 namespace vellumix::platform {
 
 SharedLibrary::~SharedLibrary() {
@@ -30,6 +32,23 @@ StationLock& StationLock::operator=(StationLock&& other) noexcept {
     if (handle_ != kNoHandle) ReleaseLock(handle_);
     handle_ = other.handle_;
     other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+OpenFolder::~OpenFolder() {
+  if (handle_ != kNoHandle) CloseFileHandle(handle_);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept { *this = std::move(other); }
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNoHandle) CloseFileHandle(handle_);
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+    entries_ = std::move(other.entries_);
+    listed_ = std::exchange(other.listed_, false);
   }
   return *this;
 }

@@ -68,6 +68,41 @@ struct FolderId {
 };
 std::optional<FolderId> IdentifyFolder(std::string_view path);
 
+// A folder held open while a walk looks into it: its entries are read once,
+// and names in it are looked up relative to it rather than through the
+// whole path. Answers as the path-based calls on `path` would; where the
+// folder cannot be opened it asks them.
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+  ~OpenFolder();
+  OpenFolder(OpenFolder&& other) noexcept;
+  OpenFolder& operator=(OpenFolder&& other) noexcept;
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+
+  // `path` ends with a separator, or is empty for the current folder.
+  static OpenFolder Open(std::string_view path);
+  // The subfolder `name` (an entry of this folder), with the path
+  // path + name + "\\".
+  OpenFolder Enter(std::string_view name) const;
+
+  // IdentifyFolder, Exists(path + name) and ListFolder of the path.
+  std::optional<FolderId> Id() const;
+  bool Has(std::string_view name);
+  std::optional<std::vector<FolderEntry>> List();
+
+ private:
+  void ListOnce();
+
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;
+  std::string path_;
+  // The entries as the system listed them, read at most once.
+  std::optional<std::vector<FolderEntry>> entries_;
+  bool listed_ = false;
+};
+
 // A last-write time at the precision the file system keeps.
 struct FileTime {
   std::int64_t seconds = 0;

@@ -94,12 +94,10 @@ int InputStream::GetSlowly() {
 std::string_view InputStream::TakeRun(const ByteSet& stops) {
   std::size_t start = pos_;
   std::size_t end = pos_;
+  static_assert(kCtrlZ == 0x1A, "ByteSet::stops_text stops at Ctrl-Z");
   if (mode_ == Mode::kText) {
-    while (end < len_) {
-      unsigned char c = static_cast<unsigned char>(data_[end]);
-      if (stops.contains(c) || c == '\r' || c == kCtrlZ) break;
-      ++end;
-    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data_);
+    while (end < len_ && !stops.stops_text(bytes[end])) ++end;
   } else {
     while (end < len_ && !stops.contains(static_cast<unsigned char>(data_[end]))) ++end;
   }

@@ -26,11 +26,17 @@ class ByteSet {
  public:
   constexpr explicit ByteSet(std::string_view bytes) {
     for (char c : bytes) member_[static_cast<unsigned char>(c)] = true;
+    text_stop_ = member_;
+    text_stop_['\r'] = text_stop_[0x1A] = true;
   }
   constexpr bool contains(unsigned char c) const { return member_[c]; }
+  // A member, or a byte that text mode changes: a run in text mode stops
+  // at either, found with one look-up per byte.
+  constexpr bool stops_text(unsigned char c) const { return text_stop_[c]; }
 
  private:
   std::array<bool, 256> member_{};
+  std::array<bool, 256> text_stop_{};
 };
 
 class InputStream {

@@ -106,6 +106,8 @@ void CutPower() {
     std::string native = NativePath(folded);
     if (fs::is_regular_file(native, ignored)) fs::resize_file(native, 0, ignored);
   }
+  // The disk changed behind the program's back.
+  ForgetFolderListings();
 }
 
 

@@ -53,6 +53,11 @@ void SetLockWait(std::optional<std::chrono::milliseconds> wait);
 void StartPowerJournal();
 void CutPower();
 
+// Folder names read for case-insensitive matching are kept for the run and
+// follow only the run's own changes: a test that changes files by other
+// means calls this after.
+void ForgetFolderListings();
+
 }  // namespace vellumix::platform::testing
 
 #endif  // VELLUMIX_PLATFORM_TEST_SEAMS_H_

@@ -15,6 +15,35 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+namespace {
+
+bool MatchesFoldedAt(std::string_view text, std::size_t start, std::string_view lower_part) {
+  for (std::size_t k = 0; k < lower_part.size(); ++k)
+    if (FoldAscii(text[start + k]) != lower_part[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
+  if (text.size() < lower_part.size()) return false;
+  // A byte of the part that no case change touches is looked for as it is,
+  // with the library's fast search; each place it occurs is then checked.
+  std::size_t anchor = 0;
+  while (anchor < lower_part.size() && lower_part[anchor] >= 'a' && lower_part[anchor] <= 'z') ++anchor;
+  const std::size_t last_start = text.size() - lower_part.size();
+  if (anchor == lower_part.size()) {
+    for (std::size_t i = 0; i <= last_start; ++i)
+      if (MatchesFoldedAt(text, i, lower_part)) return true;
+    return false;
+  }
+  for (std::size_t at = text.find(lower_part[anchor], anchor); at != std::string_view::npos && at - anchor <= last_start;
+       at = text.find(lower_part[anchor], at + 1)) {
+    if (MatchesFoldedAt(text, at - anchor, lower_part)) return true;
+  }
+  return false;
+}
+
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 bool IsWhiteSpace(char c) {

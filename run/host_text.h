@@ -17,6 +17,7 @@ namespace vellumix {
 
 using platform::IsPathSeparator;
 using platform::LastPathElement;
+using platform::FoldAscii;
 using platform::LowerAscii;
 using platform::UpperAscii;
 
@@ -25,6 +26,9 @@ using platform::UpperAscii;
 constexpr std::size_t kPieceLimit = 80;
 
 bool Contains(std::string_view text, std::string_view part);
+// Whether the text holds `lower_part` once A-Z are folded to a-z: what
+// Contains(LowerAscii(text), lower_part) answers, without the copy.
+bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part);
 // The text up to its first NUL, as a C string would end there.
 std::string_view UpToNul(std::string_view text);
 // White space as the C library's word scanning sees it.

@@ -66,31 +66,41 @@ void FindPublishedFile(RunState& state, FileSearch& search) {
   WalkPublicTree(state, search);
 }
 
-void WalkPublicTree(RunState& state, FileSearch& search) {
+namespace {
+
+// Each folder is opened once: its subfolders are opened relative to it,
+// and the file is looked for in the one listing the folder gets.
+void WalkFolder(RunState& state, FileSearch& search, platform::OpenFolder& folder) {
   if (search.Found) return;
   // Through a link a folder can be reached again, even from inside itself.
-  std::string_view folder = search.SearchPath;
-  if (std::optional<platform::FolderId> id = platform::IdentifyFolder(folder.empty() ? "." : folder)) {
+  if (std::optional<platform::FolderId> id = folder.Id()) {
     if (!search.Entered.insert(*id).second) return;
   }
   if (search.SearchPath.size() > kSearchPathLimit) EndRun();
 
   const std::size_t folder_length = search.SearchPath.size();
-  std::string candidate = search.SearchPath + state.Published.name;
-  if (platform::Exists(candidate)) {
-    TakeFoundFile(state, search, std::move(candidate));
+  if (folder.Has(state.Published.name)) {
+    TakeFoundFile(state, search, search.SearchPath + state.Published.name);
     return;
   }
-  std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(search.SearchPath);
+  std::optional<std::vector<platform::FolderEntry>> entries = folder.List();
   if (!entries) return;
   for (const platform::FolderEntry& entry : *entries) {
     if (search.Found) break;
     if (!entry.is_folder || entry.name.starts_with('.')) continue;
     search.SearchPath += entry.name;
     search.SearchPath += '\\';
-    WalkPublicTree(state, search);
+    platform::OpenFolder subfolder = folder.Enter(entry.name);
+    WalkFolder(state, search, subfolder);
     search.SearchPath.resize(folder_length);
   }
+}
+
+}  // namespace
+
+void WalkPublicTree(RunState& state, FileSearch& search) {
+  platform::OpenFolder folder = platform::OpenFolder::Open(search.SearchPath);
+  WalkFolder(state, search, folder);
 }
 
 std::int32_t FileTimeValue(std::uint32_t packed) {

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/dos_time.h"
 #include "platform/platform.h"
@@ -30,19 +32,81 @@ std::string Join(const std::string& folder, std::string_view name) {
   return out;
 }
 
-// The entry of `folder` whose name equals `name` but for case, if any.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    if (EqualIgnoringCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
+std::optional<FolderId> FolderOf(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The names of each folder where a name had to be matched without regard
+// to case, by folded name, each in the order the system listed them: a run
+// reads such a folder once, however many names it resolves there, instead
+// of once a name. Folders are known by device and node, whatever path
+// reaches them; the run's own creations, moves and deletions keep the
+// names current.
+class FoldedNameIndex {
+ public:
+  // The entry of `folder` whose name equals `name` but for case, if any.
+  std::optional<std::string> Find(const std::string& folder, std::string_view name) {
+    std::optional<FolderId> id = FolderOf(folder);
+    if (!id) return std::nullopt;
+    auto known = folders_.find(*id);
+    if (known == folders_.end()) {
+      DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+      if (dir == nullptr) return std::nullopt;
+      Names names;
+      while (dirent* entry = readdir(dir)) names[LowerAscii(entry->d_name)].push_back(entry->d_name);
+      closedir(dir);
+      known = folders_.emplace(*id, std::move(names)).first;
     }
+    auto found = known->second.find(LowerAscii(name));
+    if (found == known->second.end() || found->second.empty()) return std::nullopt;
+    return found->second.front();
   }
-  closedir(dir);
-  return found;
+
+  void Added(const std::string& native_path) {
+    Names* names = NamesAround(native_path);
+    if (names == nullptr) return;
+    std::string name(LastOf(native_path));
+    std::vector<std::string>& same = (*names)[LowerAscii(name)];
+    if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(std::move(name));
+  }
+
+  void Removed(const std::string& native_path) {
+    Names* names = NamesAround(native_path);
+    if (names == nullptr) return;
+    std::string_view name = LastOf(native_path);
+    auto same = names->find(LowerAscii(name));
+    if (same == names->end()) return;
+    std::erase(same->second, std::string(name));
+  }
+
+  void Forget() { folders_.clear(); }
+
+ private:
+  using Names = std::unordered_map<std::string, std::vector<std::string>>;
+
+  static std::string_view LastOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+
+  Names* NamesAround(const std::string& native_path) {
+    if (folders_.empty()) return nullptr;
+    std::size_t slash = native_path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : native_path.substr(0, slash == 0 ? 1 : slash);
+    std::optional<FolderId> id = FolderOf(folder);
+    if (!id) return nullptr;
+    auto known = folders_.find(*id);
+    return known == folders_.end() ? nullptr : &known->second;
+  }
+
+  std::map<FolderId, Names> folders_;
+};
+
+FoldedNameIndex& FoldedNames() {
+  static FoldedNameIndex index;
+  return index;
 }
 
 // A name the host could never open as a file: a device name in any of its
@@ -55,6 +119,8 @@ bool NamesADevice(std::string_view path) {
 
 }  // namespace
 
+void testing::ForgetFolderListings() { FoldedNames().Forget(); }
+
 std::string NativePath(std::string_view path) {
   std::string out;
   if (!path.empty() && IsPathSeparator(path.front())) out = "/";
@@ -63,7 +129,7 @@ std::string NativePath(std::string_view path) {
     std::string candidate = Join(out, component);
     struct stat st;
     if (found_so_far && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
-      if (auto match = FindIgnoringCase(out, component)) {
+      if (auto match = FoldedNames().Find(out, component)) {
         candidate = Join(out, *match);
       } else {
         // Nothing below a missing folder can exist; the rest stays as written.
@@ -97,13 +163,21 @@ bool IsFolder(std::string_view path) {
 
 bool DeleteFile(std::string_view path) {
   if (FaultInjected(Operation::kDelete, path)) return false;
-  return unlink(NativePath(path).c_str()) == 0;
+  std::string native = NativePath(path);
+  if (unlink(native.c_str()) != 0) return false;
+  FoldedNames().Removed(native);
+  return true;
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   if (FaultInjected(Operation::kReplace, to)) return false;
   JournalMove(from, to);
-  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+  std::string source = NativePath(from);
+  std::string target = NativePath(to);
+  if (rename(source.c_str(), target.c_str()) != 0) return false;
+  FoldedNames().Removed(source);
+  FoldedNames().Added(target);
+  return true;
 }
 
 MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
@@ -115,13 +189,18 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
   JournalMove(from, to);
   // link() refuses an existing target atomically; the source name then goes.
   if (link(source.c_str(), target.c_str()) == 0) {
-    unlink(source.c_str());
+    FoldedNames().Added(target);
+    if (unlink(source.c_str()) == 0) FoldedNames().Removed(source);
     return MoveResult::kMoved;
   }
   if (errno == EEXIST) return MoveResult::kTargetExists;
   if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
     // File systems without hard links (FAT, some network shares).
-    if (rename(source.c_str(), target.c_str()) == 0) return MoveResult::kMoved;
+    if (rename(source.c_str(), target.c_str()) == 0) {
+      FoldedNames().Removed(source);
+      FoldedNames().Added(target);
+      return MoveResult::kMoved;
+    }
   }
   return MoveResult::kFailed;
 }
@@ -150,11 +229,11 @@ std::string CurrentFolder() {
   return buffer;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
-  if (FaultInjected(Operation::kList, path)) return std::nullopt;
-  std::string folder = NativePath(path);
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+namespace {
+
+// The entries of an open folder in the order the system lists them; the
+// entry type the listing gives saves a look at each file.
+std::vector<FolderEntry> ReadEntries(DIR* dir) {
   std::vector<FolderEntry> entries;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
@@ -170,10 +249,102 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
     }
     entries.push_back(std::move(e));
   }
-  closedir(dir);
+  return entries;
+}
+
+void SortByName(std::vector<FolderEntry>& entries) {
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+}
+
+}  // namespace
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  if (FaultInjected(Operation::kList, path)) return std::nullopt;
+  std::string folder = NativePath(path);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<FolderEntry> entries = ReadEntries(dir);
+  closedir(dir);
+  SortByName(entries);
   return entries;
+}
+
+// Open folder ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+OpenFolder OpenFolder::Open(std::string_view path) {
+  OpenFolder folder;
+  folder.path_ = path;
+  std::string native = NativePath(path);
+  folder.handle_ = open(native.empty() ? "." : native.c_str(), kFolderFlags);
+  return folder;
+}
+
+OpenFolder OpenFolder::Enter(std::string_view name) const {
+  OpenFolder folder;
+  folder.path_ = path_;
+  folder.path_ += name;
+  folder.path_ += '\\';
+  if (handle_ == kNoHandle) return Open(folder.path_);
+  std::string entry(name);
+  folder.handle_ = openat(static_cast<int>(handle_), entry.c_str(), kFolderFlags);
+  return folder;
+}
+
+std::optional<FolderId> OpenFolder::Id() const {
+  if (handle_ == kNoHandle) return IdentifyFolder(path_.empty() ? "." : path_);
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// As Exists does: the name as written, or else, where nothing has that
+// name, the first entry the system lists that equals it but for case.
+bool OpenFolder::Has(std::string_view name) {
+  if (handle_ == kNoHandle) return Exists(path_ + std::string(name));
+  const int fd = static_cast<int>(handle_);
+  std::string written(name);
+  struct stat st;
+  if (fstatat(fd, written.c_str(), &st, 0) == 0) return true;
+  if (fstatat(fd, written.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  ListOnce();
+  if (!entries_) return false;
+  for (const FolderEntry& entry : *entries_)
+    if (EqualIgnoringCase(entry.name, name)) return fstatat(fd, entry.name.c_str(), &st, 0) == 0;
+  return false;
+}
+
+void OpenFolder::ListOnce() {
+  if (listed_) return;
+  listed_ = true;
+  // The listing takes a copy of the handle: this one stays for the
+  // look-ups that follow.
+  {
+    int copy = dup(static_cast<int>(handle_));
+    DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+    if (dir == nullptr) {
+      if (copy >= 0) close(copy);
+    } else {
+      entries_ = ReadEntries(dir);
+      closedir(dir);
+    }
+  }
+}
+
+std::optional<std::vector<FolderEntry>> OpenFolder::List() {
+  if (handle_ == kNoHandle) return ListFolder(path_);
+  if (FaultInjected(Operation::kList, path_)) return std::nullopt;
+  ListOnce();
+  if (!entries_) return std::nullopt;
+  std::vector<FolderEntry> sorted = *entries_;
+  SortByName(sorted);
+  return sorted;
 }
 
 std::string NameKey(std::string_view name) { return LowerAscii(name); }
@@ -344,8 +515,10 @@ namespace {
 // alone, and opening never blocks.
 int CreateDescriptor(std::string_view path, int flags) {
   if (FaultInjected(Operation::kCreate, path) || NamesADevice(path)) return -1;
-  int fd = open(NativePath(path).c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  std::string native = NativePath(path);
+  int fd = open(native.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return -1;
+  FoldedNames().Added(native);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ((flags & O_EXCL) == 0 && ftruncate(fd, 0) != 0)) {
     close(fd);

@@ -124,6 +124,9 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 }  // namespace
 
+// The system matches case itself: no names are kept.
+void testing::ForgetFolderListings() {}
+
 std::string NativePath(std::string_view path) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '/', '\\');
@@ -236,6 +239,28 @@ std::string NameKey(std::string_view name) {
   if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   return Narrow(wide);
 }
+
+// The walk's folder goes by its path here: the system matches case itself,
+// and a listing already carries each entry's attributes.
+OpenFolder OpenFolder::Open(std::string_view path) {
+  OpenFolder folder;
+  folder.path_ = path;
+  return folder;
+}
+
+OpenFolder OpenFolder::Enter(std::string_view name) const {
+  OpenFolder folder;
+  folder.path_ = path_;
+  folder.path_ += name;
+  folder.path_ += '\\';
+  return folder;
+}
+
+std::optional<FolderId> OpenFolder::Id() const { return IdentifyFolder(path_.empty() ? "." : path_); }
+
+bool OpenFolder::Has(std::string_view name) { return Exists(path_ + std::string(name)); }
+
+std::optional<std::vector<FolderEntry>> OpenFolder::List() { return ListFolder(path_); }
 
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "platform/pending_file.h"
 #include "platform/host_names.h"
 #include "tests/support/host_line_ends.h"
+#include "platform/test_seams.h"
 
 #ifdef _WIN32
 #include <random>
@@ -75,6 +76,7 @@ void ScratchStation::WriteBytes(std::string_view relative, std::string_view byte
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+  platform::testing::ForgetFolderListings();
 }
 
 std::string ScratchStation::ReadBytes(std::string_view relative) const {
@@ -89,9 +91,15 @@ std::string ScratchStation::ReadText(std::string_view relative) const {
 
 bool ScratchStation::Exists(std::string_view relative) const { return fs::exists(Path(relative)); }
 
-void ScratchStation::MakeFolder(std::string_view relative) const { fs::create_directories(Path(relative)); }
+void ScratchStation::MakeFolder(std::string_view relative) const {
+  fs::create_directories(Path(relative));
+  platform::testing::ForgetFolderListings();
+}
 
-void ScratchStation::Remove(std::string_view relative) const { fs::remove_all(Path(relative)); }
+void ScratchStation::Remove(std::string_view relative) const {
+  fs::remove_all(Path(relative));
+  platform::testing::ForgetFolderListings();
+}
 
 std::vector<std::string> ScratchStation::List(std::string_view relative) const {
   std::vector<std::string> names;

@@ -221,5 +221,62 @@ TEST(Paths, MoveNoReplaceNeverOverwrites) {
   EXPECT_EQ(st.ReadText("c"), "new");
 }
 
+// A walk's open folder answers every question as the path-based calls do,
+// whatever the case of the name and whatever lies under it.
+TEST(OpenFolder, AnswersAsThePathBasedCalls) {
+  ScratchStation st;
+  st.WriteText("tree/Mixed.ZIP", "x");
+  st.WriteText("tree/exact.zip", "x");
+  st.MakeFolder("tree/Sub");
+  st.WriteText("tree/Sub/inner.txt", "x");
+  st.MakeFolder("tree/.hidden");
+#ifndef _WIN32
+  std::filesystem::create_symlink("nowhere", st.Path("tree/Dangling.zip"));
+  std::filesystem::create_symlink("Sub", st.Path("tree/Link"));
+#endif
+  const std::string folder = st.home() + "TREE\\";
+  platform::OpenFolder open = platform::OpenFolder::Open(folder);
+  const char* names[] = {"Mixed.ZIP", "mixed.zip", "MIXED.ZIP", "exact.zip", "EXACT.ZIP", "sub",
+                         "dangling.zip", "Dangling.zip", "link", "missing.zip", "inner.txt"};
+  for (const char* name : names) EXPECT_EQ(open.Has(name), platform::Exists(folder + name)) << name;
+  EXPECT_EQ(open.Id(), platform::IdentifyFolder(folder));
+  std::optional<std::vector<platform::FolderEntry>> listed = open.List();
+  std::optional<std::vector<platform::FolderEntry>> by_path = platform::ListFolder(folder);
+  ASSERT_TRUE(listed && by_path);
+  ASSERT_EQ(listed->size(), by_path->size());
+  for (std::size_t i = 0; i < listed->size(); ++i) {
+    EXPECT_EQ((*listed)[i].name, (*by_path)[i].name);
+    EXPECT_EQ((*listed)[i].is_folder, (*by_path)[i].is_folder) << (*listed)[i].name;
+    EXPECT_EQ((*listed)[i].hidden, (*by_path)[i].hidden) << (*listed)[i].name;
+  }
+  platform::OpenFolder sub = open.Enter("Sub");
+  EXPECT_TRUE(sub.Has("INNER.TXT"));
+  EXPECT_EQ(sub.Id(), platform::IdentifyFolder(folder + "Sub\\"));
+  platform::OpenFolder missing = platform::OpenFolder::Open(st.home() + "nothere\\");
+  EXPECT_FALSE(missing.Has("x"));
+  EXPECT_FALSE(missing.List());
+}
+
+// Names matched without regard to case come from one listing per folder:
+// the run's own creations, moves and deletions must show in the answers.
+TEST(Paths, CaseMatchingFollowsTheRunsOwnChanges) {
+  ScratchStation st;
+  st.WriteText("Box/Old.TXT", "x");
+  const std::string box = st.home() + "BOX\\";
+  EXPECT_TRUE(platform::Exists(box + "old.txt"));
+  EXPECT_TRUE(platform::DeleteFile(box + "OLD.txt"));
+  EXPECT_FALSE(platform::Exists(box + "old.txt"));
+  EXPECT_TRUE(platform::OutputStream::Create(box + "New.Txt").Close());
+  EXPECT_TRUE(platform::Exists(box + "NEW.TXT"));
+  EXPECT_EQ(platform::MoveNoReplace(box + "new.txt", box + "Moved.Txt"), platform::MoveResult::kMoved);
+  EXPECT_FALSE(platform::Exists(box + "NEW.TXT"));
+  EXPECT_TRUE(platform::Exists(box + "moved.txt"));
+  EXPECT_EQ(platform::MoveNoReplace(box + "nothing", box + "MOVED.TXT"), platform::MoveResult::kTargetExists);
+  EXPECT_TRUE(platform::ReplaceFile(box + "MOVED.TXT", box + "Last.Txt"));
+  EXPECT_FALSE(platform::Exists(box + "moved.txt"));
+  EXPECT_TRUE(platform::Exists(box + "LAST.TXT"));
+  EXPECT_EQ(st.List("Box"), std::vector<std::string>{"Last.Txt"});
+}
+
 }  // namespace
 }  // namespace vellumix

@@ -49,8 +49,27 @@ TEST(RenderText, Cases) {
       {"three empty lines give one paragraph", "a\n\n\n\nb", false, true, "a\n</P>\n<P>\n\n\nb"},
       {"NUL dropped, high bytes kept", std::string("a\0b\xe4\xff", 5), false, true, "ab\xe4\xff"},
       {"mid-line > opens nothing", "a > b\n", false, true, "a &gt; b\n"},
+      {"lone CR stays inside a run", "a\rb<c\n", false, true, "a\rb&lt;c\n"},
+      {"Ctrl-Z ends the text mid run", "ab\x1a" "cd\n", false, true, "ab"},
+      {"specials back to back", "<<&&>>\n>>\n", false, false,
+       std::string("&lt;&lt;&amp;&amp;&gt;&gt;\n") + kOpen + "&gt;&gt;\n" + kClose},
+      {"quote closed by a plain run", "x\n>a\nplain", false, false, std::string("x\n") + kOpen + "&gt;a\n" + kClose + "plain"},
+      {"quote closed by a NUL", std::string("x\n>a\n\0b", 8), false, false,
+       std::string("x\n") + kOpen + "&gt;a\n" + kClose + "b"},
   };
   for (const RenderCase& c : cases) EXPECT_EQ(Render(c.body, c.newline, c.paragraph), c.html) << c.what;
+}
+
+// Runs longer than the streams' buffers are copied whole, the text mode
+// still applied at the end of each.
+TEST(RenderText, RunsLongerThanTheBuffers) {
+  const std::string plain(200000, 'x');
+  platform::InputStream in = platform::InputStream::FromText(plain + "\r\n>q\r\n" + plain);
+  std::string html;
+  platform::OutputStream out = platform::OutputStream::IntoText(html);
+  RenderText(in, out, false, false);
+  out.Close();
+  EXPECT_EQ(html, plain + "\r\n" + kOpen + "&gt;q\r\n" + kClose + plain);
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Whole runs of an optimised vellumix, each beside its floor, on scratch
+# stations made here: prints each ratio (median of several runs) with its
+# goal, and the resident memory of a 10 MB message.
+#
+#   bench/run-benchmarks.sh              # builds build-release/ and measures
+#   VELLUMIX=path/to/vellumix bench/run-benchmarks.sh   # measures that program
+#   RUNS=7 bench/run-benchmarks.sh       # more runs per case (default 5)
+#   CASES="library sevenplus" bench/run-benchmarks.sh   # some of the cases
+#   KEEP=1 bench/run-benchmarks.sh       # leaves the scratch stations
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-5}
+
+if [[ -z "${VELLUMIX:-}" ]]; then
+  cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMIX_TESTS=OFF >/dev/null
+  cmake --build "$root/build-release" -j2 >/dev/null
+  VELLUMIX=$root/build-release/vellumix
+fi
+vx=$(realpath "$VELLUMIX")
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vlxbench.XXXXXX")
+[[ -n "${KEEP:-}" ]] && echo "scratch stations in $scratch" || trap 'rm -rf "$scratch"' EXIT
+
+# Host text: every LF written as CR LF.
+host_text() { mkdir -p "$(dirname "$1")"; sed 's/$/\r/' >"$1"; }
+
+# A station that converts every ^.htm message with blank00.htm.
+make_station() {
+  local home=$1
+  mkdir -p "$home"/{mail/send,mail/receive,htmlib,htmlmid,7decode,htmstore,TEMP,template}
+  printf '$MYCALL=DL0VLX\n$QTH=Lindenfeld\n' | host_text "$home/PERSONAL.TXT"
+  printf '[SETUP]\nCONVERT=YES\n' | host_text "$home/SERVERS/SEND/VELLUMIX.INI"
+  printf '<HTML><BODY><P>$TEXT</P></BODY></HTML>\n' | host_text "$home/template/blank00.htm"
+}
+
+message_header() { printf 'P\nDL1ABC\n@DB0ABC.#NRW.DEU.EU\nBench ^.htm\n4711_DL0VLX\n'; }
+
+# Message text with quoted lines, markup and paragraphs, about $1 bytes.
+message_body() {
+  awk -v size="$1" 'BEGIN {
+    for (n = 0; n < size; ) {
+      if (i % 7 == 3) line = "> quoted <text> & more of the earlier mail";
+      else line = "A line of the message text, 48 characters long.";
+      print line; n += length(line) + 2
+      if (i % 10 == 9) { print ""; n += 2 }
+      i++
+    }
+  }'
+}
+
+now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
+
+# Prints the microseconds that "$@" takes.
+time_us() {
+  local start end
+  start=$(now_us)
+  "$@" >/dev/null 2>&1 || true
+  end=$(now_us)
+  echo $((end - start))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The message path of a station, put back as it came before each run.
+reset_message() {
+  local home=$1
+  cp "$home/pristine.msg" "$home/mail/x.msg"
+  rm -f "$home"/mail/send/* "$home"/mail/receive/*
+  [[ -f $home/pristine.log ]] && cp "$home/pristine.log" "$home/htmlib.log"
+  return 0
+}
+
+run_station() { "$vx" "$1/mail/x.msg"; }
+
+# Prints "program floor" median microseconds, measured alternately: $1 and
+# $2 name functions that prepare (untimed) and then run each side.
+side_by_side() {
+  local prepare_a=$1 run_a=$2 prepare_b=$3 run_b=$4
+  local a=() b=()
+  for ((i = 0; i < runs; i++)); do
+    $prepare_a; a+=("$(time_us $run_a)")
+    $prepare_b; b+=("$(time_us $run_b)")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
+}
+
+results=()
+report() {  # name program floor goal(max ratio)
+  local line
+  line=$(awk -v n="$1" -v p="$2" -v f="$3" -v g="$4" 'BEGIN {
+    r = p / f
+    printf "%-58s %9.4f s %9.4f s %7.2fx  goal <= %sx  %s", n, p / 1e6, f / 1e6, r, g, (r <= g ? "met" : "NOT MET")
+  }')
+  results+=("$line")
+  echo "$line"
+}
+
+noop() { :; }
+
+# --- a message, whole run, beside a durable copy of it ---------------------
+message_case() {
+  local name=$1 size=$2 goal=$3
+  local home=$scratch/msg$size
+  make_station "$home"
+  { message_header; message_body "$size"; } | host_text "$home/pristine.msg"
+  reset_message "$home"; run_station "$home"
+  grep -q '<HTML>' "$home/mail/x.msg" || { echo "no page was made for $name" >&2; exit 1; }
+  prep() { reset_message "$home"; }
+  run() { run_station "$home"; }
+  copy() { dd if="$home/pristine.msg" of="$scratch/copy" bs=64k conv=fsync status=none; }
+  read -r p f < <(side_by_side prep run noop copy)
+  report "$name" "$p" "$f" "$goal"
+}
+
+# --- library references against a 20,000-entry log ---------------------
+log_entries=20000
+
+# A station whose htmlib holds $2-cased files f0.gif... and a log of them.
+library_station() {
+  local home=$1 case=$2
+  make_station "$home"
+  (cd "$home/htmlib" && seq 0 $((log_entries - 1)) | awk -v up="$case" '{ n = "f" $1 ".gif"; print (up == "upper") ? toupper(n) : n }' | xargs touch)
+  seq 0 $((log_entries - 1)) | awk '{ printf "%-12s  %2d %s %02d  %d\n", "f" $1 ".gif", 1, "Jan", 25, $1 % 1000 }' |
+    host_text "$home/pristine.log"
+  { message_header; echo "A page with pictures."; } | host_text "$home/pristine.msg"
+}
+
+# A template that uses $2 of the log's files.
+reference_template() {
+  { echo '<HTML><BODY><P>$TEXT</P>'; seq 0 $(($2 - 1)) | awk '{ printf "<IMG SRC=\"../htmlib/f%d.gif\">\n", $1 }'; echo '</BODY></HTML>'; } |
+    host_text "$1"
+}
+
+library_cases() {
+  local lower=$scratch/liblower upper=$scratch/libupper
+  library_station "$lower" lower
+  library_station "$upper" upper
+  for n in 1 500 $log_entries; do reference_template "$lower/template/refs$n.htm" "$n"; done
+  reference_template "$upper/template/refs1.htm" 1
+  use_template() { cp "$1/template/refs$2.htm" "$1/template/blank00.htm"; reset_message "$1"; }
+  p1() { use_template "$lower" 1; }
+  p500() { use_template "$lower" 500; }
+  pall() { use_template "$lower" "$log_entries"; }
+  pup() { use_template "$upper" 1; }
+  rlow() { run_station "$lower"; }
+  rup() { run_station "$upper"; }
+  pall; rlow
+  grep -q "^f$((log_entries - 1)).gif *[0-9]* [A-Z][a-z]* [0-9]*  1000" "$lower/htmlib.log" ||
+    { echo "the log did not count every use" >&2; exit 1; }
+  read -r p f < <(side_by_side p500 rlow p1 rlow)
+  report "500 references vs 1, ${log_entries}-entry log" "$p" "$f" 3
+  read -r p f < <(side_by_side pall rlow p1 rlow)
+  report "${log_entries} references (every entry used) vs 1" "$p" "$f" 3
+  read -r p f < <(side_by_side pup rup p1 rlow)
+  report "1 reference, files in upper case vs lower case" "$p" "$f" 1.5
+}
+
+# --- a 7plus announcement, the file last in a public tree --------------------
+sevenplus_case() {
+  local home=$scratch/pub folders=200 per_folder=200
+  make_station "$home"
+  printf '[PATHS]\nPUB_DIR=%s\n' "$home/pub" | host_text "$home/packet.ini"
+  for ((d = 0; d < folders; d++)); do
+    dir=$(printf '%s/pub/d%03d' "$home" "$d")
+    mkdir -p "$dir"
+    (cd "$dir" && seq -f 'f%03g.zip' 0 $((per_folder - 1)) | xargs touch)
+  done
+  last=$(printf '%s/pub/d%03d' "$home" $((folders - 1)))
+  rm "$last/f000.zip"  # 40,000 files with the one looked for
+  echo x >"$last/zzzlast.zip"
+  printf 'ZZZLAST.ZIP  The last file of the tree\n' | host_text "$last/FILENAME.LST"
+  { message_header; printf ' go_7+. 001 of 001 ZZZLAST.ZIP 0000002 1 (7PLUS v2.2) 0000\nline\n stop_7+.\n'; } |
+    host_text "$home/pristine.msg"
+  reset_message "$home"; run_station "$home"
+  ls "$home"/mail/send/* >/dev/null 2>&1 || { echo "no announcement was queued" >&2; exit 1; }
+  prep() { reset_message "$home"; }
+  run() { run_station "$home"; }
+  look() { find "$home/pub" -iname zzzlast.zip; }
+  read -r p f < <(side_by_side prep run noop look)
+  report "7plus announcement, file last of 40,000 vs find -iname" "$p" "$f" 1.5
+}
+
+# --- resident memory ---------------------------------------------------------
+memory_case() {
+  local home=$scratch/msg10485760 kb small
+  reset_message "$home"
+  kb=$(/usr/bin/time -f '%M' "$vx" "$home/mail/x.msg" 2>&1 >/dev/null | tail -1)
+  reset_message "$scratch/msg4096"
+  small=$(/usr/bin/time -f '%M' "$vx" "$scratch/msg4096/mail/x.msg" 2>&1 >/dev/null | tail -1)
+  awk -v kb="$kb" -v small="$small" 'BEGIN {
+    printf "%-58s %9.1f MB (4 KB message: %.1f MB)  goal < 8 MB, flat  %s\n", "resident memory, 10 MB message",
+      kb / 1024, small / 1024, (kb < 8192 && kb - small < 2048 ? "met" : "NOT MET")
+  }'
+}
+
+echo "vellumix: $vx; median of $runs runs each; program, floor, ratio"
+cases=" ${CASES:-message library sevenplus} "
+if [[ $cases == *" message "* ]]; then
+  message_case "4 KB message, whole run, vs dd conv=fsync" 4096 2
+  message_case "10 MB message, quotes and markup, vs dd conv=fsync" 10485760 3
+  memory_case
+fi
+[[ $cases == *" library "* ]] && library_cases
+[[ $cases == *" sevenplus "* ]] && sevenplus_case
+exit 0
