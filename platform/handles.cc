@@ -57,7 +57,7 @@ File::~File() {
   if (handle_ != kNoHandle) CloseFileHandle(handle_);
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+File::File(File&& other) noexcept : handle_(other.handle_) {
   other.handle_ = kNoHandle;
 }
 
@@ -65,7 +65,6 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (handle_ != kNoHandle) CloseFileHandle(handle_);
     handle_ = other.handle_;
-    path_ = std::move(other.path_);
     other.handle_ = kNoHandle;
   }
   return *this;

@@ -188,7 +188,6 @@ class File {
   static File CreateNew(std::string_view path);
 
   bool is_open() const { return handle_ != kNoHandle; }
-  const std::string& path() const { return path_; }
   // Bytes read, 0 at the end, -1 on an error.
   std::int64_t Read(void* buffer, std::size_t size);
   bool Write(const void* data, std::size_t size);
@@ -203,7 +202,6 @@ class File {
  private:
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;
-  std::string path_;  // as the caller named it
 };
 
 }  // namespace vellumix::platform

@@ -15,6 +15,14 @@ namespace vellumix::platform {
 // True when a test asks this call to fail.
 bool FaultInjected(testing::Operation op, std::string_view path);
 
+// Tests name an open file by the path it was opened by; the program itself
+// has no use for it, so only the seams keep it, and only while in use.
+void NoteOpenFile(std::intptr_t handle, std::string_view path);
+void NoteClosedFile(std::intptr_t handle);
+bool FaultInjectedOnFile(testing::Operation op, std::intptr_t handle);
+void JournalFileWrite(std::intptr_t handle);
+void JournalFileSync(std::intptr_t handle);
+
 // The clock or lock wait a test has fixed, if any.
 std::optional<std::int64_t> FixedClockForTesting();
 std::optional<std::chrono::milliseconds> LockWaitForTesting();

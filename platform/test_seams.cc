@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,37 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::unordered_map<std::intptr_t, std::string>& OpenFiles() {
+  static std::unordered_map<std::intptr_t, std::string> files;
+  return files;
+}
+
+std::string_view OpenFilePath(std::intptr_t handle) {
+  auto found = OpenFiles().find(handle);
+  return found == OpenFiles().end() ? std::string_view() : std::string_view(found->second);
+}
+
 }  // namespace
+
+void NoteOpenFile(std::intptr_t handle, std::string_view path) {
+  if (Hook() || Journal().on) OpenFiles()[handle] = std::string(path);
+}
+
+void NoteClosedFile(std::intptr_t handle) {
+  if (!OpenFiles().empty()) OpenFiles().erase(handle);
+}
+
+bool FaultInjectedOnFile(testing::Operation op, std::intptr_t handle) {
+  return Hook() && FaultInjected(op, OpenFilePath(handle));
+}
+
+void JournalFileWrite(std::intptr_t handle) {
+  if (Journal().on) JournalWrite(OpenFilePath(handle));
+}
+
+void JournalFileSync(std::intptr_t handle) {
+  if (Journal().on) JournalSync(OpenFilePath(handle));
+}
 
 void JournalWrite(std::string_view path) {
   if (Journal().on) Journal().unflushed.insert(FoldedPath(path));

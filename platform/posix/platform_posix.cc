@@ -489,7 +489,10 @@ void* SharedLibrary::Symbol(const char* name) const {
 
 // File -------------------------------------------------------------------------
 
-void CloseFileHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }
+void CloseFileHandle(std::intptr_t handle) {
+  NoteClosedFile(handle);
+  close(static_cast<int>(handle));
+}
 
 File File::OpenForReading(std::string_view path) {
   File file;
@@ -504,7 +507,7 @@ File File::OpenForReading(std::string_view path) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.handle_ = fd;
-  file.path_ = path;
+  NoteOpenFile(file.handle_, path);
   return file;
 }
 
@@ -535,7 +538,7 @@ File File::Create(std::string_view path) {
   int fd = CreateDescriptor(path, 0);
   if (fd < 0) return file;
   file.handle_ = fd;
-  file.path_ = path;
+  NoteOpenFile(file.handle_, path);
   return file;
 }
 
@@ -544,12 +547,12 @@ File File::CreateNew(std::string_view path) {
   int fd = CreateDescriptor(path, O_EXCL);
   if (fd < 0) return file;
   file.handle_ = fd;
-  file.path_ = path;
+  NoteOpenFile(file.handle_, path);
   return file;
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjected(Operation::kRead, path_)) return -1;
+  if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
   for (;;) {
     ssize_t n = read(static_cast<int>(handle_), buffer, size);
     if (n < 0 && errno == EINTR) continue;
@@ -558,7 +561,7 @@ std::int64_t File::Read(void* buffer, std::size_t size) {
 }
 
 bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjected(Operation::kWrite, path_)) return false;
+  if (FaultInjectedOnFile(Operation::kWrite, handle_)) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = write(static_cast<int>(handle_), p, size);
@@ -567,19 +570,19 @@ bool File::Write(const void* data, std::size_t size) {
     p += n;
     size -= static_cast<std::size_t>(n);
   }
-  JournalWrite(path_);
+  JournalFileWrite(handle_);
   return true;
 }
 
 bool File::Sync() {
-  if (FaultInjected(Operation::kSync, path_)) return false;
+  if (FaultInjectedOnFile(Operation::kSync, handle_)) return false;
   if (fsync(static_cast<int>(handle_)) != 0) return false;
-  JournalSync(path_);
+  JournalFileSync(handle_);
   return true;
 }
 
 bool File::SetLastWriteTime(FileTime time) {
-  if (FaultInjected(Operation::kSetTime, path_)) return false;
+  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -592,7 +595,8 @@ bool File::Rewind() { return lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0;
 
 bool File::Close() {
   if (handle_ == kNoHandle) return true;
-  bool injected = FaultInjected(Operation::kClose, path_);
+  bool injected = FaultInjectedOnFile(Operation::kClose, handle_);
+  NoteClosedFile(handle_);
   bool ok = close(static_cast<int>(handle_)) == 0;
   handle_ = kNoHandle;
   return ok && !injected;

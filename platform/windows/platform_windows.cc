@@ -473,7 +473,10 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 }  // namespace
 
-void CloseFileHandle(std::intptr_t handle) { CloseHandle(AsHandle(handle)); }
+void CloseFileHandle(std::intptr_t handle) {
+  NoteClosedFile(handle);
+  CloseHandle(AsHandle(handle));
+}
 
 namespace {
 
@@ -503,7 +506,7 @@ File File::OpenForReading(std::string_view path) {
   File file;
   if (FaultInjected(Operation::kOpen, path)) return file;
   file.handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
-  if (file.is_open()) file.path_ = path;
+  if (file.is_open()) NoteOpenFile(file.handle_, path);
   return file;
 }
 
@@ -511,7 +514,7 @@ File File::Create(std::string_view path) {
   File file;
   if (FaultInjected(Operation::kCreate, path)) return file;
   file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
-  if (file.is_open()) file.path_ = path;
+  if (file.is_open()) NoteOpenFile(file.handle_, path);
   return file;
 }
 
@@ -519,19 +522,19 @@ File File::CreateNew(std::string_view path) {
   File file;
   if (FaultInjected(Operation::kCreate, path)) return file;
   file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_NEW);
-  if (file.is_open()) file.path_ = path;
+  if (file.is_open()) NoteOpenFile(file.handle_, path);
   return file;
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjected(Operation::kRead, path_)) return -1;
+  if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
   DWORD count = 0;
   if (!ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)) return -1;
   return static_cast<std::int64_t>(count);
 }
 
 bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjected(Operation::kWrite, path_)) return false;
+  if (FaultInjectedOnFile(Operation::kWrite, handle_)) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     DWORD count = 0;
@@ -541,19 +544,19 @@ bool File::Write(const void* data, std::size_t size) {
     p += count;
     size -= count;
   }
-  JournalWrite(path_);
+  JournalFileWrite(handle_);
   return true;
 }
 
 bool File::Sync() {
-  if (FaultInjected(Operation::kSync, path_)) return false;
+  if (FaultInjectedOnFile(Operation::kSync, handle_)) return false;
   if (!FlushFileBuffers(AsHandle(handle_))) return false;
-  JournalSync(path_);
+  JournalFileSync(handle_);
   return true;
 }
 
 bool File::SetLastWriteTime(FileTime time) {
-  if (FaultInjected(Operation::kSetTime, path_)) return false;
+  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) return false;
   auto written = AsFileTime(time);
   return written && SetFileTime(AsHandle(handle_), nullptr, nullptr, &*written) != 0;
 }
@@ -566,7 +569,8 @@ bool File::Rewind() {
 
 bool File::Close() {
   if (handle_ == kNoHandle) return true;
-  bool injected = FaultInjected(Operation::kClose, path_);
+  bool injected = FaultInjectedOnFile(Operation::kClose, handle_);
+  NoteClosedFile(handle_);
   bool ok = CloseHandle(AsHandle(handle_)) != 0;
   handle_ = kNoHandle;
   return ok && !injected;
