@@ -5,6 +5,8 @@ namespace {
 
 constexpr std::size_t kSectionNameLimit = 10;
 
+}  // namespace
+
 void ApplySubjectMarks(RunState& state) {
   switch (ReadSubjectMark(state.Header.SUBJECT)) {
     case SubjectMark::kSlash:
@@ -18,6 +20,8 @@ void ApplySubjectMarks(RunState& state) {
       break;
   }
 }
+
+namespace {
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 

@@ -15,6 +15,10 @@ namespace vellumix {
 // is to be converted, otherwise the run ends. May shorten SUBJECT.
 void ReadConverterSettings(RunState& state);
 
+// Ends the run for a subject that keeps the message from being converted;
+// takes "^.htm" off the subject and sets off the trigger.
+void ApplySubjectMarks(RunState& state);
+
 // A settings value counts as yes when it holds "YES" anywhere.
 bool IsYes(std::string_view value);
 

@@ -11,7 +11,6 @@ namespace vellumix {
 namespace {
 
 
-constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
 constexpr const char* kEncoderEntry = "Do7plus";
 using Do7plusFunction = int (*)(const char*);
 
