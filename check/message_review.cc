@@ -247,7 +247,7 @@ std::optional<std::string> MakePage(MessageWalk& walk) {
 void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page) {
   RunState state = StateForHome(home);
   state.MessagePath = std::string(message);
-  MessageWalk walk{state, findings, std::string(message)};
+  MessageWalk walk{state, findings, ShownPath(state, message)};
   CompareHomes(walk);
   try {
     Block block = FindClosedBlock(state);
