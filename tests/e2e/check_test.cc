@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/host_names.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 
@@ -140,7 +141,7 @@ TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
   ScratchStation st;
   MakeHealthy(st);
   ScratchStation elsewhere;
-  std::string program = elsewhere.Path("vellumix-check");
+  std::string program = elsewhere.Path(std::string(platform::LastPathElement(CheckProgramUnderTest())));
   fs::copy_file(CheckProgramUnderTest(), program);
   CheckRun run = RunCheck(st, {st.home()}, "", program);
   EXPECT_EQ(run.status, 1) << run.output;
