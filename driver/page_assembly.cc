@@ -9,7 +9,6 @@
 namespace vellumix {
 namespace {
 
-constexpr int kBlankTemplates = 60;
 constexpr std::size_t kTemplateNameLimit = 14;
 
 // From the template for the next second upward, each of the sixty once.
@@ -17,9 +16,7 @@ void ChooseBlankTemplate(RunState& state) {
   int second = static_cast<int>(BreakDownClock(state.ClockReading).second);
   for (int tried = 0; tried < kBlankTemplates; ++tried) {
     second = (second + 1) % kBlankTemplates;
-    char name[32];
-    std::snprintf(name, sizeof name, "template\\blank%02d.htm", second);
-    state.Settings.TemplatePath = HomePath(state, name);
+    state.Settings.TemplatePath = BlankTemplatePath(state, second);
     if (platform::Exists(state.Settings.TemplatePath)) return;
   }
   EndRun();
@@ -42,23 +39,36 @@ void WriteHeaderLines(RunState& state) {
 
 }  // namespace
 
-void AssemblePage(RunState& state) {
+std::string BlankTemplatePath(const RunState& state, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "template\\blank%02d.htm", number);
+  return HomePath(state, name);
+}
+
+platform::InputStream OpenTemplate(RunState& state) {
   if (!state.Settings.TemplateChosen) ChooseBlankTemplate(state);
   platform::InputStream template_stream = platform::InputStream::Open(state.Settings.TemplatePath);
   if (!template_stream.is_open()) EndRun();
   state.TemplateName = std::string(LastPathElement(state.Settings.TemplatePath).substr(0, kTemplateNameLimit));
+  return template_stream;
+}
 
-  // Each run writes its page under a name of its own.
-  state.Page = platform::PendingFile::CreateIn(HomePath(state, "mail\\"));
-  if (!state.Page.is_open()) EndRun();
-  state.PageFile = &state.Page.out();
+void WritePageText(RunState& state, platform::InputStream& template_stream, platform::OutputStream& out) {
+  state.PageFile = &out;
   WriteHeaderLines(state);
   CopyTemplateText(state, template_stream);
-
   if (state.MessageStream.Failed() || template_stream.Failed()) state.PageFailed = true;
   state.MessageStream.Close();
   template_stream.Close();
   state.PageFile = nullptr;
+}
+
+void AssemblePage(RunState& state) {
+  platform::InputStream template_stream = OpenTemplate(state);
+  // Each run writes its page under a name of its own.
+  state.Page = platform::PendingFile::CreateIn(HomePath(state, "mail\\"));
+  if (!state.Page.is_open()) EndRun();
+  WritePageText(state, template_stream, state.Page.out());
   // A page that is not whole on the disk never replaces the message; it
   // removes itself as the run ends.
   if (!state.Page.Finish() || state.PageFailed) EndRun();

@@ -30,8 +30,6 @@ constexpr std::chrono::milliseconds kStationWait{20000};
 // pattern (the library folders are seen to by the log upkeep).
 constexpr std::string_view kWorkFolders[] = {"", "mail\\", "mail\\send\\", "mail\\receive\\"};
 
-enum class Block { kNone, kSevenPlus, kText, kHtml };
-
 struct BlockMarks {
   Block block;
   std::string_view start;
@@ -56,9 +54,7 @@ void TakeSevenPlusWords(RunState& state, std::string_view go_line) {
 }
 
 void FinishSevenPlusBlock(RunState& state) {
-  state.SevenPlusFileName = UpperAscii(state.SevenPlusFileName);
-  if (Contains(state.SevenPlusFileName, ".INF")) EndRun();
-  if (state.SevenPlusPart == "001") PublishSevenPlusFile(state);
+  if (DecideSevenPlusBlock(state) == SevenPlusOutcome::kAnnounce) PublishSevenPlusFile(state);
   EndRun();
 }
 
@@ -107,7 +103,21 @@ void RemoveLeftovers(const RunState& state) {
   }
 }
 
+SevenPlusOutcome DecideSevenPlusBlock(RunState& state) {
+  state.SevenPlusFileName = UpperAscii(state.SevenPlusFileName);
+  if (Contains(state.SevenPlusFileName, ".INF")) return SevenPlusOutcome::kInfoFile;
+  if (state.SevenPlusPart != "001") return SevenPlusOutcome::kLaterPart;
+  return SevenPlusOutcome::kAnnounce;
+}
+
 void ScreenMessage(RunState& state) {
+  Block block = FindClosedBlock(state);
+  if (block == Block::kSevenPlus) FinishSevenPlusBlock(state);
+  if (block != Block::kNone) EndRun();
+  state.MessageStream.Close();
+}
+
+Block FindClosedBlock(RunState& state) {
   state.MessageStream = platform::InputStream::Open(state.MessagePath);
   if (!state.MessageStream.is_open()) EndRun();
   const BlockMarks* open_block = nullptr;
@@ -127,13 +137,11 @@ void ScreenMessage(RunState& state) {
     }
     bool ended = open_block->block == Block::kHtml ? ContainsIgnoringCase(piece, open_block->end)
                                                    : Contains(piece, open_block->end);
-    if (!ended) continue;
-    if (open_block->block == Block::kSevenPlus) FinishSevenPlusBlock(state);
-    EndRun();
+    if (ended) return open_block->block;
   }
   // A message that could not be read whole may hide a block.
   if (state.MessageStream.Failed()) EndRun();
-  state.MessageStream.Close();
+  return Block::kNone;
 }
 
 void MakeDateStamp(RunState& state) {

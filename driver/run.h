@@ -28,6 +28,20 @@ void RemoveLeftovers(const RunState& state);
 // HTML page; a first 7plus part is published before the run ends.
 void ScreenMessage(RunState& state);
 
+// The blocks that keep a message from being converted.
+enum class Block { kNone, kSevenPlus, kText, kHtml };
+
+// Reads the message from its start to the end of its first whole block (a
+// 7plus part, a go_text ... stop_text block or an HTML page) and names it;
+// kNone, the message read to its end, when it has none. Notes a 7plus
+// part's number and file name. The run ends when the message cannot be read.
+Block FindClosedBlock(RunState& state);
+
+// What a message carrying a 7plus part leads to: a first part of any file
+// but an info file is announced.
+enum class SevenPlusOutcome { kInfoFile, kLaterPart, kAnnounce };
+SevenPlusOutcome DecideSevenPlusBlock(RunState& state);
+
 // Reads the clock once and fills the date stamp from it.
 void MakeDateStamp(RunState& state);
 

@@ -5,15 +5,23 @@ namespace {
 
 constexpr std::size_t kSectionNameLimit = 10;
 
+}  // namespace
+
 void ApplySubjectMarks(RunState& state) {
-  std::string subject = LowerAscii(state.Header.SUBJECT);
-  if (!subject.empty() && subject.front() == '/') EndRun();
-  if (Contains(subject, "^.txt") || Contains(subject, "^.cw")) EndRun();
-  if (Contains(subject, "^.htm")) {
-    state.Settings.Triggered = true;
-    state.Header.SUBJECT.erase(state.Header.SUBJECT.rfind('^'));
+  switch (ReadSubjectMark(state.Header.SUBJECT)) {
+    case SubjectMark::kSlash:
+    case SubjectMark::kPlainText:
+      EndRun();
+    case SubjectMark::kTrigger:
+      state.Settings.Triggered = true;
+      state.Header.SUBJECT.erase(state.Header.SUBJECT.rfind('^'));
+      break;
+    case SubjectMark::kNone:
+      break;
   }
 }
+
+namespace {
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -26,26 +34,38 @@ std::string_view SectionName(std::string_view piece) {
   return close == std::string_view::npos ? window : window.substr(0, close);
 }
 
+// The name as the operator wrote it: up to "]" or the end of the line.
+std::string_view WrittenSectionName(std::string_view piece) {
+  std::string_view rest = piece.substr(1);
+  return rest.substr(0, rest.find_first_of("]\n"));
+}
+
+constexpr std::string_view kTemplateKey = "TEMPLATE";
+
+struct YesNoKey {
+  std::string_view key;
+  bool ConverterSettings::*field;
+};
+
+constexpr YesNoKey kYesNoKeys[] = {
+    {"CONVERT", &ConverterSettings::CONVERT}, {"TRIGGER", &ConverterSettings::TRIGGER},
+    {"SYSTEM", &ConverterSettings::SYSTEM},   {"COPY", &ConverterSettings::COPY},
+    {"ASCII", &ConverterSettings::ASCII},     {"NEWLINE", &ConverterSettings::NEWLINE},
+    {"PARAGRAPH", &ConverterSettings::PARAGRAPH},
+};
+
 void ApplyKey(ConverterSettings& s, const RunState& state, std::string_view key, std::string_view value) {
-  if (key == "TEMPLATE") {
-    s.TemplatePath = HomePath(state, "template\\");
-    s.TemplatePath.append(value);
+  if (key == kTemplateKey) {
+    s.TemplatePath = NamedTemplatePath(state, value);
     s.TemplateChosen = true;
-  } else if (key == "CONVERT") {
-    s.CONVERT = IsYes(value);
-  } else if (key == "TRIGGER") {
-    s.TRIGGER = IsYes(value);
-  } else if (key == "SYSTEM") {
-    s.SYSTEM = IsYes(value);
-  } else if (key == "COPY") {
-    s.COPY = IsYes(value);
-  } else if (key == "ASCII") {
-    s.ASCII = IsYes(value);
-    if (s.ASCII) s.TRIGGER = true;
-  } else if (key == "NEWLINE") {
-    s.NEWLINE = IsYes(value);
-  } else if (key == "PARAGRAPH") {
-    s.PARAGRAPH = IsYes(value);
+    return;
+  }
+  for (const YesNoKey& k : kYesNoKeys) {
+    if (key != k.key) continue;
+    s.*k.field = IsYes(value);
+    // A plain-text copy must not be converted again.
+    if (k.field == &ConverterSettings::ASCII && s.ASCII) s.TRIGGER = true;
+    return;
   }
 }
 
@@ -53,12 +73,56 @@ void ApplyKey(ConverterSettings& s, const RunState& state, std::string_view key,
 
 bool IsYes(std::string_view value) { return Contains(value, "YES"); }
 
+SubjectMark ReadSubjectMark(std::string_view subject_line) {
+  std::string subject = LowerAscii(subject_line);
+  if (!subject.empty() && subject.front() == '/') return SubjectMark::kSlash;
+  if (Contains(subject, "^.txt") || Contains(subject, "^.cw")) return SubjectMark::kPlainText;
+  if (Contains(subject, "^.htm")) return SubjectMark::kTrigger;
+  return SubjectMark::kNone;
+}
+
+SettingsKeyKind KindOfSettingsKey(std::string_view key) {
+  if (key == kTemplateKey) return SettingsKeyKind::kTemplate;
+  for (const YesNoKey& k : kYesNoKeys)
+    if (key == k.key) return SettingsKeyKind::kYesNo;
+  return SettingsKeyKind::kUnknown;
+}
+
+std::string NamedTemplatePath(const RunState& state, std::string_view value) {
+  std::string path = HomePath(state, "template\\");
+  path.append(value);
+  return path;
+}
+
+std::string SettingsPath(const RunState& state) { return HomePath(state, "SERVERS\\SEND\\VELLUMIX.INI"); }
+
+SettingsLine ClassifySettingsLine(std::string_view piece) {
+  SettingsLine line;
+  piece = UpToNul(piece);
+  if (piece.empty()) return line;
+  if (piece.front() == '[') {
+    line.kind = SettingsLineKind::kSection;
+    line.section = SectionName(piece);
+    line.written_section = WrittenSectionName(piece);
+    return line;
+  }
+  line.kind = SettingsLineKind::kComment;
+  if (!IsUpperLetter(piece.front())) return line;
+  // The host's KEY=value split; here the key also ends at the line feed
+  // and the value at its first blank.
+  std::optional<KeyValue> split = SplitKeyValue(piece);
+  if (!split) return line;
+  line.kind = SettingsLineKind::kKey;
+  line.key = split->key.substr(0, split->key.find('\n'));
+  line.value = split->value.substr(0, split->value.find(' '));
+  return line;
+}
+
 bool ApplySettingsLine(RunState& state, std::string_view piece) {
   ConverterSettings& s = state.Settings;
-  piece = UpToNul(piece);
-  if (piece.empty()) return true;
-  if (piece.front() == '[') {
-    std::string_view name = SectionName(piece);
+  SettingsLine line = ClassifySettingsLine(piece);
+  if (line.kind == SettingsLineKind::kSection) {
+    std::string_view name = line.section;
     if (platform::EqualIgnoringCase(name, state.Header.TO)) {
       s.SectionActive = true;
       s.Triggered = true;
@@ -67,29 +131,30 @@ bool ApplySettingsLine(RunState& state, std::string_view piece) {
     s.SectionActive = name == "SETUP";
     return !(s.Triggered && name != "SETUP");
   }
-  if (!IsUpperLetter(piece.front()) || !s.SectionActive) return true;
-  // The host's KEY=value split; here the key also ends at the line feed
-  // and the value at its first blank.
-  std::optional<KeyValue> line = SplitKeyValue(piece);
-  if (!line) return true;
-  std::string_view key = line->key.substr(0, line->key.find('\n'));
-  std::string_view value = line->value.substr(0, line->value.find(' '));
-  ApplyKey(s, state, key, value);
+  if (line.kind != SettingsLineKind::kKey || !s.SectionActive) return true;
+  ApplyKey(s, state, line.key, line.value);
   return true;
 }
 
+bool ReadSettingsFile(RunState& state, const SettingsPieceSeen& seen) {
+  platform::InputStream file = platform::InputStream::Open(SettingsPath(state));
+  if (!file.is_open()) return true;
+  std::string piece;
+  while (file.ReadPiece(piece, kPieceLimit)) {
+    bool goes_on = ApplySettingsLine(state, piece);
+    if (seen) seen(piece, goes_on);
+    if (!goes_on) break;
+  }
+  return !file.Failed();
+}
+
+bool WillConvert(const ConverterSettings& settings) { return settings.CONVERT == settings.Triggered; }
+
 void ReadConverterSettings(RunState& state) {
   ApplySubjectMarks(state);
-  platform::InputStream file =
-      platform::InputStream::Open(HomePath(state, "SERVERS\\SEND\\VELLUMIX.INI"));
-  if (file.is_open()) {
-    std::string piece;
-    while (file.ReadPiece(piece, kPieceLimit))
-      if (!ApplySettingsLine(state, piece)) break;
-    // Half-read settings could convert what the operator excluded.
-    if (file.Failed()) EndRun();
-  }
-  if (state.Settings.CONVERT != state.Settings.Triggered) EndRun();
+  // Half-read settings could convert what the operator excluded.
+  if (!ReadSettingsFile(state)) EndRun();
+  if (!WillConvert(state.Settings)) EndRun();
 }
 
 }  // namespace vellumix

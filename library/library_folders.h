@@ -15,6 +15,11 @@ namespace vellumix {
 
 class LibraryFolders {
  public:
+  // A run removes what killed runs left half made as it lists a folder; a
+  // review of the station only looks and keeps its hands off.
+  enum class Leftovers { kRemove, kKeep };
+  explicit LibraryFolders(Leftovers leftovers = Leftovers::kRemove) : leftovers_(leftovers) {}
+
   // Whether a file or folder has this path, with the same answer as
   // platform::Exists: case folded as the file system folds it, hidden
   // entries included.
@@ -29,6 +34,7 @@ class LibraryFolders {
   using Names = std::optional<std::unordered_set<std::string>>;
   Names& Listing(std::string_view folder);
 
+  Leftovers leftovers_;
   std::unordered_map<std::string, Names> folders_;  // by folded folder path
 };
 

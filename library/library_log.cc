@@ -96,13 +96,6 @@ struct LogUpkeep {
   LibraryFolders folders;
 };
 
-std::string LibraryPath(const RunState& state, LibraryKind kind, std::string_view name) {
-  std::string path = HomePath(state, kPlaces[*PlaceIndex(kind)].folder);
-  path += '\\';
-  path += name;
-  return path;
-}
-
 std::optional<LogLine> MakeLogLine(std::string text) {
   std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(text);
   if (!entry) return std::nullopt;
@@ -122,8 +115,7 @@ void AppendLine(LibraryLog& log, LogLine line) {
 // feed gets one, so that an entry added after it stays a line of its own.
 // Lines without a word name no file and are left out.
 void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
-  const LibraryPlace& place = kPlaces[*PlaceIndex(log.kind)];
-  std::string path = HomePath(upkeep.state, place.log);
+  std::string path = LibraryLogPath(upkeep.state, log.kind);
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     // A log that is there but cannot be read must not be replaced by a new one.
@@ -165,22 +157,15 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
   RunState& state = upkeep.state;
   std::string library_path = LibraryPath(state, log.kind, name);
   if (!upkeep.folders.Has(library_path)) {
-    bool arrived = false;
-    for (std::string_view folder : kArrivalFolders) {
-      std::string arrival_path = HomePath(state, folder);
-      arrival_path += name;
-      if (!upkeep.folders.Has(arrival_path)) continue;
-      RelocateLibraryFile(state, arrival_path, library_path);
-      upkeep.folders.Note(arrival_path, platform::Exists(arrival_path));
-      bool moved = platform::Exists(library_path);
-      upkeep.folders.Note(library_path, moved);
-      // The entry is made whether or not the move succeeded; a file that
-      // did not come is dropped again at the next use.
-      if (!moved) log.pruned = false;
-      arrived = true;
-      break;
-    }
-    if (!arrived) return false;
+    std::optional<std::string> arrival_path = FindArrivedFile(state, upkeep.folders, name);
+    if (!arrival_path) return false;
+    RelocateLibraryFile(state, *arrival_path, library_path);
+    upkeep.folders.Note(*arrival_path, platform::Exists(*arrival_path));
+    bool moved = platform::Exists(library_path);
+    upkeep.folders.Note(library_path, moved);
+    // The entry is made whether or not the move succeeded; a file that
+    // did not come is dropped again at the next use.
+    if (!moved) log.pruned = false;
   }
   if (auto line = MakeLogLine(FormatLibraryLogEntry(name, today, 1))) AppendLine(log, std::move(*line));
   return true;
@@ -217,12 +202,11 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
 // old log as it was. A first log never replaces one that appeared meanwhile.
 void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
   if (log.condition != LogCondition::kPresent || !log.used) return;
-  const LibraryPlace& place = kPlaces[*PlaceIndex(log.kind)];
   platform::PendingFile out = platform::PendingFile::CreateIn(upkeep.state.HomeDir);
   if (!out.is_open()) return;
   for (const LogLine& line : log.lines)
     if (!line.dropped) out.out().Write(line.text);
-  std::string path = HomePath(upkeep.state, place.log);
+  std::string path = LibraryLogPath(upkeep.state, log.kind);
   if (first) {
     out.CommitNoReplace(path);
   } else {
@@ -231,6 +215,26 @@ void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
 }
 
 }  // namespace
+
+std::string LibraryPath(const RunState& state, LibraryKind kind, std::string_view name) {
+  std::string path = HomePath(state, kPlaces[*PlaceIndex(kind)].folder);
+  path += '\\';
+  path += name;
+  return path;
+}
+
+std::string LibraryLogPath(const RunState& state, LibraryKind kind) {
+  return HomePath(state, kPlaces[*PlaceIndex(kind)].log);
+}
+
+std::optional<std::string> FindArrivedFile(const RunState& state, LibraryFolders& folders, std::string_view name) {
+  for (std::string_view folder : kArrivalFolders) {
+    std::string arrival_path = HomePath(state, folder);
+    arrival_path += name;
+    if (folders.Has(arrival_path)) return arrival_path;
+  }
+  return std::nullopt;
+}
 
 bool NameStaysInLibrary(std::string_view name) {
   if (name.empty() || IsPathSeparator(name.front())) return false;
@@ -267,7 +271,7 @@ std::string FormatLibraryLogEntry(std::string_view name, const CalendarTime& dat
 }
 
 void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& references) {
-  LogUpkeep upkeep{state, {}};
+  LogUpkeep upkeep{state, LibraryFolders()};
   LibraryLog logs[2];
   logs[0].kind = LibraryKind::kHtmlib;
   logs[1].kind = LibraryKind::kHtmlmid;

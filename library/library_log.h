@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/library_folders.h"
 #include "run/run_state.h"
 
 namespace vellumix {
@@ -41,6 +42,15 @@ void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& ref
 // (CON, COM1.GIF), nothing that cannot be part of a file name or a log line
 // (a line feed or a NUL byte).
 bool NameStaysInLibrary(std::string_view name);
+
+// Where a library file of `name` lies (htmlib\name or htmlmid\name), and
+// the log that counts its uses.
+std::string LibraryPath(const RunState& state, LibraryKind kind, std::string_view name);
+std::string LibraryLogPath(const RunState& state, LibraryKind kind);
+
+// The first arrival folder (7decode, then htmstore) that holds `name`: a use
+// moves the file from there into its library.
+std::optional<std::string> FindArrivedFile(const RunState& state, LibraryFolders& folders, std::string_view name);
 
 // A log line read back: its first word and, where its fifth word is a
 // number, the count. No entry for a line without words.

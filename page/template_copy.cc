@@ -6,9 +6,8 @@ namespace vellumix {
 namespace {
 
 constexpr std::size_t kNameLimit = 21;
-// Fragments open at once; a name met at this depth expands to nothing, so a
-// fragment that names itself ends.
-constexpr int kFragmentDepthLimit = 14;
+// A name that fills kNameLimit ends itself; what follows is plain text again.
+constexpr int kNameFull = -2;
 // Fragments looked for in one page. Depth alone does not bound the work: a
 // fragment that names itself three times would be opened 3^14 times. Real
 // templates bring in a few dozen; past this, names expand to nothing.
@@ -55,10 +54,7 @@ const Variable kVariables[] = {
 void ExpandFragment(RunState& state, std::string_view name) {
   if (state.FragmentDepth >= kFragmentDepthLimit || state.FragmentExpansions >= kFragmentExpansionLimit) return;
   ++state.FragmentExpansions;
-  std::string path = HomePath(state, "template\\");
-  path.append(name);
-  path.append(".VLX");
-  platform::InputStream fragment = platform::InputStream::Open(path);
+  platform::InputStream fragment = platform::InputStream::Open(FragmentPath(state, name));
   if (!fragment.is_open()) return;
   ++state.FragmentDepth;
   CopyTemplateText(state, fragment);
@@ -66,7 +62,44 @@ void ExpandFragment(RunState& state, std::string_view name) {
   if (fragment.Failed()) state.PageFailed = true;
 }
 
+// Reads the name after a "$"; returns what ended it: the character after
+// it, kEnd, or kNameFull.
+int ReadVariableName(platform::InputStream& in, std::string& name) {
+  for (;;) {
+    int next = in.Get();
+    if (!IsNameCharacter(next)) return next;
+    name.push_back(static_cast<char>(next));
+    if (name.size() == kNameLimit) return kNameFull;
+  }
+}
+
 }  // namespace
+
+std::string FragmentPath(const RunState& state, std::string_view name) {
+  std::string path = HomePath(state, "template\\");
+  path.append(name);
+  path.append(".VLX");
+  return path;
+}
+
+bool IsVariable(std::string_view name) {
+  for (const Variable& v : kVariables)
+    if (name == v.name) return true;
+  return false;
+}
+
+void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen) {
+  int line = 1;
+  for (int c = in.Get(); c != platform::InputStream::kEnd; c = in.Get()) {
+    if (c == '\n') ++line;
+    if (c != '$') continue;
+    std::string name;
+    int ending = ReadVariableName(in, name);
+    seen(name, line);
+    if (ending == platform::InputStream::kEnd) break;
+    if (ending == '\n') ++line;
+  }
+}
 
 void CopyTemplateText(RunState& state, platform::InputStream& in) {
   platform::OutputStream& page = *state.PageFile;
@@ -78,20 +111,7 @@ void CopyTemplateText(RunState& state, platform::InputStream& in) {
       continue;
     }
     std::string name;
-    int ending = platform::InputStream::kEnd;
-    for (;;) {
-      int next = in.Get();
-      if (!IsNameCharacter(next)) {
-        ending = next;
-        break;
-      }
-      name.push_back(static_cast<char>(next));
-      // A full name ends itself; what follows is plain text again.
-      if (name.size() == kNameLimit) {
-        ending = -2;
-        break;
-      }
-    }
+    int ending = ReadVariableName(in, name);
     ExpandVariable(state, name);
     if (ending == platform::InputStream::kEnd) break;
     if (ending >= 0) page.Put(static_cast<char>(ending));

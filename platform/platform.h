@@ -145,6 +145,16 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
+// The file SharedLibrary::Load tries first for a host library name: the one
+// beside the running program. Empty when the program's folder is unknown.
+std::string LibraryPathBesideProgram(std::string_view host_name);
+
+// A new, empty folder of this process's own in the system's temporary
+// folder (never in a station); empty when none could be made. RemoveFolder
+// removes an empty folder.
+std::string MakeScratchFolder();
+bool RemoveFolder(std::string_view path);
+
 // One run at a time in a station: held while the run works, let go by the
 // system when the process ends, however it ends. Leaves nothing in the
 // station (a lock on the home folder itself on POSIX, a named mutex on

@@ -21,17 +21,26 @@ constexpr ProfileKey kProfileKeys[] = {
     {"$BBS", &StationProfile::BBS, 9},
 };
 
+const ProfileKey* FindProfileKey(std::string_view key) {
+  for (const ProfileKey& k : kProfileKeys)
+    if (key == k.key) return &k;
+  return nullptr;
+}
+
 }  // namespace
+
+std::optional<ProfileSetting> ReadProfileSetting(std::string_view piece) {
+  std::optional<KeyValue> line = SplitKeyValue(piece);
+  if (!line) return std::nullopt;
+  const ProfileKey* k = FindProfileKey(line->key);
+  if (k == nullptr) return std::nullopt;
+  return ProfileSetting{k->key, std::string(line->value.substr(0, k->width)), line->value.size() > k->width};
+}
 
 void ApplyProfileLine(StationProfile& profile, std::string_view piece) {
   std::optional<KeyValue> line = SplitKeyValue(piece);
   if (!line) return;
-  for (const ProfileKey& k : kProfileKeys) {
-    if (line->key == k.key) {
-      profile.*(k.field) = std::string(line->value.substr(0, k.width));
-      return;
-    }
-  }
+  if (const ProfileKey* k = FindProfileKey(line->key)) profile.*(k->field) = std::string(line->value.substr(0, k->width));
 }
 
 void LoadStationProfile(RunState& state) {

@@ -2,6 +2,8 @@
 #ifndef VELLUMIX_RUN_STATION_PROFILE_H_
 #define VELLUMIX_RUN_STATION_PROFILE_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "run/run_state.h"
@@ -11,6 +13,16 @@ namespace vellumix {
 // Fills the station profile from HomeDir's PERSONAL.TXT (once per run).
 // The run ends when the file cannot be opened.
 void LoadStationProfile(RunState& state);
+
+// What one piece of PERSONAL.TXT sets, as ApplyProfileLine reads it:
+// the key, the value as kept, and whether it was cut to the field's width.
+// Nothing for a piece that sets no field.
+struct ProfileSetting {
+  std::string_view key;
+  std::string value;
+  bool cut = false;
+};
+std::optional<ProfileSetting> ReadProfileSetting(std::string_view piece);
 
 // Applies one piece of PERSONAL.TXT to the profile.
 void ApplyProfileLine(StationProfile& profile, std::string_view piece);

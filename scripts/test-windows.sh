@@ -41,8 +41,9 @@ log=$root/build-windows/tests-running-the-program.txt
 rm -f "$log"
 status=0
 
-echo "== Step 1: the program's runs, vellumix.exe under Wine"
-VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe VELLUMIX_TEST_SPAWN_LOG=$log \
+echo "== Step 1: the program's runs, vellumix.exe and vellumix-check.exe under Wine"
+VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe \
+  VELLUMIX_TEST_CHECK_EXE=$root/build-windows/vellumix-check.exe VELLUMIX_TEST_SPAWN_LOG=$log \
   build-windows-host/tests/vellumix_tests --gtest_brief=1 || status=1
 
 echo "== Step 2: in-process tests, vellumix_tests.exe under Wine"

@@ -11,7 +11,6 @@ namespace vellumix {
 namespace {
 
 
-constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
 constexpr const char* kEncoderEntry = "Do7plus";
 using Do7plusFunction = int (*)(const char*);
 
@@ -30,25 +29,6 @@ void WriteLine(platform::OutputStream& out, std::string_view text) {
   out.Write("\n");
 }
 
-// Makes a folder current and goes back to the one before when it goes out
-// of scope, so that HomeDir keeps naming the same folders when it is relative.
-class CurrentFolderChange {
- public:
-  explicit CurrentFolderChange(std::string_view folder) : previous_(platform::CurrentFolder()) {
-    changed_ = platform::SetCurrentFolder(folder);
-  }
-  ~CurrentFolderChange() {
-    if (changed_ && !previous_.empty()) platform::SetCurrentFolder(previous_);
-  }
-  CurrentFolderChange(const CurrentFolderChange&) = delete;
-  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
-  bool changed() const { return changed_; }
-
- private:
-  std::string previous_;
-  bool changed_ = false;
-};
-
 // Reads the encoder's output whole; false when it is missing or unreadable.
 bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) {
   platform::InputStream in = platform::InputStream::Open(name);
@@ -58,33 +38,47 @@ bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) 
   return !in.Failed();
 }
 
-// In the current folder: writes the info file, has it encoded and reads the
-// encoding back. Both work files are removed before it returns or ends the
-// run.
+// In the current folder: the info file encoded. The run ends, the work
+// files gone, when no whole encoding came.
 std::vector<std::string> EncodeInfoFile(const RunState& state, const std::string& info_name) {
-  {
-    platform::OutputStream info = platform::OutputStream::Create(info_name);
-    if (!info.is_open()) EndRun();
-    WriteInfoFile(info, state.Published, state.Profile.MYCALL);
-    if (!info.Close()) {
-      // A cut-off info file must not go out as the announcement.
-      platform::DeleteFile(info_name);
-      EndRun();
-    }
-  }
-  const std::string encoded_name = quail7pl::EncodedFileName(info_name);
-  // An encoding left by an earlier run must not pass for this one's.
-  platform::DeleteFile(encoded_name);
-  RunSevenPlusEncoder(info_name);
-  platform::DeleteFile(info_name);
-  std::vector<std::string> pieces;
-  bool complete = ReadEncodedFile(encoded_name, pieces);
-  platform::DeleteFile(encoded_name);
-  if (!complete) EndRun();
-  return pieces;
+  std::optional<std::vector<std::string>> pieces = EncodeWorkFile(
+      info_name, [&](platform::OutputStream& out) { WriteInfoFile(out, state.Published, state.Profile.MYCALL); });
+  if (!pieces) EndRun();
+  return std::move(*pieces);
 }
 
 }  // namespace
+
+CurrentFolderChange::CurrentFolderChange(std::string_view folder) : previous_(platform::CurrentFolder()) {
+  changed_ = platform::SetCurrentFolder(folder);
+}
+
+CurrentFolderChange::~CurrentFolderChange() {
+  if (changed_ && !previous_.empty()) platform::SetCurrentFolder(previous_);
+}
+
+std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write) {
+  {
+    platform::OutputStream info = platform::OutputStream::Create(name);
+    if (!info.is_open()) return std::nullopt;
+    write(info);
+    if (!info.Close()) {
+      // A cut-off info file must not go out as the announcement.
+      platform::DeleteFile(name);
+      return std::nullopt;
+    }
+  }
+  const std::string encoded_name = quail7pl::EncodedFileName(name);
+  // An encoding left by an earlier run must not pass for this one's.
+  platform::DeleteFile(encoded_name);
+  RunSevenPlusEncoder(name);
+  platform::DeleteFile(name);
+  std::vector<std::string> pieces;
+  bool complete = ReadEncodedFile(encoded_name, pieces);
+  platform::DeleteFile(encoded_name);
+  if (!complete) return std::nullopt;
+  return pieces;
+}
 
 std::string InfoFileName(std::string_view name) {
   std::size_t dot = name.size() > 1 ? name.find('.', 1) : std::string_view::npos;

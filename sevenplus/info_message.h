@@ -4,6 +4,8 @@
 #define VELLUMIX_SEVENPLUS_INFO_MESSAGE_H_
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "platform/stream.h"
 
 namespace vellumix {
+
+// The encoder library, by the host's name for it.
+constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
 
 // The info file's name: the name's part before its first "." after the first
 // character, rotated left by one place, and ".INF" (FILE.ZIP gives ILEF.INF).
@@ -24,6 +29,28 @@ void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::
 // Has the encoder library encode `info_name` in the current folder. Does
 // nothing when the library cannot be loaded or lacks its entry point.
 void RunSevenPlusEncoder(const std::string& info_name);
+
+// Makes a folder current and goes back to the one before when it goes out
+// of scope, so that HomeDir keeps naming the same folders when it is relative.
+class CurrentFolderChange {
+ public:
+  explicit CurrentFolderChange(std::string_view folder);
+  ~CurrentFolderChange();
+  CurrentFolderChange(const CurrentFolderChange&) = delete;
+  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
+  bool changed() const { return changed_; }
+
+ private:
+  std::string previous_;
+  bool changed_ = false;
+};
+
+// In the current folder: writes the file `name` (text mode), has the encoder
+// library encode it and reads the encoding back in pieces. Both work files
+// are removed before it returns; nullopt when the file could not be written
+// or no whole encoding came.
+using WorkFileText = std::function<void(platform::OutputStream& out)>;
+std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write);
 
 // The queued message: the addressing lines, subject and MID, the encoded
 // pieces as they were read, and the closing line.

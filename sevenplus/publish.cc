@@ -20,16 +20,19 @@ void ReadAddressee(RunState& state) {
 
 }  // namespace
 
-void PublishSevenPlusFile(RunState& state) {
+bool PrepareAnnouncement(RunState& state, FileSearch& search) {
   ReadAddressee(state);
-  FileSearch search;
   ReadPublicDir(state, search);
   state.Published = PublishedFile{};
   state.Published.name = state.SevenPlusFileName;
   FindPublishedFile(state, search);
-  if (!search.Found) return;
-  if (!ReadFileDescription(state, search)) return;
-  SendInfoMessage(state);
+  if (!search.Found) return false;
+  return ReadFileDescription(state, search);
+}
+
+void PublishSevenPlusFile(RunState& state) {
+  FileSearch search;
+  if (PrepareAnnouncement(state, search)) SendInfoMessage(state);
 }
 
 }  // namespace vellumix

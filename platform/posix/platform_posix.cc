@@ -454,6 +454,21 @@ std::string ExecutableFolder() {
 
 void ReleaseLibrary(void* handle) { dlclose(handle); }
 
+std::string LibraryPathBesideProgram(std::string_view host_name) {
+  std::string beside = ExecutableFolder();
+  return beside.empty() ? std::string() : beside + "/" + PosixLibraryName(host_name);
+}
+
+std::string MakeScratchFolder() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  pattern += "/vellumix.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+bool RemoveFolder(std::string_view path) { return rmdir(NativePath(path).c_str()) == 0; }
+
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
   if (FaultInjected(Operation::kLoadLibrary, host_name)) return library;

@@ -432,6 +432,29 @@ std::wstring ExecutableFolder() {
 
 void ReleaseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
+std::string LibraryPathBesideProgram(std::string_view host_name) {
+  std::wstring beside = ExecutableFolder();
+  return beside.empty() ? std::string() : Narrow(beside) + "\\" + std::string(host_name);
+}
+
+std::string MakeScratchFolder() {
+  std::wstring temp(MAX_PATH + 1, L'\0');
+  DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+  if (length == 0 || length >= temp.size()) return {};
+  temp.resize(length);
+  // The process id and a tick count tell folders apart; a name taken is
+  // passed over, never reused.
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring folder = temp + L"vellumix." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                          std::to_wstring(GetTickCount() + attempt);
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return Narrow(folder);
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
+}
+
+bool RemoveFolder(std::string_view path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
+
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
   if (FaultInjected(Operation::kLoadLibrary, host_name)) return library;

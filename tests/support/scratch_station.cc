@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include <random>
 #else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,7 @@ int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, 
 // the program's own runs are tested from the Linux test binary, which runs
 // vellumix.exe under Wine (scripts/test-windows.sh).
 std::string ProgramUnderTest() { return VELLUMIX_EXE; }
+std::string CheckProgramUnderTest() { return VELLUMIX_CHECK_EXE; }
 
 int ScratchStation::Start(const ProgramRun& run) const { return Wait(Spawn(run)); }
 
@@ -177,6 +179,11 @@ void LogRunningTest() {
 std::string ProgramUnderTest() {
   std::string program = Environment("VELLUMIX_TEST_EXE");
   return program.empty() ? std::string(VELLUMIX_EXE) : program;
+}
+
+std::string CheckProgramUnderTest() {
+  std::string program = Environment("VELLUMIX_TEST_CHECK_EXE");
+  return program.empty() ? std::string(VELLUMIX_CHECK_EXE) : program;
 }
 
 // Paths are handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on
@@ -222,6 +229,8 @@ long ScratchStation::Spawn(const ProgramRun& run) const {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!run.working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.working_folder.c_str());
+  if (!run.output_file.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, run.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
   int started = posix_spawnp(&pid, args.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -63,6 +63,8 @@ class ScratchStation {
     // Without faketime, so that the process started is the program itself
     // (a test that kills it must hit the program, not a wrapper).
     bool fake_clock = true;
+    // Where the program's standard output goes; the test's own when empty.
+    std::string output_file;
   };
   int Start(const ProgramRun& run) const;
   // Starts the run without waiting for it; Wait gives its exit status.
@@ -76,6 +78,10 @@ class ScratchStation {
 // The program the tests run: VELLUMIX_TEST_EXE may name another build of it
 // (vellumix.exe), run by VELLUMIX_TEST_RUNNER (Wine's loader).
 std::string ProgramUnderTest();
+
+// vellumix-check as built beside the program under test: VELLUMIX_TEST_CHECK_EXE
+// may name another build of it (vellumix-check.exe).
+std::string CheckProgramUnderTest();
 
 // A message file's text: five header lines, then the body.
 std::string Message(std::string_view type, std::string_view to, std::string_view address,

@@ -1,0 +1,64 @@
+// vellumix-check: shows the operator what Vellumix will do, and why.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "check/review.h"
+#include "platform/stream.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vellumix-check HOME                      review the station at HOME\n"
+    "       vellumix-check HOME MESSAGE              what a run would do with MESSAGE\n"
+    "       vellumix-check HOME MESSAGE --page OUT   ... and write its page to OUT\n"
+    "Nothing in the station is changed. Exit status: 0 when nothing needs\n"
+    "attention, 1 when something does, 2 for a usage error.\n";
+
+constexpr int kAllWell = 0;
+constexpr int kNeedsAttention = 1;
+constexpr int kUsageError = 2;
+
+void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The page as the run would put it in place, byte for byte.
+bool WritePage(const std::string& path, const std::string& page) {
+  vellumix::platform::OutputStream out =
+      vellumix::platform::OutputStream::Create(path, vellumix::platform::Mode::kBinary);
+  if (!out.is_open()) return false;
+  out.Write(page);
+  return out.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vellumix::check;
+  bool review = argc == 2;
+  bool message = argc == 3;
+  bool page = argc == 5 && std::string_view(argv[3]) == "--page";
+  if (!review && !message && !page) {
+    Print(stderr, kUsage);
+    return kUsageError;
+  }
+  Findings findings;
+  std::string page_text;
+  if (review) {
+    Print(stdout, "Vellumix check of the station " + std::string(argv[1]) + "\n");
+    ReviewStation(argv[1], findings);
+  } else {
+    Print(stdout, "What Vellumix would do with " + std::string(argv[2]) + "\n");
+    ReviewMessage(argv[1], argv[2], findings, page ? &page_text : nullptr);
+    if (page) {
+      if (page_text.empty()) {
+        findings.Note(argv[4], 0, "not written: the run would make no page of this message");
+      } else if (!WritePage(argv[4], page_text)) {
+        findings.Attention(argv[4], 0, "cannot be written");
+      } else {
+        findings.Note(argv[4], 0, "holds the page the run would make");
+      }
+    }
+  }
+  Print(stdout, FormatReport(findings));
+  return findings.NeedAttention() ? kNeedsAttention : kAllWell;
+}

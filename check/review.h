@@ -1,0 +1,56 @@
+// vellumix-check: the station reviewed with the run's own rules, and what a
+// run would do with one message. Nothing here creates, changes or removes a
+// file of the station.
+#ifndef VELLUMIX_CHECK_REVIEW_H_
+#define VELLUMIX_CHECK_REVIEW_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/findings.h"
+#include "run/run_state.h"
+
+namespace vellumix::check {
+
+// A RunState for the station at `home`, as a run on a message in its mail
+// folder would have it.
+RunState StateForHome(std::string_view home);
+
+// The path as the operator reads it: under the home folder, in the host's
+// form ("SERVERS\SEND\VELLUMIX.INI").
+std::string ShownPath(const RunState& state, std::string_view path);
+
+// Pieces of a text file with the line each starts on, counted as the
+// operator counts lines (a piece past 79 characters goes on the same line).
+struct NumberedPiece {
+  std::string text;
+  int line = 0;
+  bool continues_line = false;  // the rest of a line longer than a piece
+};
+std::vector<NumberedPiece> ReadNumberedPieces(platform::InputStream& in, std::size_t limit);
+
+// The templates the settings name, for the template review.
+struct SettingsReview {
+  std::vector<std::string> named_templates;  // full paths that exist
+};
+SettingsReview ReviewSettings(const RunState& state, Findings& findings);
+void ReviewTemplates(const RunState& state, const SettingsReview& settings, Findings& findings);
+void ReviewProfile(const RunState& state, Findings& findings);
+void ReviewLibraryLogs(const RunState& state, Findings& findings);
+void ReviewPublicDir(const RunState& state, Findings& findings);
+void ReviewFolders(const RunState& state, Findings& findings);
+// Loads the encoder library beside the program and has it encode the check
+// vector in a scratch folder outside the station.
+void ReviewEncoder(Findings& findings);
+
+// Everything above, in that order.
+void ReviewStation(std::string_view home, Findings& findings);
+
+// What a run would do with `message`; the page it would make is put in
+// `page` (as its bytes on the disk) when it would make one.
+void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page);
+
+}  // namespace vellumix::check
+
+#endif  // VELLUMIX_CHECK_REVIEW_H_

@@ -1,0 +1,144 @@
+// The settings file explained line by line, as ClassifySettingsLine reads it.
+#include "check/review.h"
+#include "driver/settings.h"
+#include "platform/platform.h"
+
+namespace vellumix::check {
+namespace {
+
+constexpr std::string_view kSetup = "SETUP";
+
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+struct SettingsWalk {
+  const RunState& state;
+  Findings& findings;
+  SettingsReview& review;
+  std::string file;
+  bool in_section = false;
+  bool setup_seen = false;
+  std::string first_addressee = {};  // a section above [SETUP], with its line
+  int first_addressee_line = 0;
+  std::string order = {};
+  std::string values = {};  // how the current section's yes/no keys read
+  int section_line = 0;
+};
+
+void FlushValues(SettingsWalk& walk) {
+  if (!walk.values.empty()) walk.findings.Note(walk.file, walk.section_line, walk.values);
+  walk.values.clear();
+}
+
+void ReviewSection(SettingsWalk& walk, const SettingsLine& line, int number) {
+  FlushValues(walk);
+  walk.in_section = true;
+  std::string name(line.section);
+  walk.section_line = number;
+  if (!walk.order.empty()) walk.order += ", ";
+  walk.order += "[" + name + "] line " + std::to_string(number);
+  if (line.written_section != line.section)
+    walk.findings.Attention(walk.file, number,
+                            "[" + std::string(line.written_section) + "] is read as [" + name +
+                                "]: section names are cut at ten characters");
+  if (name == kSetup) {
+    if (!walk.setup_seen && !walk.first_addressee.empty())
+      walk.findings.Attention(walk.file, number,
+                              "[SETUP] comes after [" + walk.first_addressee + "] (line " +
+                                  std::to_string(walk.first_addressee_line) +
+                                  "): a message with ^.htm to any other addressee stops reading there "
+                                  "and never reads [SETUP]; keep addressee sections below it");
+    walk.setup_seen = true;
+    return;
+  }
+  if (platform::EqualIgnoringCase(name, kSetup))
+    walk.findings.Attention(walk.file, number,
+                            "[" + name + "] is not [SETUP]: only the name in capitals holds for every message");
+  if (!walk.setup_seen && walk.first_addressee.empty()) {
+    walk.first_addressee = name;
+    walk.first_addressee_line = number;
+  }
+}
+
+void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
+  std::string setting = std::string(line.key) + "=" + std::string(line.value);
+  if (!walk.in_section) {
+    walk.findings.Attention(walk.file, number, setting + " is passed over: it stands before any section");
+    return;
+  }
+  switch (KindOfSettingsKey(line.key)) {
+    case SettingsKeyKind::kUnknown:
+      walk.findings.Attention(walk.file, number,
+                              Quoted(line.key) + " is no key Vellumix knows: the line is passed over");
+      return;
+    case SettingsKeyKind::kTemplate: {
+      std::string path = NamedTemplatePath(walk.state, line.value);
+      if (!platform::Exists(path)) {
+        walk.findings.Attention(walk.file, number,
+                                setting + ": " + ShownPath(walk.state, path) +
+                                    " does not exist, so the messages this section converts go out "
+                                    "unconverted");
+        return;
+      }
+      walk.review.named_templates.push_back(path);
+      return;
+    }
+    case SettingsKeyKind::kYesNo: {
+      std::string reading = IsYes(line.value) ? "yes" : "no";
+      walk.values += (walk.values.empty() ? "read as: " : ", ") + std::string(line.key) + " " + reading;
+      if (line.value != "YES" && line.value != "NO")
+        walk.findings.Attention(walk.file, number,
+                                setting + " is read as " + reading +
+                                    ": a value counts as yes when it holds YES in capitals anywhere");
+      return;
+    }
+  }
+}
+
+// A line the reader takes for a comment, though it looks like a setting.
+void ReviewComment(SettingsWalk& walk, std::string_view piece, int number) {
+  if (piece.empty() || !IsLowerLetter(piece.front()) || piece.find('=') == std::string_view::npos) return;
+  std::string text(piece.substr(0, piece.find_first_of("\r\n")));
+  walk.findings.Attention(walk.file, number,
+                          text + " is passed over: a line that starts with a lower-case letter is a "
+                                 "comment; keys are written in capitals");
+}
+
+}  // namespace
+
+SettingsReview ReviewSettings(const RunState& state, Findings& findings) {
+  SettingsReview review;
+  std::string path = SettingsPath(state);
+  SettingsWalk walk{state, findings, review, ShownPath(state, path)};
+  platform::InputStream in = platform::InputStream::Open(path);
+  if (!in.is_open()) {
+    findings.Note(walk.file, 0,
+                  "no settings file: only messages with ^.htm in the subject are converted, with the "
+                  "defaults");
+    return review;
+  }
+  for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
+    SettingsLine line = ClassifySettingsLine(piece.text);
+    if (piece.continues_line && (line.kind == SettingsLineKind::kKey || line.kind == SettingsLineKind::kSection))
+      findings.Attention(walk.file, piece.line,
+                         "the line is longer than 79 characters: its rest is read as a line of its own");
+    switch (line.kind) {
+      case SettingsLineKind::kEmpty: break;
+      case SettingsLineKind::kSection: ReviewSection(walk, line, piece.line); break;
+      case SettingsLineKind::kKey: ReviewKey(walk, line, piece.line); break;
+      case SettingsLineKind::kComment: ReviewComment(walk, piece.text, piece.line); break;
+    }
+  }
+  FlushValues(walk);
+  if (in.Failed()) findings.Attention(walk.file, 0, "cannot be read whole: no message is converted");
+  if (walk.order.empty()) {
+    findings.Note(walk.file, 0, "no sections: every key is passed over");
+  } else {
+    findings.Note(walk.file, 0, "sections in order: " + walk.order);
+  }
+  if (!walk.setup_seen) findings.Note(walk.file, 0, "no [SETUP] section: the defaults hold for every message");
+  return review;
+}
+
+}  // namespace vellumix::check

@@ -1,0 +1,159 @@
+// PERSONAL.TXT, the library logs, packet.ini and the folders a run needs.
+#include "check/review.h"
+#include "library/library_folders.h"
+#include "library/library_log.h"
+#include "platform/platform.h"
+#include "run/station_profile.h"
+#include "sevenplus/file_lookup.h"
+
+namespace vellumix::check {
+namespace {
+
+constexpr std::string_view kCallSignKey = "$MYCALL";
+
+std::string LineText(std::string_view piece) { return std::string(piece.substr(0, piece.find_first_of("\r\n"))); }
+
+// Why a line of PERSONAL.TXT sets nothing; empty for a line that holds no
+// setting at all.
+void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, int line, Findings& findings) {
+  std::string text = LineText(UpToNul(piece));
+  if (text.find_first_not_of(' ') == std::string::npos) return;
+  std::optional<KeyValue> split = SplitKeyValue(piece);
+  if (!split) {
+    findings.Attention(file, line, text + " sets nothing: a key must start the line, with no blank before it");
+    return;
+  }
+  std::string key = LineText(split->key);
+  if (ReadProfileSetting(UpperAscii(piece))) {
+    findings.Attention(file, line, text + " sets nothing: keys are matched in capitals (" + UpperAscii(key) + ")");
+  } else if (!key.starts_with('$') && ReadProfileSetting("$" + std::string(piece))) {
+    findings.Attention(file, line, text + " sets nothing: the key needs its $ ($" + key + ")");
+  } else {
+    findings.Note(file, line, key + " is not read by Vellumix");
+  }
+}
+
+void ReviewLibraryLog(const RunState& state, LibraryKind kind, Findings& findings) {
+  std::string path = LibraryLogPath(state, kind);
+  std::string file = ShownPath(state, path);
+  platform::InputStream in = platform::InputStream::Open(path);
+  if (!in.is_open()) {
+    if (platform::Exists(path)) {
+      findings.Attention(file, 0, "cannot be read: uses are not counted");
+    } else {
+      findings.Note(file, 0, "no log yet: the first use of a library file makes it");
+    }
+    return;
+  }
+  // Looks only: a listing here removes nothing.
+  LibraryFolders folders(LibraryFolders::Leftovers::kKeep);
+  int entries = 0;
+  int gone = 0;
+  // Lines are taken whole, as the upkeep takes them.
+  for (const NumberedPiece& piece : ReadNumberedPieces(in, std::string::npos)) {
+    std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(piece.text);
+    if (!entry) {
+      findings.Note(file, piece.line, "an empty line: left out when the log is next written");
+      continue;
+    }
+    ++entries;
+    if (!entry->count)
+      findings.Attention(file, piece.line,
+                         LineText(piece.text) + " is malformed: its fifth word is no count (name, day, month, "
+                                                "year, count); the next use counts it from 1");
+    std::string library_file = LibraryPath(state, kind, entry->name);
+    if (!folders.Has(library_file)) {
+      ++gone;
+      findings.Note(file, piece.line,
+                    ShownPath(state, library_file) + " is gone from the library: the entry is dropped at "
+                                                     "the next use");
+    }
+  }
+  if (in.Failed()) findings.Attention(file, 0, "cannot be read whole: uses are not counted");
+  findings.Note(file, 0,
+                std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") + std::to_string(gone) +
+                    " of them gone from the library");
+}
+
+}  // namespace
+
+void ReviewProfile(const RunState& state, Findings& findings) {
+  std::string path = HomePath(state, "PERSONAL.TXT");
+  std::string file = ShownPath(state, path);
+  platform::InputStream in = platform::InputStream::Open(path);
+  if (!in.is_open()) {
+    findings.Attention(file, 0, "missing or unreadable: the run stops before the page, no message is converted");
+    return;
+  }
+  bool call_sign = false;
+  for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
+    std::optional<ProfileSetting> setting = ReadProfileSetting(piece.text);
+    if (!setting) {
+      if (!piece.continues_line) ExplainUnsetProfileLine(piece.text, file, piece.line, findings);
+      continue;
+    }
+    if (setting->key == kCallSignKey) call_sign = !setting->value.empty();
+    std::string text = "sets " + std::string(setting->key) + " to \"" + setting->value + "\"";
+    if (setting->cut) {
+      findings.Attention(file, piece.line, text + ": the value is cut to what the field holds");
+    } else {
+      findings.Note(file, piece.line, text);
+    }
+  }
+  if (in.Failed()) findings.Attention(file, 0, "cannot be read whole: no message is converted");
+  if (!call_sign) findings.Attention(file, 0, "no $MYCALL: pages and reports carry no call sign");
+}
+
+void ReviewLibraryLogs(const RunState& state, Findings& findings) {
+  ReviewLibraryLog(state, LibraryKind::kHtmlib, findings);
+  ReviewLibraryLog(state, LibraryKind::kHtmlmid, findings);
+}
+
+void ReviewPublicDir(const RunState& state, Findings& findings) {
+  std::string file = ShownPath(state, HomePath(state, "packet.ini"));
+  FileSearch search;
+  try {
+    ReadPublicDir(state, search);
+  } catch (const RunEnds&) {
+    findings.Attention(file, 0, "missing or unreadable: no 7plus file is announced");
+    return;
+  }
+  if (search.PublicDir.empty()) {
+    findings.Note(file, 0,
+                  "no PUB_DIR line: 7plus files are looked for in HTMLIB, HTMLMID and the folder the host "
+                  "starts Vellumix in");
+    return;
+  }
+  std::string folder = search.PublicDir.substr(0, search.PublicDir.size() - 1);
+  bool relative = !folder.empty() && !IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
+  std::string where = relative ? " (relative: from the folder the host starts Vellumix in)" : "";
+  if (!platform::IsFolder(folder)) {
+    findings.Attention(file, 0,
+                       "PUB_DIR=" + folder + " is no folder" + where + ": files there are not announced");
+    return;
+  }
+  findings.Note(file, 0, "PUB_DIR=" + folder + " is the public folder tree" + where);
+}
+
+void ReviewFolders(const RunState& state, Findings& findings) {
+  struct NeededFolder {
+    std::string_view path;
+    std::string_view without;
+  };
+  static constexpr NeededFolder kFolders[] = {
+      {"TEMP", "no 7plus file is announced"},
+      {"mail\\send", "no plain-text copy or announcement is queued, and with ASCII=YES a bulletin goes out "
+                     "unconverted"},
+      {"mail\\receive", "with SYSTEM=YES or COPY=YES messages go out unconverted"},
+  };
+  for (const NeededFolder& folder : kFolders) {
+    std::string shown = std::string(folder.path) + "\\";
+    if (platform::IsFolder(HomePath(state, folder.path))) {
+      findings.Note(shown, 0, "present");
+    } else {
+      findings.Attention(shown, 0, "missing: " + std::string(folder.without));
+    }
+  }
+}
+
+}  // namespace vellumix::check

@@ -1,0 +1,222 @@
+// vellumix-check HOME MESSAGE: what it foretells of a run, the page it
+// writes (the very page a run makes), and the station left as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/check_run.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSevenPlusBody =
+    " go_7+. 001 of 002 CLUBLOGS.ZIP 0006144 0064 096 (7PLUS v2.2) \n(code)\n stop_7+. (CLUBLOGS.P01/02)\n";
+
+struct MessageCase {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;  // on a healthy station
+  std::string message;
+  const char* finding;
+  int status;
+};
+
+class CheckMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(CheckMessage, ForetellsTheRun) {
+  ScratchStation st;
+  MakeHealthy(st);
+  if (GetParam().make) GetParam().make(st);
+  st.WriteText("mail/x.msg", GetParam().message);
+  Snapshot before = TakeSnapshot(st);
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find(GetParam().finding), std::string::npos) << run.output;
+  EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+std::string Personal(std::string_view subject, std::string_view body = "hello\n") {
+  return Message("P", "DL1ABC", "@DB0ABC", subject, "12_AB", body);
+}
+
+void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
+
+// A template that keeps the message's own HTML, links and all.
+void KeepData(const ScratchStation& st) { st.WriteText("template/blank00.htm", "$DATA"); }
+
+void PublishClubLogs(const ScratchStation& st, std::string_view list) {
+  st.WriteText("pub/club/CLUBLOGS.ZIP", "zip");
+  st.WriteText("pub/club/FILENAME.LST", list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckMessage,
+    ::testing::Values(
+        MessageCase{"plain text mark", nullptr, Personal("Hi ^.txt"),
+                    "the subject holds ^.txt or ^.cw: never converted", 0},
+        MessageCase{"slash subject", nullptr, Personal("/ack"), "the subject starts with /: never converted", 0},
+        MessageCase{"go_text block", nullptr, Personal("Hi ^.htm", "go_text\nx\nstop_text\n"),
+                    "holds a go_text ... stop_text block: goes out unconverted", 0},
+        MessageCase{"html block", nullptr, Personal("Hi ^.htm", "<HTML>\n</HTML>\n"),
+                    "holds an HTML page (<html> ... </html>): goes out unconverted", 0},
+        MessageCase{"later 7plus part", nullptr,
+                    Personal("logs", " go_7+. 002 of 002 CLUBLOGS.ZIP\n stop_7+.\n"),
+                    "carries part 002 of the 7plus file CLUBLOGS.ZIP: goes out unconverted; only part 001", 0},
+        MessageCase{"7plus file found nowhere", nullptr, Personal("logs", kSevenPlusBody),
+                    "! mail\\x.msg: nothing is announced: CLUBLOGS.ZIP is in none of HTMLIB, HTMLMID or the "
+                    "PUB_DIR tree",
+                    1},
+        MessageCase{"7plus file not listed", [](auto& st) { PublishClubLogs(st, "OTHER.ZIP Other\n"); },
+                    Personal("logs", kSevenPlusBody), "has no line for CLUBLOGS.ZIP", 1},
+        MessageCase{"7plus file announced", [](auto& st) { PublishClubLogs(st, "CLUBLOGS.ZIP Club logs\n"); },
+                    Personal("logs", kSevenPlusBody),
+                    "CLUBLOGS.ZIP (folder club, \"Club logs\") to DL1ABC: \"Zap Information file.\" queued in "
+                    "mail\\send",
+                    0},
+        MessageCase{"CONVERT=NO and triggered", [](auto& st) { Settings(st, "[SETUP]\nCONVERT=NO\n"); },
+                    Personal("Hi ^.htm"), "mail\\x.msg: not converted: CONVERT=NO and triggered", 0},
+        MessageCase{"no trigger, no section", [](auto& st) { Settings(st, "[SETUP]\n"); }, Personal("Hi"),
+                    "mail\\x.msg: not converted: CONVERT=YES and not triggered", 0},
+        MessageCase{"the addressee's section", nullptr, Personal("Hi"),
+                    "VELLUMIX.INI:5: [DL1ABC] is the addressee's section: it sets off the trigger", 0},
+        MessageCase{"reading stops above SETUP", [](auto& st) { Settings(st, "[ALL]\nSYSTEM=YES\n[SETUP]\n"); },
+                    Personal("Hi ^.htm"),
+                    "VELLUMIX.INI:1: reading stops at [ALL]: the message is triggered and [ALL] is neither "
+                    "[SETUP] nor the addressee's",
+                    0},
+        MessageCase{"named template", [](auto& st) {
+                      Settings(st, "[SETUP]\nTEMPLATE=news.htm\n");
+                      st.WriteText("template/news.htm", "$DATA");
+                    },
+                    Personal("Hi ^.htm"), "template\\news.htm: the template, as TEMPLATE names it", 0},
+        MessageCase{"link to a missing picture", KeepData,
+                    Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/gone.gif\">\n"),
+                    "! htmlib.log: the page links to htmlib\\gone.gif, which is not in the library", 1},
+        MessageCase{"picture waiting in 7decode",
+                    [](auto& st) {
+                      KeepData(st);
+                      st.WriteText("7decode/new.gif", "GIF");
+                    },
+                    Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/new.gif\">\n"),
+                    "htmlib.log: moves 7decode\\new.gif to htmlib\\new.gif", 0},
+        MessageCase{"report without mail receive", [](auto& st) { st.Remove("mail/receive"); },
+                    Personal("Hi ^.htm"),
+                    "! mail\\receive\\: missing, so a \"Vellumix Report\" naming the addressee and template "
+                    "(SYSTEM) cannot be written: the message goes out unconverted",
+                    1},
+        MessageCase{"bulletin sent again as text", [](auto& st) { Settings(st, "[SETUP]\nASCII=YES\n"); },
+                    Message("B", "ALL", "@WW", "News ^.htm", "1_X", "news\n"),
+                    "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST(CheckMessageHome, AHomeOtherThanTheMessagesIsTold) {
+  ScratchStation st;
+  ScratchStation other;
+  MakeHealthy(st);
+  MakeHealthy(other);
+  other.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  CheckRun run = RunCheck(st, {st.home(), other.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("a run takes its home folder from the message's path"), std::string::npos)
+      << run.output;
+}
+
+// Two copies of one station at one clock: the page the check writes is the
+// page the run puts in place, and the checked copy is left as it was.
+struct PageCase {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;
+  std::string message;
+};
+
+class CheckPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(CheckPage, IsThePageTheRunMakes) {
+  ScratchStation checked;
+  ScratchStation converted;
+  ScratchStation outside;
+  for (const ScratchStation* st : {&checked, &converted}) {
+    MakeHealthy(*st);
+    GetParam().make(*st);
+    st->WriteText("mail/x.msg", GetParam().message);
+    // What a killed run left: the run removes it, the check must not.
+    st->WriteText("mail/~vx77.tmp", "half a page");
+  }
+  Snapshot before = TakeSnapshot(checked);
+  CheckRun run = RunCheck(checked, {checked.home(), checked.Path("mail/x.msg"), "--page", outside.Path("page")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TakeSnapshot(checked), before);
+
+  ASSERT_EQ(converted.Run(), 0);
+  ASSERT_NE(converted.ReadBytes("mail/x.msg"), GetParam().message) << "the run made no page";
+  EXPECT_EQ(outside.ReadBytes("page"), converted.ReadBytes("mail/x.msg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, CheckPage,
+    ::testing::Values(
+        PageCase{"blank template and fragments",
+                 [](auto& st) { st.WriteText("template/blank20.htm", "<B>$MYCALL $DD $MMM $SS</B>$HEAD\n$TEXT"); },
+                 Personal("Field day ^.htm", "> quoted\n\nsecond <para> & more\n")},
+        PageCase{"named template, follow-ups and a picture moved in",
+                 [](auto& st) {
+                   st.WriteText("SERVERS/SEND/VELLUMIX.INI",
+                                "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\nNEWLINE=YES\n[ALL]\nTEMPLATE=news.htm\n");
+                   st.WriteText("template/news.htm", "<HTML>$HEAD$DATA$TEXT<IMG SRC=\"../htmlib/logo.gif\"></HTML>");
+                   st.WriteText("7decode/new.gif", "GIF");
+                 },
+                 Message("B", "ALL", "@WW", "Club news", "0815_X", "<IMG SRC=\"../htmlib/new.gif\">\nline\n")}),
+    [](const ::testing::TestParamInfo<PageCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+// The README shows the check on the example station, whose settings keep
+// one slip on purpose.
+void CopyExampleStation(const ScratchStation& st) {
+  fs::copy(VELLUMIX_SOURCE_DIR "/examples/station", st.home(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+TEST(CheckExampleStation, ShowsItsDeliberateSlipAndChangesNothing) {
+  ScratchStation st;
+  CopyExampleStation(st);
+  Snapshot before = TakeSnapshot(st);
+  CheckRun run = RunCheck(st, {"."}, st.home());
+  EXPECT_EQ(run.status, 1) << run.output;
+  std::string output = Unwrapped(run.output);
+  EXPECT_NE(output.find("! SERVERS\\SEND\\VELLUMIX.INI:12: newline=YES is passed over: a line that starts with "
+                        "a lower-case letter is a comment"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(output.find("1 finding needs attention (marked !)."), std::string::npos) << run.output;
+  EXPECT_NE(output.find("the encoder loads and encodes the check vector correctly"), std::string::npos);
+  EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+TEST(CheckExampleStation, PagesAreThePagesTheRunMakes) {
+  for (const char* message : {"mail/m0001.msg", "mail/m0002.msg"}) {
+    ScratchStation checked;
+    ScratchStation converted;
+    ScratchStation outside;
+    CopyExampleStation(checked);
+    CopyExampleStation(converted);
+    CheckRun run = RunCheck(checked, {".", message, "--page", outside.Path("page")}, checked.home());
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(converted.Run(message), 0);
+    EXPECT_EQ(outside.ReadBytes("page"), converted.ReadBytes(message)) << message;
+  }
+}
+
+}  // namespace
+}  // namespace vellumix::testing

@@ -1,0 +1,175 @@
+// vellumix-check run as the operator runs it, on scratch stations: each
+// finding it should make, what it foretells of a run, the page it writes,
+// and that the station is the same afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "platform/host_names.h"
+#include "tests/support/check_run.h"
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CheckStation, HealthyStationNeedsNoAttention) {
+  ScratchStation st;
+  MakeHealthy(st);
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Nothing needs attention."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("the encoder loads and encodes the check vector correctly"), std::string::npos)
+      << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("1 of the 60 blank templates blank00.htm to blank59.htm exist: blank00.htm"),
+            std::string::npos)
+      << run.output;
+}
+
+struct StationSlip {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;
+  const char* finding;  // a line of the output holds this
+};
+
+class CheckStationSlips : public ::testing::TestWithParam<StationSlip> {};
+
+TEST_P(CheckStationSlips, AreFoundAndExplained) {
+  ScratchStation st;
+  MakeHealthy(st);
+  GetParam().make(st);
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find(GetParam().finding), std::string::npos) << run.output;
+  std::size_t start = 0;
+  while (start < run.output.size()) {
+    std::size_t end = run.output.find('\n', start);
+    EXPECT_LE(end - start, 79u) << run.output.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Slips, CheckStationSlips,
+    ::testing::Values(
+        StationSlip{"lower-case key", [](auto& st) { Settings(st, "[SETUP]\nconvert=NO\n"); },
+                    "! SERVERS\\SEND\\VELLUMIX.INI:2: convert=NO is passed over: a line that starts with a "
+                    "lower-case letter is a comment"},
+        StationSlip{"unknown key", [](auto& st) { Settings(st, "[SETUP]\nCONVERTS=NO\n"); },
+                    "VELLUMIX.INI:2: \"CONVERTS\" is no key Vellumix knows"},
+        StationSlip{"key before any section", [](auto& st) { Settings(st, "SYSTEM=YES\n[SETUP]\n"); },
+                    "VELLUMIX.INI:1: SYSTEM=YES is passed over: it stands before any section"},
+        StationSlip{"yes by accident", [](auto& st) { Settings(st, "[SETUP]\nSYSTEM=YESTERDAY\n"); },
+                    "VELLUMIX.INI:2: SYSTEM=YESTERDAY is read as yes"},
+        StationSlip{"no by accident", [](auto& st) { Settings(st, "[SETUP]\nCOPY=Yes\n"); },
+                    "VELLUMIX.INI:2: COPY=Yes is read as no"},
+        StationSlip{"addressee above SETUP", [](auto& st) { Settings(st, "[ALL]\nCOPY=YES\n[SETUP]\n"); },
+                    "VELLUMIX.INI:3: [SETUP] comes after [ALL] (line 1)"},
+        StationSlip{"section name cut", [](auto& st) { Settings(st, "[SETUP]\n[VERYLONGCALL]\n"); },
+                    "VELLUMIX.INI:2: [VERYLONGCALL] is read as [VERYLONGCA]"},
+        StationSlip{"template missing", [](auto& st) { Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n"); },
+                    "VELLUMIX.INI:2: TEMPLATE=gone.htm: template\\gone.htm does not exist"},
+        StationSlip{"no blank templates", [](auto& st) { st.Remove("template/blank00.htm"); },
+                    "template\\: none of the 60 blank templates blank00.htm to blank59.htm exists"},
+        StationSlip{"fragment missing",
+                    [](auto& st) { st.WriteText("template/blank07.htm", "<P>\n$HEAD $FOOTER\n"); },
+                    "template\\blank07.htm:2: $FOOTER names no fragment (template\\FOOTER.VLX does not "
+                    "exist): it expands to nothing"},
+        StationSlip{"fragment missing in a fragment", [](auto& st) { st.WriteText("template/HEAD.VLX", "$LOGO\n"); },
+                    "template\\HEAD.VLX:1: $LOGO names no fragment"},
+        StationSlip{"fragment names itself",
+                    [](auto& st) {
+                      st.WriteText("template/LOOP.VLX", "<B>$LOOP</B>");
+                      st.WriteText("template/blank01.htm", "$LOOP");
+                    },
+                    "template\\blank01.htm: fragments nest beyond the limit of 14 ($LOOP -> $LOOP"},
+        StationSlip{"nesting of 15 fragments",
+                    [](auto& st) {
+                      for (int i = 1; i < 15; ++i)
+                        st.WriteText("template/F" + std::to_string(i) + ".VLX", "$F" + std::to_string(i + 1));
+                      st.WriteText("template/F15.VLX", "end");
+                      st.WriteText("template/blank02.htm", "$F1");
+                    },
+                    "template\\blank02.htm: fragments nest beyond the limit of 14 ($F1 -> $F2"},
+        StationSlip{"profile key in lower case",
+                    [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n"); },
+                    "PERSONAL.TXT:2: $qth=Springfield sets nothing: keys are matched in capitals ($QTH)"},
+        StationSlip{"profile key without $",
+                    [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\nQRA=JO40KH\n"); },
+                    "PERSONAL.TXT:2: QRA=JO40KH sets nothing: the key needs its $ ($QRA)"},
+        StationSlip{"profile line after a blank",
+                    [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n $QTH=Springfield\n"); },
+                    "PERSONAL.TXT:2: $QTH=Springfield sets nothing: a key must start the line"},
+        StationSlip{"no call sign", [](auto& st) { st.WriteText("PERSONAL.TXT", "$QTH=Springfield\n"); },
+                    "PERSONAL.TXT: no $MYCALL"},
+        StationSlip{"malformed log line", [](auto& st) { st.WriteText("htmlib.log", "logo.gif 16 Dec\n"); },
+                    "htmlib.log:1: logo.gif 16 Dec is malformed"},
+        StationSlip{"PUB_DIR names no folder",
+                    [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=no/such/folder\n"); },
+                    "! packet.ini: PUB_DIR=no/such/folder is no folder (relative: from the folder the host "
+                    "starts Vellumix in): files there are not announced"},
+        StationSlip{"packet.ini missing", [](auto& st) { st.Remove("packet.ini"); },
+                    "packet.ini: missing or unreadable: no 7plus file is announced"},
+        StationSlip{"TEMP missing", [](auto& st) { st.Remove("TEMP"); }, "! TEMP\\: missing"},
+        StationSlip{"mail send missing", [](auto& st) { st.Remove("mail/send"); }, "! mail\\send\\: missing"},
+        StationSlip{"mail receive missing", [](auto& st) { st.Remove("mail/receive"); },
+                    "! mail\\receive\\: missing"}),
+    [](const ::testing::TestParamInfo<StationSlip>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST(CheckStation, GoneLibraryFileIsANoteNotAFault) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("htmlib.log", "logo.gif      16 Dec 26  4\ngone.gif       1 Jan 26  3\n");
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("  htmlib.log:2: htmlib\\gone.gif is gone from the library"), std::string::npos)
+      << run.output;
+}
+
+TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
+  ScratchStation st;
+  MakeHealthy(st);
+  ScratchStation elsewhere;
+  std::string program = elsewhere.Path(std::string(platform::LastPathElement(CheckProgramUnderTest())));
+  fs::copy_file(CheckProgramUnderTest(), program);
+  CheckRun run = RunCheck(st, {st.home()}, "", program);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("the encoder library is not beside the program"), std::string::npos) << run.output;
+}
+
+TEST(CheckStation, ReviewLeavesTheStationAsItWas) {
+  ScratchStation st;
+  MakeHealthy(st);
+  // What a killed run left: a run removes these, the review must not.
+  st.WriteText("htmlib/~vx1234.tmp", "half a picture");
+  st.WriteText("mail/~vx99.tmp", "half a page");
+  st.WriteText("htmlib.log", "logo.gif      16 Dec 26  4\ngone.gif       1 Jan 26  3\n");
+  Snapshot before = TakeSnapshot(st);
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+TEST(CheckUsage, WrongArgumentsAreAUsageError) {
+  ScratchStation st;
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{}, {st.home(), "m", "--pages", "out"}, {st.home(), "m", "--page"}}) {
+    CheckRun run = RunCheck(st, arguments);
+    EXPECT_EQ(run.status, 2) << arguments.size();
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+}  // namespace
+}  // namespace vellumix::testing

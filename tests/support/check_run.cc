@@ -1,0 +1,56 @@
+#include "tests/support/check_run.h"
+
+namespace vellumix::testing {
+
+namespace fs = std::filesystem;
+
+std::string Unwrapped(const std::string& output) {
+  std::string joined;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n' && output.compare(i + 1, 6, "      ") == 0) {
+      joined += ' ';
+      i += 6;
+      continue;
+    }
+    joined += output[i];
+  }
+  return joined;
+}
+
+CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& arguments,
+                  const std::string& working_folder, const std::string& program) {
+  ScratchStation outside;
+  ScratchStation::ProgramRun run;
+  run.arguments = arguments;
+  run.program = program.empty() ? CheckProgramUnderTest() : program;
+  run.working_folder = working_folder;
+  run.output_file = outside.Path("output.txt");
+  CheckRun result;
+  result.status = st.Start(run);
+  result.output = outside.ReadBytes("output.txt");
+  return result;
+}
+
+Snapshot TakeSnapshot(const ScratchStation& st) {
+  Snapshot snapshot;
+  snapshot[""] = {true, "", fs::last_write_time(st.home())};
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(st.home())) {
+    std::string relative = entry.path().lexically_relative(st.home()).generic_string();
+    bool folder = entry.is_directory();
+    snapshot[relative] = {folder, folder ? "" : st.ReadBytes(relative), entry.last_write_time()};
+  }
+  return snapshot;
+}
+
+void MakeHealthy(const ScratchStation& st) {
+  st.WriteText("SERVERS/SEND/VELLUMIX.INI", "; settings\n[SETUP]\nSYSTEM=YES\n\n[DL1ABC]\nCOPY=NO\n");
+  st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT</HTML>\n");
+  st.WriteText("template/HEAD.VLX", "<H1>$SUBJECT</H1>\n");
+  st.MakeFolder("TEMP");
+  st.MakeFolder("pub");
+  st.WriteText("packet.ini", "PUB_DIR=" + st.Path("pub") + "\n");
+  st.WriteText("htmlib/logo.gif", "GIF");
+  st.WriteText("htmlib.log", "logo.gif      16 Dec 26  4\n");
+}
+
+}  // namespace vellumix::testing

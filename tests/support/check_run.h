@@ -1,0 +1,38 @@
+// Running vellumix-check on a scratch station, and what the tests compare.
+#ifndef VELLUMIX_TESTS_SUPPORT_CHECK_RUN_H_
+#define VELLUMIX_TESTS_SUPPORT_CHECK_RUN_H_
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/scratch_station.h"
+
+namespace vellumix::testing {
+
+struct CheckRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs vellumix-check (or `program`) with `arguments` under the test clock;
+// its output goes to a file outside the station.
+CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& arguments,
+                  const std::string& working_folder = "", const std::string& program = "");
+
+// The output with wrapped findings joined again, one finding a line.
+std::string Unwrapped(const std::string& output);
+
+// Every path under the home folder with its kind, bytes and last-write time.
+using Snapshot = std::map<std::string, std::tuple<bool, std::string, std::filesystem::file_time_type>>;
+Snapshot TakeSnapshot(const ScratchStation& st);
+
+// A station with nothing to find fault with: settings, a blank template
+// with a fragment, TEMP, PUB_DIR, a library file and its log.
+void MakeHealthy(const ScratchStation& st);
+
+}  // namespace vellumix::testing
+
+#endif  // VELLUMIX_TESTS_SUPPORT_CHECK_RUN_H_

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "check/findings.h"
+
+namespace vellumix::check {
+namespace {
+
+struct FormatCase {
+  Finding finding;
+  std::string printed;
+};
+
+class FormatFindingTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatFindingTest, PrintsOneFindingWithinTheConsole) {
+  EXPECT_EQ(FormatFinding(GetParam().finding), GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatFindingTest,
+    ::testing::Values(
+        FormatCase{{Severity::kNote, "PERSONAL.TXT", 3, "sets $QTH"}, "  PERSONAL.TXT:3: sets $QTH\n"},
+        FormatCase{{Severity::kAttention, "TEMP\\", 0, "missing"}, "! TEMP\\: missing\n"},
+        FormatCase{{Severity::kNote, "", 0, "no file"}, "  no file\n"},
+        // Wrapped at the last blank that keeps the line within 79 characters.
+        FormatCase{{Severity::kNote, "f", 1, std::string(70, 'a') + " bbbb cccc"},
+                   "  f:1: " + std::string(70, 'a') + "\n      bbbb cccc\n"},
+        // A word longer than a line is cut.
+        FormatCase{{Severity::kNote, "f", 0, std::string(100, 'x')}, "  f: " + std::string(74, 'x') + "\n"}));
+
+TEST(Findings, NeedAttentionOnlyWithAnAttentionFinding) {
+  Findings findings;
+  findings.Note("a", 0, "fine");
+  EXPECT_FALSE(findings.NeedAttention());
+  EXPECT_EQ(FormatReport(findings), "  a: fine\nNothing needs attention.\n");
+  findings.Attention("b", 2, "bad");
+  EXPECT_TRUE(findings.NeedAttention());
+  EXPECT_EQ(FormatReport(findings), "  a: fine\n! b:2: bad\n1 finding needs attention (marked !).\n");
+}
+
+TEST(Findings, ControlCharactersFromFilesArePrintedHarmlessly) {
+  Findings findings;
+  findings.Note("x\ty", 0, "a\x1b[2Jb\r");
+  EXPECT_EQ(FormatFinding(findings.all().front()), "  x?y: a?[2Jb?\n");
+}
+
+}  // namespace
+}  // namespace vellumix::check
