@@ -1,0 +1,63 @@
+// The message file as a run first reads it: screened for 7plus, go_text and
+// HTML blocks, then its five header lines and the body rendered as text.
+#include <cstdint>
+
+#include "driver/run.h"
+#include "page/text_rendering.h"
+#include "run/mail_files.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace vellumix::fuzz {
+namespace {
+
+// A home folder with its mail folder and nothing else: a first 7plus part
+// looks for packet.ini, finds none and ends the run there.
+RunState FreshRun() {
+  static const bool made = (MakeScratchFolder("home/mail"), true);
+  (void)made;
+  RunState state;
+  state.HomeDir = ScratchFolder() + "home/";
+  state.MessagePath = state.HomeDir + "mail/m.msg";
+  return state;
+}
+
+bool Screened(RunState& state) {
+  try {
+    ScreenMessage(state);
+    return true;
+  } catch (const RunEnds&) {
+    return false;
+  }
+}
+
+void CheckField(const std::string& field, std::size_t width) {
+  FUZZ_CHECK(field.size() < width);
+  FUZZ_CHECK(field.find('\0') == std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellumix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vellumix;
+  using namespace vellumix::fuzz;
+  RunState state = FreshRun();
+  WriteScratchFile("home/mail/m.msg", AsText(data, size));
+  bool passed = Screened(state);
+  // The header is read whatever the screening decided: its reader must
+  // stand any file.
+  ReadMessageHeader(state);
+  const MessageHeader& h = state.Header;
+  CheckField(h.TYPE, kTypeWidth);
+  CheckField(h.TO, kToWidth);
+  CheckField(h.ADDRESS, kAddressWidth);
+  CheckField(h.SUBJECT, kSubjectWidth);
+  CheckField(h.MID, kMidWidth);
+  if (passed) {
+    std::string page;
+    platform::OutputStream out = platform::OutputStream::IntoText(page);
+    RenderText(state.MessageStream, out, true, true);
+    out.Close();
+  }
+  return 0;
+}
