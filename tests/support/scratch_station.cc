@@ -126,6 +126,8 @@ int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, 
 // vellumix.exe under Wine (scripts/test-windows.sh).
 std::string ProgramUnderTest() { return VELLUMIX_EXE; }
 
+std::string TestRunner() { return std::string(); }
+
 int ScratchStation::Start(const ProgramRun&) const {
   throw std::runtime_error("running the program needs faketime: run this test from the Linux build "
                            "with VELLUMIX_TEST_RUNNER and VELLUMIX_TEST_EXE set");
@@ -157,12 +159,14 @@ std::string ProgramUnderTest() {
   return program.empty() ? std::string(VELLUMIX_EXE) : program;
 }
 
+std::string TestRunner() { return Environment("VELLUMIX_TEST_RUNNER"); }
+
 // Paths are handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on
 // its drive for the Linux root, and what the program writes of them stays
 // comparable.
 int ScratchStation::Start(const ProgramRun& run) const {
   LogRunningTest();
-  std::string runner = Environment("VELLUMIX_TEST_RUNNER");
+  std::string runner = run.runner.value_or(TestRunner());
   std::vector<std::string> args = {"faketime", "-f", run.clock};
   if (!runner.empty()) args.push_back(runner);
   args.push_back(run.program.empty() ? ProgramUnderTest() : run.program);
@@ -201,6 +205,8 @@ int ScratchStation::Start(const ProgramRun& run) const {
 }
 
 #endif
+
+std::string ProgramAsBuilt() { return VELLUMIX_EXE; }
 
 std::string Message(std::string_view type, std::string_view to, std::string_view address,
                     std::string_view subject, std::string_view mid, std::string_view body) {
