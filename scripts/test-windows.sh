@@ -14,8 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 host=${1:-build-windows-host}
-scripts/build-windows.sh >/dev/null
-scripts/package-windows.sh >/dev/null
+scripts/build-windows.sh
+scripts/package-windows.sh
 version=$(cat build-windows/vellumix-version.txt)
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -9,12 +9,16 @@
 #ifndef _WIN32
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/scratch_station.h"
+#include "tests/support/sevenplus_decoder.h"
 
 namespace vellumix::testing {
 namespace {
@@ -56,10 +60,19 @@ struct Build {
   std::optional<std::string> runner;
 };
 
+// What a build left, and the real time around its runs.
+struct Outcome {
+  Files files;
+  std::time_t started = 0;
+  std::time_t ended = 0;
+};
+
 // Runs `build` on each message of a fresh example station, as
-// scripts/run-example.sh does, and returns what the station then holds.
-Files RunExampleStation(const ScratchStation& st, const Build& build) {
+// scripts/run-example.sh does.
+Outcome RunExampleStation(const ScratchStation& st, const Build& build) {
   LayExampleStation(st);
+  Outcome outcome;
+  outcome.started = std::time(nullptr);
   for (const char* message : {"mail/m0001.msg", "mail/m0002.msg", "mail/m0003.msg"}) {
     ScratchStation::ProgramRun run;
     run.arguments = {st.Path(message)};
@@ -67,7 +80,43 @@ Files RunExampleStation(const ScratchStation& st, const Build& build) {
     run.runner = build.runner;
     EXPECT_EQ(st.Start(run), 0) << build.name << " on " << message;
   }
-  return Snapshot(st);
+  outcome.ended = std::time(nullptr);
+  outcome.files = Snapshot(st);
+  return outcome;
+}
+
+constexpr std::string_view kStopLineStart = " stop_7+. (";
+constexpr std::size_t kCodeLineLength = 69;
+
+std::uint32_t DosTime(std::time_t t) {
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  return static_cast<std::uint32_t>(utc.tm_year - 80) << 25 | static_cast<std::uint32_t>(utc.tm_mon + 1) << 21 |
+         static_cast<std::uint32_t>(utc.tm_mday) << 16 | static_cast<std::uint32_t>(utc.tm_hour) << 11 |
+         static_cast<std::uint32_t>(utc.tm_min) << 5 | static_cast<std::uint32_t>(utc.tm_sec / 2);
+}
+
+// The information message a run queues in mail/send ends in a 7plus stop
+// line that carries the last-write time of the work file the run encoded,
+// and check sums over it. The file system stamps that file with the real
+// time, which faketime leaves alone, so there the two runs differ by the time
+// between them. Checks that the code decodes (every check sum holds) and that
+// the time falls within the build's runs, then blanks the time and the sums
+// so that the rest is compared byte for byte.
+std::string WithoutWorkFileTime(const std::string& path, const std::string& bytes, const Outcome& outcome,
+                                const char* build) {
+  std::size_t at = bytes.find(kStopLineStart);
+  if (!path.starts_with("mail/send/") || at == std::string::npos) return bytes;
+  DecodedSevenPlus code = DecodeSevenPlus(bytes);
+  EXPECT_EQ(code.error, "") << build << ": " << path;
+  EXPECT_GE(code.dos_time, DosTime(outcome.started)) << build << ": " << path;
+  EXPECT_LE(code.dos_time, DosTime(outcome.ended)) << build << ": " << path;
+  std::size_t open = bytes.find('[', at), close = bytes.find(']', at);
+  if (bytes.size() < at + kCodeLineLength || close > at + kCodeLineLength || open > close) return bytes;
+  std::string text = bytes;
+  text.replace(open + 1, close - open - 1, close - open - 1, '#');
+  text.replace(at + 66, 3, 3, '#');
+  return text;
 }
 
 std::string Printable(const std::string& bytes, std::size_t from, std::size_t count) {
@@ -98,8 +147,10 @@ TEST(CrossPlatformIdentity, ExampleStationComesOutTheSameFromBothBuilds) {
   // Both runs use the same home folder, so that the paths the program
   // writes into reports (a relocation names both its folders) are the same.
   ScratchStation st;
-  const Files linux_files = RunExampleStation(st, {"Linux build", ProgramAsBuilt(), std::string()});
-  const Files windows_files = RunExampleStation(st, {"Windows build", ProgramUnderTest(), std::nullopt});
+  const Outcome linux_run = RunExampleStation(st, {"Linux build", ProgramAsBuilt(), std::string()});
+  const Outcome windows_run = RunExampleStation(st, {"Windows build", ProgramUnderTest(), std::nullopt});
+  const Files& linux_files = linux_run.files;
+  const Files& windows_files = windows_run.files;
 
   // The Linux run did the work the example shows, so that sameness means
   // something: pages, a relocated picture, reports and queued messages.
@@ -111,13 +162,18 @@ TEST(CrossPlatformIdentity, ExampleStationComesOutTheSameFromBothBuilds) {
   };
   ASSERT_GE(count_in("mail/receive"), 3);
   ASSERT_GE(count_in("mail/send"), 2);
+  ASSERT_TRUE(std::any_of(linux_files.begin(), linux_files.end(), [](const auto& file) {
+    return file.first.starts_with("mail/send/") && file.second.find(kStopLineStart) != std::string::npos;
+  }));
 
   for (const auto& [path, bytes] : linux_files) {
     auto windows = windows_files.find(path);
     if (windows == windows_files.end()) {
       ADD_FAILURE() << path << " is left by the Linux build only";
     } else {
-      EXPECT_TRUE(bytes == windows->second) << path << ": " << FirstDifference(bytes, windows->second);
+      std::string linux_bytes = WithoutWorkFileTime(path, bytes, linux_run, "Linux build");
+      std::string windows_bytes = WithoutWorkFileTime(path, windows->second, windows_run, "Windows build");
+      EXPECT_TRUE(linux_bytes == windows_bytes) << path << ": " << FirstDifference(linux_bytes, windows_bytes);
     }
   }
   for (const auto& [path, bytes] : windows_files)
