@@ -28,6 +28,9 @@ wineserver=/usr/lib/wine/wineserver64
 # (or a user's own Wine setup) can change what the program finds.
 export WINEPREFIX=$root/build-windows/wine-prefix
 export WINEDEBUG=-all
+# No .NET or HTML engine: the program needs neither, and making the prefix
+# would otherwise offer to install them, in a window where there is a display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # The server must start on the real clock before any program runs under
 # faketime: a server first started under faketime keeps the frozen clock and
 # its clients hang. One left from an earlier run in this prefix is ended
