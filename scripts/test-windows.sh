@@ -1,38 +1,44 @@
 #!/usr/bin/env bash
-# Tests the Windows build under Wine, in two steps:
-#  1. the Linux test binary runs every test, with each run of the program
-#     going to build-windows/vellumix.exe under Wine at the test's faked clock;
+# Tests the Windows build under Wine (scripts/run-tests.sh runs this too):
+#  1. the Linux test binary runs every test through ctest, with each run of
+#     the program going to build-windows/vellumix.exe under Wine at the
+#     test's faked clock; this also runs the Linux build beside the Windows
+#     one on the example station, and installs and runs the package
+#     (dist/vellumix-VERSION-windows.zip) in a fresh station;
 #  2. the Windows test binary runs every other test under Wine, in-process,
 #     so that the Windows platform layer's own code is tested; the tests that
 #     run the program were logged by step 1 and are left to it.
-# Not part of .ci/run: Wine's first start and the second build take long.
+# The Linux test binary is taken from the build folder named as the first
+# argument (built there if need be; build-windows-host by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+host=${1:-build-windows-host}
 scripts/build-windows.sh
-scripts/install-deps.sh
-if [ ! -x /usr/lib/wine/wine64 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq wine64 >/dev/null
-fi
+scripts/package-windows.sh
+version=$(cat build-windows/vellumix-version.txt)
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build-windows-host -G Ninja >/dev/null
-cmake --build build-windows-host -j "$jobs" --target vellumix_tests
+[ -f "$host/CMakeCache.txt" ] || cmake -S . -B "$host" -G Ninja >/dev/null
+cmake --build "$host" -j "$jobs" --target vellumix_tests
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
+# A prefix of its own, made afresh, so that nothing left from an earlier run
+# (or a user's own Wine setup) can change what the program finds.
 export WINEPREFIX=$root/build-windows/wine-prefix
 export WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
+# No .NET or HTML engine: the program needs neither, and making the prefix
+# would otherwise offer to install them, in a window where there is a display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # The server must start on the real clock before any program runs under
 # faketime: a server first started under faketime keeps the frozen clock and
-# its clients hang. It stays for the whole run and is ended at the end; one
-# left from an earlier run of this script is ended first.
+# its clients hang. One left from an earlier run in this prefix is ended
+# first; this one stays up for the whole run and is ended on the way out.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
@@ -44,7 +50,8 @@ status=0
 echo "== Step 1: the program's runs, vellumix.exe and vellumix-check.exe under Wine"
 VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe \
   VELLUMIX_TEST_CHECK_EXE=$root/build-windows/vellumix-check.exe VELLUMIX_TEST_SPAWN_LOG=$log \
-  build-windows-host/tests/vellumix_tests --gtest_brief=1 || status=1
+  VELLUMIX_TEST_PACKAGE=$root/dist/vellumix-$version-windows.zip \
+  ctest --test-dir "$host" -j "$jobs" --output-on-failure || status=1
 
 echo "== Step 2: in-process tests, vellumix_tests.exe under Wine"
 filter="*"

@@ -146,6 +146,8 @@ int ScratchStation::RunWithArguments(const std::vector<std::string>& arguments, 
 std::string ProgramUnderTest() { return VELLUMIX_EXE; }
 std::string CheckProgramUnderTest() { return VELLUMIX_CHECK_EXE; }
 
+std::string TestRunner() { return std::string(); }
+
 int ScratchStation::Start(const ProgramRun& run) const { return Wait(Spawn(run)); }
 
 long ScratchStation::Spawn(const ProgramRun&) const {
@@ -186,6 +188,8 @@ std::string CheckProgramUnderTest() {
   return program.empty() ? std::string(VELLUMIX_CHECK_EXE) : program;
 }
 
+std::string TestRunner() { return Environment("VELLUMIX_TEST_RUNNER"); }
+
 // Paths are handed over as they stand: Wine finds /tmp/vlx.1/mail/x.msg on
 // its drive for the Linux root, and what the program writes of them stays
 // comparable.
@@ -200,7 +204,7 @@ int ScratchStation::Wait(long process) {
 
 long ScratchStation::Spawn(const ProgramRun& run) const {
   LogRunningTest();
-  std::string runner = Environment("VELLUMIX_TEST_RUNNER");
+  std::string runner = run.runner.value_or(TestRunner());
   std::vector<std::string> args;
   if (run.fake_clock) args = {"faketime", "-f", run.clock};
   if (!runner.empty()) args.push_back(runner);
@@ -239,6 +243,8 @@ long ScratchStation::Spawn(const ProgramRun& run) const {
 }
 
 #endif
+
+std::string ProgramAsBuilt() { return VELLUMIX_EXE; }
 
 std::string Message(std::string_view type, std::string_view to, std::string_view address,
                     std::string_view subject, std::string_view mid, std::string_view body) {

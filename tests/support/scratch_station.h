@@ -3,6 +3,7 @@
 #ifndef VELLUMIX_TESTS_SUPPORT_SCRATCH_STATION_H_
 #define VELLUMIX_TESTS_SUPPORT_SCRATCH_STATION_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +55,13 @@ class ScratchStation {
                        std::string_view clock = kTestClock) const;
 
   // The most general run: `program` (the program under test when empty)
-  // started from `working_folder` (the test's own when empty).
+  // started by `runner` (VELLUMIX_TEST_RUNNER when unset; none when empty)
+  // from `working_folder` (the test's own when empty).
   struct ProgramRun {
     std::vector<std::string> arguments;
     std::string clock = std::string(kTestClock);
     std::string program;
+    std::optional<std::string> runner;
     std::string working_folder;
     // Without faketime, so that the process started is the program itself
     // (a test that kills it must hit the program, not a wrapper).
@@ -78,6 +81,11 @@ class ScratchStation {
 // The program the tests run: VELLUMIX_TEST_EXE may name another build of it
 // (vellumix.exe), run by VELLUMIX_TEST_RUNNER (Wine's loader).
 std::string ProgramUnderTest();
+// The loader VELLUMIX_TEST_RUNNER names (Wine's), or "" when the program
+// under test runs by itself.
+std::string TestRunner();
+// The program as built beside the tests, whatever VELLUMIX_TEST_EXE says.
+std::string ProgramAsBuilt();
 
 // vellumix-check as built beside the program under test: VELLUMIX_TEST_CHECK_EXE
 // may name another build of it (vellumix-check.exe).
