@@ -5,6 +5,7 @@
 // only, and the next run leaves no litter.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 
 #include "driver/run.h"
@@ -70,6 +71,7 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
   ASSERT_EQ(send.size(), 1u);
   ASSERT_EQ(reference.ReadBytes("htmlib/pic.gif"), kPicture);
   ASSERT_GT(calls, 20);
+  std::cout << "a full run makes " << calls << " platform calls; the power is cut at each\n";
 
   for (int cut_at = 0; cut_at < calls; ++cut_at) {
     SCOPED_TRACE("power cut at call " + std::to_string(cut_at));
@@ -95,8 +97,7 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
     EXPECT_TRUE(log_now == log || st.ReadText("htmlib.log") == kLog) << log_now;
     // The picture is whole in one place at least, and never half in the library.
     const bool in_library = st.Exists("htmlib/pic.gif");
-    if (in_library) EXPECT_EQ(st.ReadBytes("htmlib/pic.gif"), kPicture);
-    if (!in_library) EXPECT_EQ(st.ReadBytes("7decode/pic.gif"), kPicture);
+    EXPECT_EQ(st.ReadBytes(in_library ? "htmlib/pic.gif" : "7decode/pic.gif"), kPicture);
 
     // The next run removes what this one left half made.
     st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
@@ -135,7 +136,9 @@ TEST(PowerCut, AFailedFlushKeepsTheOldFile) {
       EXPECT_TRUE(st.List("mail/receive").empty());
       EXPECT_TRUE(st.List("mail/send").empty());
     }
-    if (what == "log") EXPECT_EQ(st.ReadText("htmlib.log"), kLog);
+    if (what == "log") {
+      EXPECT_EQ(st.ReadText("htmlib.log"), kLog);
+    }
     if (what == "library") {
       EXPECT_FALSE(st.Exists("htmlib/pic.gif"));
       EXPECT_EQ(st.ReadBytes("7decode/pic.gif"), kPicture);
@@ -197,7 +200,9 @@ TEST(FollowUpOrder, NoneGoesOutWhenThePageDoesNot) {
     platform::testing::SetClock(std::nullopt);
     EXPECT_EQ(st.ReadText("mail/x.msg"), kMessage);
     EXPECT_TRUE(st.List("mail/receive").empty());
-    if (st.Exists("mail/send")) EXPECT_TRUE(st.List("mail/send").empty());
+    if (st.Exists("mail/send")) {
+      EXPECT_TRUE(st.List("mail/send").empty());
+    }
     EXPECT_TRUE(st.PendingFiles().empty());
   }
 }

@@ -8,8 +8,6 @@
 #include <iostream>
 #include <thread>
 
-#include <sys/wait.h>
-
 #include "platform/platform.h"
 #include "platform/pending_file.h"
 #include "platform/test_seams.h"
@@ -17,6 +15,7 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,7 +23,7 @@
 namespace vellumix::testing {
 namespace {
 
-bool UnderWine() {
+[[maybe_unused]] bool UnderWine() {
   const char* runner = std::getenv("VELLUMIX_TEST_RUNNER");
   return runner != nullptr && *runner != '\0';
 }
