@@ -174,7 +174,8 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
     return MoveResult::kMoved;
   }
   DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveResult::kTargetExists;
+  // A taken name is told as such whatever else failed, as on POSIX.
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || Exists(to)) return MoveResult::kTargetExists;
   return MoveResult::kFailed;
 }
 

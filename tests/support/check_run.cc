@@ -27,7 +27,10 @@ CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& argu
   run.output_file = outside.Path("output.txt");
   CheckRun result;
   result.status = st.Start(run);
-  result.output = outside.ReadBytes("output.txt");
+  // A console program on Windows ends its lines with CR LF.
+  std::string output = outside.ReadBytes("output.txt");
+  for (char c : output)
+    if (c != '\r') result.output += c;
   return result;
 }
 

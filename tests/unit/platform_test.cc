@@ -2,6 +2,7 @@
 // built for (the Windows build runs these under Wine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -34,8 +35,10 @@ std::string HiddenName(const ScratchStation& st, const std::string& name) {
   SetFileAttributesA(st.Path(name).c_str(), FILE_ATTRIBUTE_HIDDEN);
   return name;
 #else
-  st.WriteText("." + name, "x");
-  return "." + name;
+  std::size_t cut = name.rfind('/');
+  std::string hidden = cut == std::string::npos ? "." + name : name.substr(0, cut + 1) + "." + name.substr(cut + 1);
+  st.WriteText(hidden, "x");
+  return hidden;
 #endif
 }
 
@@ -81,22 +84,25 @@ TEST(Platform, PackedLastWriteTimeIsTheLocalDateInDosForm) {
   EXPECT_FALSE(platform::PackedLastWriteTime(st.Path("missing")).has_value());
 }
 
-TEST(Platform, ListFolderLeavesOutHiddenEntriesAndSortsByName) {
+TEST(Platform, ListFolderMarksHiddenEntriesAndSortsByName) {
   ScratchStation st;
   st.MakeFolder("list/sub");
   st.WriteText("list/b.txt", "x");
   st.WriteText("list/A.txt", "x");
-  HiddenName(st, "list/secret");
+  const std::string secret = platform::LastPathElement(HiddenName(st, "list/secret")).data();
   auto entries = platform::ListFolder(st.Path("LIST"));
   ASSERT_TRUE(entries.has_value());
+  // Hidden entries are listed and marked, so that a listing answers as the
+  // existence test does; walks leave them out by the mark.
   std::vector<std::string> names;
-  std::vector<bool> folders;
   for (const auto& e : *entries) {
     names.push_back(e.name);
-    folders.push_back(e.is_folder);
+    EXPECT_EQ(e.is_folder, e.name == "sub") << e.name;
+    EXPECT_EQ(e.hidden, e.name == secret) << e.name;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "sub"}));
-  EXPECT_EQ(folders, (std::vector<bool>{false, false, true}));
+  std::vector<std::string> expected = {"A.txt", "b.txt", "sub", secret};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
   auto empty = platform::ListFolder(st.Path("list/sub"));
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->empty());
