@@ -11,6 +11,7 @@
 #include <random>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ extern char** environ;
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,8 +204,31 @@ int ScratchStation::Wait(long process) {
   return WEXITSTATUS(status);
 }
 
+namespace {
+
+// The faketime wrapper names a semaphore and a shared-memory block after its
+// own process id and leaves both behind when it is killed; a later wrapper
+// that gets the same id then refuses to start. Those of processes that are
+// gone are removed, once per test process.
+void RemoveStaleFaketimeLocks() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
+    std::string name = entry.path().filename().string();
+    std::size_t cut = name.rfind('_');
+    if (name.find("faketime_") == std::string::npos || cut == std::string::npos) continue;
+    long pid = std::strtol(name.c_str() + cut + 1, nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
 long ScratchStation::Spawn(const ProgramRun& run) const {
   LogRunningTest();
+  if (run.fake_clock) RemoveStaleFaketimeLocks();
   std::string runner = run.runner.value_or(TestRunner());
   std::vector<std::string> args;
   if (run.fake_clock) args = {"faketime", "-f", run.clock};
