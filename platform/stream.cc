@@ -91,15 +91,17 @@ int InputStream::GetSlowly() {
   return c;
 }
 
-std::string_view InputStream::TakeRun(const ByteSet& stops) {
+std::string_view InputStream::TakeRun(const ByteSet& stops, std::size_t most) {
   std::size_t start = pos_;
   std::size_t end = pos_;
+  // A short piece of a long line must not scan the rest of the buffer.
+  const std::size_t len = len_ - pos_ > most ? pos_ + most : len_;
   static_assert(kCtrlZ == 0x1A, "ByteSet::stops_text stops at Ctrl-Z");
   if (mode_ == Mode::kText) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data_);
-    while (end < len_ && !stops.stops_text(bytes[end])) ++end;
+    while (end < len && !stops.stops_text(bytes[end])) ++end;
   } else {
-    while (end < len_ && !stops.contains(static_cast<unsigned char>(data_[end]))) ++end;
+    while (end < len && !stops.contains(static_cast<unsigned char>(data_[end]))) ++end;
   }
   pos_ = end;
   return std::string_view(data_ + start, end - start);
@@ -111,12 +113,7 @@ bool InputStream::ReadPiece(std::string& piece, std::size_t limit) {
   if (limit < 2) return false;
   const std::size_t most = limit - 1;
   while (piece.size() < most) {
-    std::string_view run = TakeRun(kLineEnd);
-    if (run.size() > most - piece.size()) {
-      pos_ -= run.size() - (most - piece.size());
-      run = run.substr(0, most - piece.size());
-    }
-    piece.append(run);
+    piece.append(TakeRun(kLineEnd, most - piece.size()));
     if (piece.size() == most) break;
     int c = Get();
     if (c == kEnd) break;

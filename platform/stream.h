@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ class InputStream {
   // Takes the longest run of the bytes ahead that holds none of `stops` and
   // nothing that text mode changes, as it stands in the buffer. Empty when
   // the next byte is such a byte or the buffer is used up: Get() goes on.
-  std::string_view TakeRun(const ByteSet& stops);
+  // At most `most` bytes are taken.
+  std::string_view TakeRun(const ByteSet& stops, std::size_t most = SIZE_MAX);
 
   // Back to the first byte, the end and error states cleared.
   void Rewind();
