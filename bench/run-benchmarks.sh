@@ -107,7 +107,9 @@ message_case() {
   { message_header; message_body "$size"; } | host_text "$home/pristine.msg"
   reset_message "$home"; run_station "$home"
   grep -q '<HTML>' "$home/mail/x.msg" || { echo "no page was made for $name" >&2; exit 1; }
-  prep() { reset_message "$home"; }
+  # Untimed: the copy that resets the message is put on the disk first, so
+  # that its write-back does not fall into the timed run.
+  prep() { reset_message "$home"; sync; }
   run() { run_station "$home"; }
   copy() { dd if="$home/pristine.msg" of="$scratch/copy" bs=64k conv=fsync status=none; }
   read -r p f < <(side_by_side prep run noop copy)
@@ -175,7 +177,9 @@ sevenplus_case() {
     host_text "$home/pristine.msg"
   reset_message "$home"; run_station "$home"
   ls "$home"/mail/send/* >/dev/null 2>&1 || { echo "no announcement was queued" >&2; exit 1; }
-  prep() { reset_message "$home"; }
+  # Untimed: the copy that resets the message is put on the disk first, so
+  # that its write-back does not fall into the timed run.
+  prep() { reset_message "$home"; sync; }
   run() { run_station "$home"; }
   look() { find "$home/pub" -iname zzzlast.zip; }
   read -r p f < <(side_by_side prep run noop look)
