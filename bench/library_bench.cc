@@ -91,12 +91,7 @@ class Station {
     for (const auto& entry : fs::directory_iterator(home_ / "mail/receive")) fs::remove(entry.path());
   }
 
-  vellumix::RunState NewRun() const {
-    vellumix::RunState state;
-    state.HomeDir = home_.string() + "/";
-    state.Profile.MYCALL = "N0CALL";
-    return state;
-  }
+  vellumix::Station Home() const { return vellumix::Station{home_.string() + "/"}; }
   std::string PagePath() const { return (home_ / "page.htm").string(); }
   const std::vector<vellumix::LibraryReference>& references() const { return references_; }
 
@@ -116,9 +111,10 @@ void BM_ScanPageAgainstLongLog(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     station.Reset();
-    vellumix::RunState state = station.NewRun();
+    const vellumix::Station home = station.Home();
+    const vellumix::LibraryRun run{home, "N0CALL"};
     bench.ResumeTiming();
-    vellumix::ScanLibraryReferences(state, station.PagePath());
+    vellumix::ScanLibraryReferences(run, station.PagePath(), "page.htm");
   }
   bench.counters["references"] = kReferences;
   bench.counters["log_entries"] = kLogEntries;
@@ -132,10 +128,11 @@ void BM_OneUseAtATime(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     station.Reset();
-    vellumix::RunState state = station.NewRun();
+    const vellumix::Station home = station.Home();
+    const vellumix::LibraryRun run{home, "N0CALL"};
     bench.ResumeTiming();
     for (std::size_t i = 0; i < count; ++i)
-      vellumix::UpdateLibraryLog(state, station.references()[i].name, station.references()[i].kind);
+      vellumix::UpdateLibraryLog(run, station.references()[i].name, station.references()[i].kind);
   }
   bench.counters["references"] = static_cast<double>(count);
   bench.counters["log_entries"] = kLogEntries;

@@ -38,7 +38,7 @@ std::optional<std::vector<std::string>> EncodeCheckVector(std::string& problem) 
   }
   std::optional<std::vector<std::string>> pieces;
   {
-    CurrentFolderChange work_folder(scratch);
+    platform::CurrentFolderChange work_folder(scratch);
     if (work_folder.changed()) {
       pieces = EncodeWorkFile(std::string(kCheckFile),
                               [](platform::OutputStream& out) { out.Write(kCheckText); });
@@ -63,7 +63,7 @@ std::size_t FirstWrongLine(const std::vector<std::string>& pieces) {
 
 void ReviewEncoder(Findings& findings) {
   std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
-  std::string file = path.empty() ? std::string(kEncoderLibrary) : std::string(LastPathElement(path));
+  std::string file = path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
   if (path.empty() || !platform::Exists(path)) {
     findings.Attention(file, 0,
                        "the encoder library is not beside the program (" + path +

@@ -43,32 +43,10 @@ std::string Wrap(std::string_view head, std::string_view text) {
   return out;
 }
 
-// Text from the station's files may hold control characters: they must not
-// move the console's cursor.
-std::string Printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
-}
-
 }  // namespace
 
-void Findings::Note(std::string_view file, int line, std::string_view text) {
-  findings_.push_back({Severity::kNote, Printable(file), line, Printable(text)});
-}
-
-void Findings::Attention(std::string_view file, int line, std::string_view text) {
-  findings_.push_back({Severity::kAttention, Printable(file), line, Printable(text)});
-}
-
-bool Findings::NeedAttention() const {
-  return std::any_of(findings_.begin(), findings_.end(),
-                     [](const Finding& f) { return f.severity == Severity::kAttention; });
-}
-
 std::string FormatFinding(const Finding& finding) {
-  std::string head(finding.severity == Severity::kAttention ? kAttentionMark : kNoteMark);
+  std::string head(finding.attention ? kAttentionMark : kNoteMark);
   std::string text;
   if (!finding.file.empty()) {
     text = finding.file;
@@ -84,7 +62,7 @@ std::string FormatReport(const Findings& findings) {
   int attention = 0;
   for (const Finding& f : findings.all()) {
     out += FormatFinding(f);
-    if (f.severity == Severity::kAttention) ++attention;
+    if (f.attention) ++attention;
   }
   if (attention == 0) {
     out += "Nothing needs attention.\n";

@@ -7,27 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "run/outcome.h"
+
 namespace vellumix::check {
 
-enum class Severity { kNote, kAttention };
-
-struct Finding {
-  Severity severity = Severity::kNote;
-  std::string file;  // as the operator names it, under the home folder
-  int line = 0;      // 0 where there is none
-  std::string text;
-};
-
-class Findings {
- public:
-  void Note(std::string_view file, int line, std::string_view text);
-  void Attention(std::string_view file, int line, std::string_view text);
-  bool NeedAttention() const;
-  const std::vector<Finding>& all() const { return findings_; }
-
- private:
-  std::vector<Finding> findings_;
-};
+// A finding is an explanation: the run records its decisions in the same
+// form, so what a forecast of a run decided is printed as it stands.
+using Finding = Explanation;
+using Findings = Explanations;
 
 // The console is 80 columns wide: a line holds at most 79 characters.
 constexpr std::size_t kConsoleWidth = 79;

@@ -4,21 +4,6 @@
 
 namespace vellumix::check {
 
-RunState StateForHome(std::string_view home) {
-  RunState state;
-  state.HomeDir = std::string(home);
-  if (!state.HomeDir.empty() && !IsPathSeparator(state.HomeDir.back())) state.HomeDir += '\\';
-  return state;
-}
-
-std::string ShownPath(const RunState& state, std::string_view path) {
-  if (path.starts_with(state.HomeDir)) path.remove_prefix(state.HomeDir.size());
-  std::string shown(path);
-  for (char& c : shown)
-    if (c == '/') c = '\\';
-  return shown;
-}
-
 std::vector<NumberedPiece> ReadNumberedPieces(platform::InputStream& in, std::size_t limit) {
   std::vector<NumberedPiece> pieces;
   std::string text;
@@ -33,13 +18,13 @@ std::vector<NumberedPiece> ReadNumberedPieces(platform::InputStream& in, std::si
 }
 
 void ReviewStation(std::string_view home, Findings& findings) {
-  RunState state = StateForHome(home);
-  SettingsReview settings = ReviewSettings(state, findings);
-  ReviewTemplates(state, settings, findings);
-  ReviewProfile(state, findings);
-  ReviewLibraryLogs(state, findings);
-  ReviewPublicDir(state, findings);
-  ReviewFolders(state, findings);
+  const Station station = StationAt(home);
+  SettingsReview settings = ReviewSettings(station, findings);
+  ReviewTemplates(station, settings, findings);
+  ReviewProfile(station, findings);
+  ReviewLibraryLogs(station, findings);
+  ReviewPublicDir(station, findings);
+  ReviewFolders(station, findings);
   ReviewEncoder(findings);
 }
 

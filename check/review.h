@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "check/findings.h"
-#include "run/run_state.h"
+#include "platform/stream.h"
+#include "run/station_layout.h"
 
 namespace vellumix::check {
-
-// A RunState for the station at `home`, as a run on a message in its mail
-// folder would have it.
-RunState StateForHome(std::string_view home);
-
-// The path as the operator reads it: under the home folder, in the host's
-// form ("SERVERS\SEND\VELLUMIX.INI").
-std::string ShownPath(const RunState& state, std::string_view path);
 
 // Pieces of a text file with the line each starts on, counted as the
 // operator counts lines (a piece past 79 characters goes on the same line).
@@ -33,13 +26,16 @@ std::vector<NumberedPiece> ReadNumberedPieces(platform::InputStream& in, std::si
 // The templates the settings name, for the template review.
 struct SettingsReview {
   std::vector<std::string> named_templates;  // full paths that exist
+  // The template [SETUP] names for every message, where it exists: the
+  // blank templates then serve no message.
+  std::string setup_template;
 };
-SettingsReview ReviewSettings(const RunState& state, Findings& findings);
-void ReviewTemplates(const RunState& state, const SettingsReview& settings, Findings& findings);
-void ReviewProfile(const RunState& state, Findings& findings);
-void ReviewLibraryLogs(const RunState& state, Findings& findings);
-void ReviewPublicDir(const RunState& state, Findings& findings);
-void ReviewFolders(const RunState& state, Findings& findings);
+SettingsReview ReviewSettings(const Station& station, Findings& findings);
+void ReviewTemplates(const Station& station, const SettingsReview& settings, Findings& findings);
+void ReviewProfile(const Station& station, Findings& findings);
+void ReviewLibraryLogs(const Station& station, Findings& findings);
+void ReviewPublicDir(const Station& station, Findings& findings);
+void ReviewFolders(const Station& station, Findings& findings);
 // Loads the encoder library beside the program and has it encode the check
 // vector in a scratch folder outside the station.
 void ReviewEncoder(Findings& findings);
@@ -47,8 +43,10 @@ void ReviewEncoder(Findings& findings);
 // Everything above, in that order.
 void ReviewStation(std::string_view home, Findings& findings);
 
-// What a run would do with `message`; the page it would make is put in
-// `page` (as its bytes on the disk) when it would make one.
+// What a run would do with `message`: the run itself, as a forecast that
+// writes nothing, and its own record of what it decided and why it ended.
+// The page it would make is put in `page` (as its bytes on the disk) when
+// it would make one.
 void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page);
 
 }  // namespace vellumix::check

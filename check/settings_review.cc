@@ -1,6 +1,7 @@
 // The settings file explained line by line, as ClassifySettingsLine reads it.
 #include "check/review.h"
-#include "driver/settings.h"
+#include "run/host_text.h"
+#include "run/settings_file.h"
 #include "platform/platform.h"
 
 namespace vellumix::check {
@@ -13,11 +14,12 @@ bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 struct SettingsWalk {
-  const RunState& state;
+  const Station& station;
   Findings& findings;
   SettingsReview& review;
   std::string file;
   bool in_section = false;
+  std::string section = {};  // the name of the section the walk is in
   bool setup_seen = false;
   std::string first_addressee = {};  // a section above [SETUP], with its line
   int first_addressee_line = 0;
@@ -35,6 +37,7 @@ void ReviewSection(SettingsWalk& walk, const SettingsLine& line, int number) {
   FlushValues(walk);
   walk.in_section = true;
   std::string name(line.section);
+  walk.section = name;
   walk.section_line = number;
   if (!walk.order.empty()) walk.order += ", ";
   walk.order += "[" + name + "] line " + std::to_string(number);
@@ -73,15 +76,16 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
                               Quoted(line.key) + " is no key Vellumix knows: the line is passed over");
       return;
     case SettingsKeyKind::kTemplate: {
-      std::string path = NamedTemplatePath(walk.state, line.value);
+      std::string path = NamedTemplatePath(walk.station, line.value);
       if (!platform::Exists(path)) {
         walk.findings.Attention(walk.file, number,
-                                setting + ": " + ShownPath(walk.state, path) +
+                                setting + ": " + ShownPath(walk.station, path) +
                                     " does not exist, so the messages this section converts go out "
                                     "unconverted");
         return;
       }
       walk.review.named_templates.push_back(path);
+      if (walk.section == kSetup) walk.review.setup_template = path;
       return;
     }
     case SettingsKeyKind::kYesNo: {
@@ -107,10 +111,10 @@ void ReviewComment(SettingsWalk& walk, std::string_view piece, int number) {
 
 }  // namespace
 
-SettingsReview ReviewSettings(const RunState& state, Findings& findings) {
+SettingsReview ReviewSettings(const Station& station, Findings& findings) {
   SettingsReview review;
-  std::string path = SettingsPath(state);
-  SettingsWalk walk{state, findings, review, ShownPath(state, path)};
+  std::string path = SettingsPath(station);
+  SettingsWalk walk{station, findings, review, ShownPath(station, path)};
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     findings.Note(walk.file, 0,

@@ -4,7 +4,8 @@
 #include "library/library_log.h"
 #include "platform/platform.h"
 #include "run/station_profile.h"
-#include "sevenplus/file_lookup.h"
+#include "run/host_text.h"
+#include "run/packet_ini.h"
 
 namespace vellumix::check {
 namespace {
@@ -24,8 +25,8 @@ void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, in
     return;
   }
   std::string key = LineText(split->key);
-  if (ReadProfileSetting(UpperAscii(piece))) {
-    findings.Attention(file, line, text + " sets nothing: keys are matched in capitals (" + UpperAscii(key) + ")");
+  if (ReadProfileSetting(platform::UpperAscii(piece))) {
+    findings.Attention(file, line, text + " sets nothing: keys are matched in capitals (" + platform::UpperAscii(key) + ")");
   } else if (!key.starts_with('$') && ReadProfileSetting("$" + std::string(piece))) {
     findings.Attention(file, line, text + " sets nothing: the key needs its $ ($" + key + ")");
   } else {
@@ -33,9 +34,9 @@ void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, in
   }
 }
 
-void ReviewLibraryLog(const RunState& state, LibraryKind kind, Findings& findings) {
-  std::string path = LibraryLogPath(state, kind);
-  std::string file = ShownPath(state, path);
+void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findings) {
+  std::string path = LibraryLogPath(station, kind);
+  std::string file = ShownPath(station, path);
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     if (platform::Exists(path)) {
@@ -61,11 +62,11 @@ void ReviewLibraryLog(const RunState& state, LibraryKind kind, Findings& finding
       findings.Attention(file, piece.line,
                          LineText(piece.text) + " is malformed: its fifth word is no count (name, day, month, "
                                                 "year, count); the next use counts it from 1");
-    std::string library_file = LibraryPath(state, kind, entry->name);
+    std::string library_file = LibraryPath(station, kind, entry->name);
     if (!folders.Has(library_file)) {
       ++gone;
       findings.Note(file, piece.line,
-                    ShownPath(state, library_file) + " is gone from the library: the entry is dropped at "
+                    ShownPath(station, library_file) + " is gone from the library: the entry is dropped at "
                                                      "the next use");
     }
   }
@@ -77,9 +78,9 @@ void ReviewLibraryLog(const RunState& state, LibraryKind kind, Findings& finding
 
 }  // namespace
 
-void ReviewProfile(const RunState& state, Findings& findings) {
-  std::string path = HomePath(state, "PERSONAL.TXT");
-  std::string file = ShownPath(state, path);
+void ReviewProfile(const Station& station, Findings& findings) {
+  std::string path = ProfilePath(station);
+  std::string file = ShownPath(station, path);
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     findings.Attention(file, 0, "missing or unreadable: the run stops before the page, no message is converted");
@@ -104,28 +105,26 @@ void ReviewProfile(const RunState& state, Findings& findings) {
   if (!call_sign) findings.Attention(file, 0, "no $MYCALL: pages and reports carry no call sign");
 }
 
-void ReviewLibraryLogs(const RunState& state, Findings& findings) {
-  ReviewLibraryLog(state, LibraryKind::kHtmlib, findings);
-  ReviewLibraryLog(state, LibraryKind::kHtmlmid, findings);
+void ReviewLibraryLogs(const Station& station, Findings& findings) {
+  ReviewLibraryLog(station, LibraryKind::kHtmlib, findings);
+  ReviewLibraryLog(station, LibraryKind::kHtmlmid, findings);
 }
 
-void ReviewPublicDir(const RunState& state, Findings& findings) {
-  std::string file = ShownPath(state, HomePath(state, "packet.ini"));
-  FileSearch search;
-  try {
-    ReadPublicDir(state, search);
-  } catch (const RunEnds&) {
+void ReviewPublicDir(const Station& station, Findings& findings) {
+  std::string file = ShownPath(station, PacketIniPath(station));
+  std::optional<std::string> public_dir = ReadPublicDir(station);
+  if (!public_dir) {
     findings.Attention(file, 0, "missing or unreadable: no 7plus file is announced");
     return;
   }
-  if (search.PublicDir.empty()) {
+  if (public_dir->empty()) {
     findings.Note(file, 0,
                   "no PUB_DIR line: 7plus files are looked for in HTMLIB, HTMLMID and the folder the host "
                   "starts Vellumix in");
     return;
   }
-  std::string folder = search.PublicDir.substr(0, search.PublicDir.size() - 1);
-  bool relative = !folder.empty() && !IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
+  std::string folder = public_dir->substr(0, public_dir->size() - 1);
+  bool relative = !folder.empty() && !platform::IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
   std::string where = relative ? " (relative: from the folder the host starts Vellumix in)" : "";
   if (!platform::IsFolder(folder)) {
     findings.Attention(file, 0,
@@ -135,20 +134,21 @@ void ReviewPublicDir(const RunState& state, Findings& findings) {
   findings.Note(file, 0, "PUB_DIR=" + folder + " is the public folder tree" + where);
 }
 
-void ReviewFolders(const RunState& state, Findings& findings) {
+void ReviewFolders(const Station& station, Findings& findings) {
   struct NeededFolder {
-    std::string_view path;
+    std::string path;
     std::string_view without;
   };
-  static constexpr NeededFolder kFolders[] = {
-      {"TEMP", "no 7plus file is announced"},
-      {"mail\\send", "no plain-text copy or announcement is queued, and with ASCII=YES a bulletin goes out "
-                     "unconverted"},
-      {"mail\\receive", "with SYSTEM=YES or COPY=YES messages go out unconverted"},
+  const NeededFolder folders[] = {
+      {WorkFolder(station), "no 7plus file is announced"},
+      {MailFolderPath(station, MailFolder::kSend),
+       "no plain-text copy or announcement is queued, and with ASCII=YES a bulletin goes out unconverted"},
+      {MailFolderPath(station, MailFolder::kReceive), "with SYSTEM=YES or COPY=YES messages go out unconverted"},
   };
-  for (const NeededFolder& folder : kFolders) {
-    std::string shown = std::string(folder.path) + "\\";
-    if (platform::IsFolder(HomePath(state, folder.path))) {
+  for (const NeededFolder& folder : folders) {
+    std::string shown = ShownPath(station, folder.path);
+    if (!shown.empty() && !platform::IsPathSeparator(shown.back())) shown += '\\';
+    if (platform::IsFolder(folder.path)) {
       findings.Note(shown, 0, "present");
     } else {
       findings.Attention(shown, 0, "missing: " + std::string(folder.without));

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "check/review.h"
-#include "driver/page_assembly.h"
 #include "page/template_copy.h"
 #include "platform/platform.h"
 
@@ -22,7 +21,7 @@ struct NamedSpot {
 
 // The fragments of a station, each read once.
 struct FragmentGraph {
-  const RunState& state;
+  const Station& station;
   std::map<std::string, std::vector<NamedSpot>> fragment_names;  // by fragment name
   std::map<std::string, int> depth;                                // levels it opens, capped
   std::set<std::string> open;                                      // on the current walk
@@ -46,7 +45,7 @@ int FragmentDepth(FragmentGraph& graph, const std::string& name) {
   if (auto known = graph.depth.find(name); known != graph.depth.end()) return known->second;
   if (graph.open.contains(name)) return kBeyondLimit;
   bool found = false;
-  std::vector<NamedSpot> names = NamesIn(FragmentPath(graph.state, name), &found);
+  std::vector<NamedSpot> names = NamesIn(FragmentPath(graph.station, name), &found);
   if (!found) return 0;
   graph.fragment_names[name] = names;
   graph.open.insert(name);
@@ -95,7 +94,7 @@ void ReviewNames(FragmentGraph& graph, const std::string& shown, const std::vect
     if (d == 0 && reported.insert(spot.name).second)
       findings.Attention(shown, spot.line,
                          "$" + spot.name + " names no fragment (" +
-                             ShownPath(graph.state, FragmentPath(graph.state, spot.name)) +
+                             ShownPath(graph.station, FragmentPath(graph.station, spot.name)) +
                              " does not exist): it expands to nothing");
     if (d > deepest) {
       deepest = d;
@@ -109,13 +108,13 @@ void ReviewNames(FragmentGraph& graph, const std::string& shown, const std::vect
 }
 
 // Every template of the folder (*.htm) and those the settings name.
-std::vector<std::string> TemplatePaths(const RunState& state, const SettingsReview& settings) {
+std::vector<std::string> TemplatePaths(const Station& station, const SettingsReview& settings) {
   std::vector<std::string> paths;
   std::set<std::string> seen;
-  std::string folder = HomePath(state, "template\\");
+  std::string folder = TemplateFolder(station);
   if (auto entries = platform::ListFolder(folder)) {
     for (const platform::FolderEntry& entry : *entries) {
-      if (entry.is_folder || !LowerAscii(entry.name).ends_with(".htm")) continue;
+      if (entry.is_folder || !platform::LowerAscii(entry.name).ends_with(".htm")) continue;
       paths.push_back(folder + entry.name);
       seen.insert(platform::FoldedPath(paths.back()));
     }
@@ -125,14 +124,20 @@ std::vector<std::string> TemplatePaths(const RunState& state, const SettingsRevi
   return paths;
 }
 
-void ReviewBlankTemplates(const RunState& state, Findings& findings) {
+void ReviewBlankTemplates(const Station& station, const SettingsReview& settings, Findings& findings) {
   std::string present;
   int count = 0;
   for (int number = 0; number < kBlankTemplates; ++number) {
-    std::string path = BlankTemplatePath(state, number);
+    std::string path = BlankTemplatePath(station, number);
     if (!platform::Exists(path)) continue;
     ++count;
-    present += (present.empty() ? "" : ", ") + std::string(LastPathElement(path));
+    present += (present.empty() ? "" : ", ") + std::string(platform::LastPathElement(path));
+  }
+  if (count == 0 && !settings.setup_template.empty()) {
+    findings.Note("template\\", 0,
+                  "none of the 60 blank templates blank00.htm to blank59.htm exists, and none is needed: [SETUP] "
+                  "names " + ShownPath(station, settings.setup_template) + " for every message");
+    return;
   }
   if (count == 0) {
     findings.Attention("template\\", 0,
@@ -146,21 +151,21 @@ void ReviewBlankTemplates(const RunState& state, Findings& findings) {
 
 }  // namespace
 
-void ReviewTemplates(const RunState& state, const SettingsReview& settings, Findings& findings) {
-  if (!platform::IsFolder(HomePath(state, "template"))) {
+void ReviewTemplates(const Station& station, const SettingsReview& settings, Findings& findings) {
+  if (!platform::IsFolder(TemplateFolder(station))) {
     findings.Attention("template\\", 0, "the template folder is missing: no message is converted");
     return;
   }
-  ReviewBlankTemplates(state, findings);
-  FragmentGraph graph{state, {}, {}, {}, {}};
-  for (const std::string& path : TemplatePaths(state, settings)) {
+  ReviewBlankTemplates(station, settings, findings);
+  FragmentGraph graph{station, {}, {}, {}, {}};
+  for (const std::string& path : TemplatePaths(station, settings)) {
     bool found = false;
     std::vector<NamedSpot> names = NamesIn(path, &found);
-    if (found) ReviewNames(graph, ShownPath(state, path), names, true, findings);
+    if (found) ReviewNames(graph, ShownPath(station, path), names, true, findings);
   }
   // Each fragment's own names, once.
   for (const auto& [name, names] : std::map(graph.fragment_names))
-    ReviewNames(graph, ShownPath(state, FragmentPath(state, name)), names, false, findings);
+    ReviewNames(graph, ShownPath(station, FragmentPath(station, name)), names, false, findings);
 }
 
 }  // namespace vellumix::check

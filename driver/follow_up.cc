@@ -1,5 +1,8 @@
 #include "driver/follow_up.h"
 
+#include "platform/platform.h"
+#include "run/host_text.h"
+
 namespace vellumix {
 namespace {
 
@@ -20,68 +23,109 @@ std::string ResentSubject(std::string_view line) {
   return subject;
 }
 
-PendingMail Prepare(const RunState& state, MailFolder folder, const MailText& write) {
-  std::optional<PendingMail> mail = PrepareMailFile(state, folder, write);
-  if (!mail) EndRun();
-  return std::move(*mail);
+// One follow-up written whole for `folder`, or in a forecast only told.
+std::optional<PendingMail> Prepare(const RunState& state, MailFolder folder, std::string_view what,
+                                   const MailText& write) {
+  const std::string folder_path = MailFolderPath(state.station, folder);
+  const std::string shown = ShownPath(state.station, folder_path);
+  // A file that could never be posted must not let the page go out.
+  if (!platform::IsFolder(folder_path))
+    EndRun(Outcome::kFollowUpNotWritten, shown,
+           "missing, so " + std::string(what) + " cannot be written: the message goes out unconverted");
+  if (state.forecast) {
+    std::string text;
+    platform::OutputStream out = platform::OutputStream::IntoText(text);
+    write(out);
+    Explain(state.explain, shown, 0, "receives " + std::string(what));
+    return std::nullopt;
+  }
+  std::optional<PendingMail> mail = PrepareMailFile(state.station, folder, write);
+  if (!mail)
+    EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
+           std::string(what) + " cannot be written whole: the message goes out unconverted");
+  Explain(state.explain, shown, 0, "receives " + std::string(what));
+  return mail;
+}
+
+platform::InputStream OpenPage(const RunState& state, const AssembledPage& page) {
+  if (state.forecast) return platform::InputStream::FromText(page.text);
+  return platform::InputStream::Open(page.file.path());
+}
+
+std::optional<PendingMail> WriteSystemReport(const RunState& state, const AssembledPage& page) {
+  return Prepare(state, MailFolder::kReceive, "a \"Vellumix Report\" naming the addressee and template (SYSTEM)",
+                 [&](platform::OutputStream& out) {
+                   WriteReportHead(out, state.inputs.Profile.MYCALL, "SYSTEM", "Vellumix Report");
+                   out.Write("A message addressed to " + state.message.Header.TO + " has been processed.\n");
+                   out.Write("The template used was " + page.TemplateName + "\n");
+                 });
+}
+
+std::optional<PendingMail> WritePageCopy(const RunState& state, const AssembledPage& page) {
+  const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
+  platform::InputStream in = OpenPage(state, page);
+  if (!in.is_open())
+    EndRun(Outcome::kFollowUpNotWritten, shown_page, "the page cannot be read back for its copy (COPY)");
+  return Prepare(state, MailFolder::kReceive, "a copy of the page (COPY)", [&](platform::OutputStream& out) {
+    WriteReportHead(out, state.inputs.Profile.MYCALL, "SYSTEM", "Vellumix to " + state.message.Header.TO);
+    out.Put('\n');
+    std::string piece;
+    for (int i = 0; i < kPageHeaderLines; ++i) in.ReadPiece(piece, kPieceLimit);
+    CopyRest(in, out);
+    if (in.Failed())
+      EndRun(Outcome::kFollowUpNotWritten, shown_page, "the page cannot be read back for its copy (COPY)");
+  });
+}
+
+// Nothing for a message that is no bulletin.
+std::optional<PendingMail> ResendAsText(const RunState& state) {
+  const std::string message_file = ShownPath(state.station, state.message.MessagePath);
+  platform::InputStream message = platform::InputStream::Open(state.message.MessagePath);
+  if (!message.is_open())
+    EndRun(Outcome::kMessageUnreadable, message_file, "cannot be read again for its plain-text copy (ASCII)");
+  std::string type_line;
+  message.ReadPiece(type_line, kPieceLimit);
+  if (type_line.empty() || type_line.front() != 'B') {
+    Explain(state.explain, message_file, 0, "ASCII=YES, but no bulletin: no plain-text copy");
+    return std::nullopt;
+  }
+  return Prepare(state, MailFolder::kSend, "the bulletin again as plain text, marked ^.txt (ASCII)",
+                 [&](platform::OutputStream& out) {
+                   message.Rewind();
+                   std::string piece;
+                   for (int line = 0; line < 3; ++line) {
+                     message.ReadPiece(piece, kPieceLimit);
+                     out.Write(piece);
+                   }
+                   message.ReadPiece(piece, kPieceLimit);
+                   out.Write(ResentSubject(piece));
+                   CopyRest(message, out);
+                   if (message.Failed())
+                     EndRun(Outcome::kMessageUnreadable, message_file,
+                            "cannot be read again for its plain-text copy (ASCII)");
+                 });
 }
 
 }  // namespace
 
-PendingMail WriteSystemReport(RunState& state) {
-  return Prepare(state, MailFolder::kReceive, [&](platform::OutputStream& out) {
-    WriteReportHead(out, state.Profile.MYCALL, "SYSTEM", "Vellumix Report");
-    out.Write("A message addressed to " + state.Header.TO + " has been processed.\n");
-    out.Write("The template used was " + state.TemplateName + "\n");
-  });
-}
-
-PendingMail WritePageCopy(RunState& state) {
-  platform::InputStream page = platform::InputStream::Open(state.Page.path());
-  if (!page.is_open()) EndRun();
-  return Prepare(state, MailFolder::kReceive, [&](platform::OutputStream& out) {
-    WriteReportHead(out, state.Profile.MYCALL, "SYSTEM", "Vellumix to " + state.Header.TO);
-    out.Put('\n');
-    std::string piece;
-    for (int i = 0; i < kPageHeaderLines; ++i) page.ReadPiece(piece, kPieceLimit);
-    CopyRest(page, out);
-    if (page.Failed()) EndRun();
-  });
-}
-
-std::optional<PendingMail> ResendAsText(RunState& state) {
-  platform::InputStream message = platform::InputStream::Open(state.MessagePath);
-  if (!message.is_open()) EndRun();
-  std::string type_line;
-  message.ReadPiece(type_line, kPieceLimit);
-  if (type_line.empty() || type_line.front() != 'B') return std::nullopt;
-  return Prepare(state, MailFolder::kSend, [&](platform::OutputStream& out) {
-    message.Rewind();
-    std::string piece;
-    for (int line = 0; line < 3; ++line) {
-      message.ReadPiece(piece, kPieceLimit);
-      out.Write(piece);
-    }
-    message.ReadPiece(piece, kPieceLimit);
-    out.Write(ResentSubject(piece));
-    CopyRest(message, out);
-    if (message.Failed()) EndRun();
-  });
-}
-
-std::vector<PendingMail> PrepareFollowUpMessages(RunState& state) {
+std::vector<PendingMail> PrepareFollowUpMessages(RunState& state, const AssembledPage& page) {
+  const ConverterSettings& s = state.inputs.Settings;
   std::vector<PendingMail> follow_ups;
-  if (state.Settings.SYSTEM) follow_ups.push_back(WriteSystemReport(state));
-  if (state.Settings.COPY) follow_ups.push_back(WritePageCopy(state));
-  if (state.Settings.ASCII) {
-    if (std::optional<PendingMail> resend = ResendAsText(state)) follow_ups.push_back(std::move(*resend));
-  }
+  auto keep = [&](std::optional<PendingMail> mail) {
+    if (mail) follow_ups.push_back(std::move(*mail));
+  };
+  if (s.SYSTEM) keep(WriteSystemReport(state, page));
+  if (s.COPY) keep(WritePageCopy(state, page));
+  if (s.ASCII) keep(ResendAsText(state));
+  if (!s.SYSTEM && !s.COPY && !s.ASCII)
+    Explain(state.explain, ShownPath(state.station, state.message.MessagePath), 0, "no follow-up messages");
   return follow_ups;
 }
 
-void PostFollowUpMessages(RunState& state, std::vector<PendingMail>& follow_ups) {
-  state.NameClock = NameClockAt(state.ClockReading);
-  for (PendingMail& mail : follow_ups) PostMailFile(state, state.NameClock, mail);
+void PostFollowUpMessages(const RunState& state, std::vector<PendingMail>& follow_ups) {
+  // The names count on from the run's one clock reading.
+  std::int32_t name_clock = NameClockAt(state.inputs.ClockReading);
+  for (PendingMail& mail : follow_ups) PostMailFile(state.station, name_clock, mail);
 }
 
 }  // namespace vellumix

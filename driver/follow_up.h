@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "driver/page_assembly.h"
 #include "run/mail_files.h"
 #include "run/run_state.h"
 
@@ -13,17 +14,12 @@ namespace vellumix {
 
 // Writes the follow-ups the settings ask for, in this order, each whole but
 // not yet in its folder. The run ends, nothing posted, when one cannot be
-// written.
-std::vector<PendingMail> PrepareFollowUpMessages(RunState& state);
+// written. A forecast tells of each and keeps none.
+std::vector<PendingMail> PrepareFollowUpMessages(RunState& state, const AssembledPage& page);
 
 // Puts them in their folders, their names counted on from the run's clock
 // reading; one that cannot be posted is passed over.
-void PostFollowUpMessages(RunState& state, std::vector<PendingMail>& follow_ups);
-
-PendingMail WriteSystemReport(RunState& state);
-PendingMail WritePageCopy(RunState& state);
-// Nothing for a message that is no bulletin.
-std::optional<PendingMail> ResendAsText(RunState& state);
+void PostFollowUpMessages(const RunState& state, std::vector<PendingMail>& follow_ups);
 
 }  // namespace vellumix
 

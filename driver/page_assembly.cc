@@ -1,81 +1,115 @@
 #include "driver/page_assembly.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "page/template_copy.h"
+#include "platform/host_names.h"
 #include "platform/platform.h"
+#include "run/host_text.h"
 
 namespace vellumix {
 namespace {
 
-constexpr std::size_t kTemplateNameLimit = 14;
-
-// From the template for the next second upward, each of the sixty once.
-void ChooseBlankTemplate(RunState& state) {
-  int second = static_cast<int>(BreakDownClock(state.ClockReading).second);
-  for (int tried = 0; tried < kBlankTemplates; ++tried) {
-    second = (second + 1) % kBlankTemplates;
-    state.Settings.TemplatePath = BlankTemplatePath(state, second);
-    if (platform::Exists(state.Settings.TemplatePath)) return;
-  }
-  EndRun();
-}
-
-void WriteHeaderLines(RunState& state) {
-  MessageHeader& h = state.Header;
-  platform::OutputStream& page = *state.PageFile;
+// The lines a message file opens with. The page keeps the type as read and
+// carries the identifier reversed, so that it goes out as a new message.
+void WriteHeaderLines(platform::OutputStream& page, const MessageHeader& h, bool trigger) {
   for (const std::string* field : {&h.TYPE, &h.TO, &h.ADDRESS}) {
     page.Write(*field);
     page.Put('\n');
   }
   page.Write(h.SUBJECT);
-  page.Write(state.Settings.TRIGGER ? " ^.htm\n" : "\n");
-  std::reverse(h.MID.begin(), h.MID.end());
-  page.Write(h.MID);
+  page.Write(trigger ? " ^.htm\n" : "\n");
+  page.Write(ReversedMid(h));
   page.Put('\n');
-  h.TYPE = (!h.TYPE.empty() && h.TYPE.front() == 'B') ? "Bulletin" : "Personal";
+}
+
+std::string ChooseTemplate(RunState& state) {
+  const ConverterSettings& settings = state.inputs.Settings;
+  const std::string shown_folder = ShownPath(state.station, TemplateFolder(state.station));
+  if (settings.TemplateChosen) {
+    Explain(state.explain, ShownPath(state.station, settings.TemplatePath), 0, "the template, as TEMPLATE names it");
+    return settings.TemplatePath;
+  }
+  const int second = BreakDownClock(state.inputs.ClockReading).second;
+  std::optional<std::string> blank = FindBlankTemplate(state.station, second);
+  if (!blank)
+    EndRun(Outcome::kNoTemplate, shown_folder, "no blank template exists: the message goes out unconverted");
+  Explain(state.explain, ShownPath(state.station, *blank), 0,
+          "the template: the first blank one from the next second of the clock (" + state.inputs.Stamp.SS + ")");
+  return *blank;
 }
 
 }  // namespace
 
-std::string BlankTemplatePath(const RunState& state, int number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "template\\blank%02d.htm", number);
-  return HomePath(state, name);
+std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
+  for (int tried = 0; tried < kBlankTemplates; ++tried) {
+    second = (second + 1) % kBlankTemplates;
+    std::string path = BlankTemplatePath(station, second);
+    if (platform::Exists(path)) return path;
+  }
+  return std::nullopt;
 }
 
-platform::InputStream OpenTemplate(RunState& state) {
-  if (!state.Settings.TemplateChosen) ChooseBlankTemplate(state);
-  platform::InputStream template_stream = platform::InputStream::Open(state.Settings.TemplatePath);
-  if (!template_stream.is_open()) EndRun();
-  state.TemplateName = std::string(LastPathElement(state.Settings.TemplatePath).substr(0, kTemplateNameLimit));
+platform::InputStream OpenTemplate(RunState& state, std::string& path) {
+  path = ChooseTemplate(state);
+  platform::InputStream template_stream = platform::InputStream::Open(path);
+  if (!template_stream.is_open())
+    EndRun(Outcome::kNoTemplate, ShownPath(state.station, path),
+           "the template cannot be opened: the message goes out unconverted");
   return template_stream;
 }
 
-void WritePageText(RunState& state, platform::InputStream& template_stream, platform::OutputStream& out) {
-  state.PageFile = &out;
-  WriteHeaderLines(state);
-  CopyTemplateText(state, template_stream);
-  if (state.MessageStream.Failed() || template_stream.Failed()) state.PageFailed = true;
-  state.MessageStream.Close();
+bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
+                   const std::string& template_name, platform::InputStream& template_stream,
+                   platform::OutputStream& out) {
+  const ConverterSettings& settings = inputs.Settings;
+  WriteHeaderLines(out, message.Header, settings.TRIGGER);
+  PageValues values{inputs.Profile, inputs.Stamp, message.Header, template_name};
+  PageWriter page{station, values, message.MessageStream, out, settings.NEWLINE, settings.PARAGRAPH};
+  CopyTemplateText(page, template_stream);
+  const bool whole = !page.failed && !message.MessageStream.Failed() && !template_stream.Failed();
+  message.MessageStream.Close();
   template_stream.Close();
-  state.PageFile = nullptr;
+  return whole;
 }
 
-void AssemblePage(RunState& state) {
-  platform::InputStream template_stream = OpenTemplate(state);
-  // Each run writes its page under a name of its own.
-  state.Page = platform::PendingFile::CreateIn(HomePath(state, "mail\\"));
-  if (!state.Page.is_open()) EndRun();
-  WritePageText(state, template_stream, state.Page.out());
-  // A page that is not whole on the disk never replaces the message; it
-  // removes itself as the run ends.
-  if (!state.Page.Finish() || state.PageFailed) EndRun();
+AssembledPage AssemblePage(RunState& state) {
+  std::string template_path;
+  platform::InputStream template_stream = OpenTemplate(state, template_path);
+  AssembledPage page;
+  page.TemplateName = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
+  const std::string message_file = ShownPath(state.station, state.message.MessagePath);
+  bool whole = false;
+  if (state.forecast) {
+    platform::OutputStream out = platform::OutputStream::IntoText(page.text);
+    whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream, out);
+    whole = out.Close() && whole;
+  } else {
+    // Each run writes its page under a name of its own.
+    page.file = platform::PendingFile::CreateIn(MailWaitingFolder(state.station));
+    if (!page.file.is_open())
+      EndRun(Outcome::kPageNotWhole, ShownPath(state.station, MailWaitingFolder(state.station)),
+             "the page cannot be created here: the message goes out unconverted");
+    whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
+                          page.file.out());
+    // A page that is not whole on the disk never replaces the message; it
+    // removes itself as the run ends.
+    whole = page.file.Finish() && whole;
+  }
+  if (!whole)
+    EndRun(Outcome::kPageNotWhole, message_file, "the page could not be made whole: the message goes out unconverted");
+  return page;
 }
 
-void ReplaceMessage(RunState& state) {
-  if (!state.Page.CommitReplacing(state.MessagePath)) EndRun();
+void ReplaceMessage(RunState& state, AssembledPage& page) {
+  const std::string message_file = ShownPath(state.station, state.message.MessagePath);
+  if (state.forecast) {
+    state.forecast_page = std::move(page.text);
+  } else if (!page.file.CommitReplacing(state.message.MessagePath)) {
+    EndRun(Outcome::kPageNotWhole, message_file,
+           "the page could not be put in place of the message: the message goes out unconverted");
+  }
+  Explain(state.explain, message_file, 0,
+          "the page replaces the message; its subject: \"" + state.message.Header.SUBJECT +
+              (state.inputs.Settings.TRIGGER ? " ^.htm" : "") + "\"");
 }
 
 }  // namespace vellumix

@@ -3,35 +3,50 @@
 #ifndef VELLUMIX_DRIVER_PAGE_ASSEMBLY_H_
 #define VELLUMIX_DRIVER_PAGE_ASSEMBLY_H_
 
+#include <optional>
 #include <string>
 
+#include "platform/pending_file.h"
+#include "platform/stream.h"
 #include "run/run_state.h"
 
 namespace vellumix {
 
-// Chooses the template and writes the page under a temporary name in mail\,
-// flushed to the disk; closes the message and the template. The run ends,
-// the message untouched, when a file cannot be opened or the page could not
-// be written whole.
-void AssemblePage(RunState& state);
+// The longest template name a page and a report show.
+constexpr std::size_t kTemplateNameLimit = 14;
 
-// Without a TEMPLATE key a page uses one of blank00.htm to blank59.htm.
-constexpr int kBlankTemplates = 60;
-std::string BlankTemplatePath(const RunState& state, int number);
+// A page made for the message: waiting under a temporary name in mail\ in
+// a run, held as its bytes in a forecast.
+struct AssembledPage {
+  std::string TemplateName;
+  platform::PendingFile file;
+  std::string text;
+};
+
+// The first blank template that exists, counting up from the one for the
+// second after `second`, each of the sixty once.
+std::optional<std::string> FindBlankTemplate(const Station& station, int second);
 
 // Chooses the template (a blank one for the clock when none is named) and
-// opens it. The run ends when there is none.
-platform::InputStream OpenTemplate(RunState& state);
+// opens it, setting `path`. The run ends when there is none.
+platform::InputStream OpenTemplate(RunState& state, std::string& path);
 
 // Writes the page's text into `out`: the header lines, then the template
-// with its variables; closes the message and the template. Sets PageFailed
-// when a stream feeding the page failed. The run's page and the review's
-// copy of it are written by this one piece of code.
-void WritePageText(RunState& state, platform::InputStream& template_stream, platform::OutputStream& out);
+// with its variables; closes the message and the template. False when a
+// stream feeding the page failed. The run's page and the forecast's copy of
+// it are written by this one piece of code.
+bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
+                   const std::string& template_name, platform::InputStream& template_stream,
+                   platform::OutputStream& out);
+
+// Chooses the template and writes the page whole, flushed to the disk;
+// closes the message and the template. The run ends, the message untouched,
+// when a file cannot be opened or the page could not be written whole.
+AssembledPage AssemblePage(RunState& state);
 
 // Puts the page in the place of the message in one step. The run ends when
 // that fails, the message as it was.
-void ReplaceMessage(RunState& state);
+void ReplaceMessage(RunState& state, AssembledPage& page);
 
 }  // namespace vellumix
 

@@ -9,8 +9,10 @@
 #include "driver/page_assembly.h"
 #include "driver/settings.h"
 #include "library/reference_scanner.h"
+#include "platform/host_names.h"
 #include "platform/pending_file.h"
 #include "platform/platform.h"
+#include "run/host_text.h"
 #include "run/mail_files.h"
 #include "run/station_profile.h"
 #include "sevenplus/publish.h"
@@ -18,17 +20,12 @@
 namespace vellumix {
 namespace {
 
-
 // How long a run waits for another run of the same station to end. A run
 // takes milliseconds, one that moves a large file into a library about a
 // second; thirty runs started at once still get their turn well inside this.
 // A station whose lock stays taken longer (a hung run) must not stall the
 // host's queue: the message then goes out as it came.
 constexpr std::chrono::milliseconds kStationWait{20000};
-
-// The folders where a killed run may have left files of the temporary
-// pattern (the library folders are seen to by the log upkeep).
-constexpr std::string_view kWorkFolders[] = {"", "mail\\", "mail\\send\\", "mail\\receive\\"};
 
 struct BlockMarks {
   Block block;
@@ -46,56 +43,81 @@ constexpr BlockMarks kBlockMarks[] = {
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
 
-void TakeSevenPlusWords(RunState& state, std::string_view go_line) {
+void TakeSevenPlusWords(Announcement& announcement, std::string_view go_line) {
   std::vector<std::string_view> words = Words(UpToNul(go_line));
-  state.SevenPlusPart = words.size() > 1 ? std::string(words[1]) : std::string();
-  state.SevenPlusFileName =
+  announcement.SevenPlusPart = words.size() > 1 ? std::string(words[1]) : std::string();
+  announcement.SevenPlusFileName =
       words.size() > 4 ? std::string(words[4].substr(0, kSevenPlusNameLimit)) : std::string();
 }
 
-void FinishSevenPlusBlock(RunState& state) {
-  if (DecideSevenPlusBlock(state) == SevenPlusOutcome::kAnnounce) PublishSevenPlusFile(state);
-  EndRun();
+[[noreturn]] void FinishSevenPlusBlock(RunState& state) {
+  const Announcement& a = state.announcement;
+  const std::string file = ShownPath(state.station, state.message.MessagePath);
+  switch (DecideSevenPlusBlock(state.announcement)) {
+    case SevenPlusOutcome::kInfoFile:
+      EndRun(Outcome::kBlockFound, file,
+             "carries a 7plus part of an info file (" + a.SevenPlusFileName +
+                 "): goes out unconverted, nothing is announced");
+    case SevenPlusOutcome::kLaterPart:
+      EndRun(Outcome::kBlockFound, file,
+             "carries part " + a.SevenPlusPart + " of the 7plus file " + a.SevenPlusFileName +
+                 ": goes out unconverted; only part 001 is announced");
+    case SevenPlusOutcome::kAnnounce:
+      break;
+  }
+  Explain(state.explain, file, 0,
+          "carries part 001 of the 7plus file " + a.SevenPlusFileName +
+              ": goes out unconverted, and the file is announced if it is found");
+  PublishSevenPlusFile(state);
 }
 
 // Follow-ups are written whole before the page replaces the message and
 // put in their folders only after: a report never tells of a page that did
 // not go out, and a bulletin never goes out both as page and as text alone.
 void Convert(RunState& state) {
-  ReadMessageHeader(state);
-  ReadConverterSettings(state);
-  LoadStationProfile(state);
-  AssemblePage(state);
-  std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state);
-  ReplaceMessage(state);
+  ReadMessageHeader(state.station, state.message);
+  state.inputs.Settings = ReadConverterSettings(state.station, state.message, state.explain);
+  state.inputs.Profile = LoadStationProfile(state.station);
+  AssembledPage page = AssemblePage(state);
+  std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state, page);
+  ReplaceMessage(state, page);
   PostFollowUpMessages(state, follow_ups);
-  ScanLibraryReferences(state, state.MessagePath);
+  LibraryRun library{state.station, state.inputs.Profile.MYCALL, state.explain, state.forecast};
+  const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
+  if (state.forecast) {
+    // Read back as the run reads its page from the disk.
+    platform::InputStream page_text = platform::InputStream::FromText(state.forecast_page);
+    CountLibraryUses(library, page_text, shown_page);
+  } else {
+    ScanLibraryReferences(library, state.message.MessagePath, shown_page);
+  }
 }
 
 }  // namespace
 
 void FormMessagePath(RunState& state, std::string_view command_line) {
   std::size_t blank = command_line.rfind(' ');
-  state.MessagePath = std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
-  std::size_t last = state.MessagePath.find_last_of("\\/");
+  std::string& path = state.message.MessagePath;
+  path = std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
+  std::size_t last = path.find_last_of("\\/");
   std::size_t cut = 0;
   if (last != std::string::npos && last > 0) {
-    std::size_t second = state.MessagePath.find_last_of("\\/", last - 1);
+    std::size_t second = path.find_last_of("\\/", last - 1);
     if (second != std::string::npos) cut = second + 1;
   }
   // With fewer than two separators the home folder is the current folder.
-  state.HomeDir = state.MessagePath.substr(0, cut);
+  state.station.HomeDir = path.substr(0, cut);
 }
 
 void HoldStation(RunState& state) {
-  state.Lock = platform::StationLock::Acquire(state.HomeDir, kStationWait);
-  if (!state.Lock.held()) EndRun();
-  RemoveLeftovers(state);
+  state.lock = platform::StationLock::Acquire(state.station.HomeDir, kStationWait);
+  if (!state.lock.held())
+    EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
+  RemoveLeftovers(state.station);
 }
 
-void RemoveLeftovers(const RunState& state) {
-  for (std::string_view folder : kWorkFolders) {
-    std::string path = HomePath(state, folder);
+void RemoveLeftovers(const Station& station) {
+  for (const std::string& path : SweptFolders(station)) {
     auto entries = platform::ListFolder(path);
     if (!entries) continue;
     for (const platform::FolderEntry& entry : *entries)
@@ -103,33 +125,43 @@ void RemoveLeftovers(const RunState& state) {
   }
 }
 
-SevenPlusOutcome DecideSevenPlusBlock(RunState& state) {
-  state.SevenPlusFileName = UpperAscii(state.SevenPlusFileName);
-  if (Contains(state.SevenPlusFileName, ".INF")) return SevenPlusOutcome::kInfoFile;
-  if (state.SevenPlusPart != "001") return SevenPlusOutcome::kLaterPart;
+SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
+  announcement.SevenPlusFileName = platform::UpperAscii(announcement.SevenPlusFileName);
+  if (Contains(announcement.SevenPlusFileName, ".INF")) return SevenPlusOutcome::kInfoFile;
+  if (announcement.SevenPlusPart != "001") return SevenPlusOutcome::kLaterPart;
   return SevenPlusOutcome::kAnnounce;
 }
 
 void ScreenMessage(RunState& state) {
-  Block block = FindClosedBlock(state);
-  if (block == Block::kSevenPlus) FinishSevenPlusBlock(state);
-  if (block != Block::kNone) EndRun();
-  state.MessageStream.Close();
+  const std::string file = ShownPath(state.station, state.message.MessagePath);
+  switch (FindClosedBlock(state.station, state.message, state.announcement)) {
+    case Block::kSevenPlus:
+      FinishSevenPlusBlock(state);
+    case Block::kText:
+      EndRun(Outcome::kBlockFound, file, "holds a go_text ... stop_text block: goes out unconverted");
+    case Block::kHtml:
+      EndRun(Outcome::kBlockFound, file, "holds an HTML page (<html> ... </html>): goes out unconverted");
+    case Block::kNone:
+      break;
+  }
+  state.message.MessageStream.Close();
 }
 
-Block FindClosedBlock(RunState& state) {
-  state.MessageStream = platform::InputStream::Open(state.MessagePath);
-  if (!state.MessageStream.is_open()) EndRun();
+Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement) {
+  platform::InputStream& stream = message.MessageStream;
+  stream = platform::InputStream::Open(message.MessagePath);
+  if (!stream.is_open())
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath), "cannot be opened: left as it is");
   const BlockMarks* open_block = nullptr;
   std::string piece;
-  while (state.MessageStream.ReadPiece(piece, kPieceLimit)) {
+  while (stream.ReadPiece(piece, kPieceLimit)) {
     // The marks are matched without regard to case, but for the end marks
     // of 7plus and text blocks; each piece is searched as it was read.
     if (open_block == nullptr) {
       for (const BlockMarks& marks : kBlockMarks) {
         if (ContainsIgnoringCase(piece, marks.start)) {
           open_block = &marks;
-          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(state, LowerAscii(piece));
+          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(announcement, platform::LowerAscii(piece));
           break;
         }
       }
@@ -140,15 +172,17 @@ Block FindClosedBlock(RunState& state) {
     if (ended) return open_block->block;
   }
   // A message that could not be read whole may hide a block.
-  if (state.MessageStream.Failed()) EndRun();
+  if (stream.Failed())
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
+           "cannot be read whole: left as it is");
   return Block::kNone;
 }
 
-void MakeDateStamp(RunState& state) {
-  state.ClockReading = platform::ReadClock();
-  CalendarTime t = BreakDownClock(state.ClockReading);
+void MakeDateStamp(RunInputs& inputs) {
+  inputs.ClockReading = platform::ReadClock();
+  CalendarTime t = BreakDownClock(inputs.ClockReading);
   char text[16];
-  DateStamp& s = state.Stamp;
+  DateStamp& s = inputs.Stamp;
   std::snprintf(text, sizeof text, "%d", t.year);
   s.YYYY = text;
   std::snprintf(text, sizeof text, "%02d", YearOfCentury(t.year));
@@ -166,18 +200,43 @@ void MakeDateStamp(RunState& state) {
   s.SS = text;
 }
 
+RunEnd RunMessage(RunState& state) {
+  try {
+    if (!state.forecast) HoldStation(state);
+    ScreenMessage(state);
+    MakeDateStamp(state.inputs);
+    Convert(state);
+    return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.MessagePath), 0,
+                  "converted: the page replaced the message"};
+  } catch (const RunEnds& ends) {
+    return ends.end;
+  } catch (const std::exception& e) {
+    // Out of memory and the like: the message is replaced only by a
+    // complete page, so it goes out as it came.
+    return RunEnd{Outcome::kUnexpected, "", 0, e.what()};
+  }
+}
+
+RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
+                   std::string* page) {
+  RunState state;
+  state.station = StationAt(home);
+  state.message.MessagePath = std::string(message_path);
+  state.explain = &explain;
+  state.forecast = true;
+  RunEnd end = RunMessage(state);
+  if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(state.forecast_page);
+  return end;
+}
+
 int RunVellumix(std::string_view command_line) {
+  // The host must see exit status 0 whatever happens: the message is
+  // replaced only by a complete page.
   try {
     RunState state;
     FormMessagePath(state, command_line);
-    HoldStation(state);
-    ScreenMessage(state);
-    MakeDateStamp(state);
-    Convert(state);
-  } catch (const RunEnds&) {
-  } catch (const std::exception&) {
-    // Out of memory and the like: the host must still see exit status 0,
-    // and the message is replaced only by a complete page.
+    RunMessage(state);
+  } catch (...) {
   }
   return 0;
 }

@@ -3,14 +3,26 @@
 #ifndef VELLUMIX_DRIVER_RUN_H_
 #define VELLUMIX_DRIVER_RUN_H_
 
+#include <string>
 #include <string_view>
 
+#include "run/outcome.h"
 #include "run/run_state.h"
 
 namespace vellumix {
 
 // Runs the program on its command-line text. Always returns 0.
 int RunVellumix(std::string_view command_line);
+
+// The run on the message of `state`, step by step, and why it ended. A
+// forecast skips the station's lock and every write.
+RunEnd RunMessage(RunState& state);
+
+// What a run would do with the message at `message_path` in the station at
+// `home`: the run itself, as a forecast, recording its decisions in
+// `explain`. The page it would make, if any, is put in `page`.
+RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
+                   std::string* page = nullptr);
 
 // MessagePath is the text up to its last blank (the whole text when it has
 // none); HomeDir is MessagePath cut after its second-to-last separator.
@@ -22,7 +34,7 @@ void FormMessagePath(RunState& state, std::string_view command_line);
 void HoldStation(RunState& state);
 
 // Removes files of the temporary pattern from the home and mail folders.
-void RemoveLeftovers(const RunState& state);
+void RemoveLeftovers(const Station& station);
 
 // Ends the run for a message that holds a 7plus part, a go_text block or an
 // HTML page; a first 7plus part is published before the run ends.
@@ -35,15 +47,15 @@ enum class Block { kNone, kSevenPlus, kText, kHtml };
 // 7plus part, a go_text ... stop_text block or an HTML page) and names it;
 // kNone, the message read to its end, when it has none. Notes a 7plus
 // part's number and file name. The run ends when the message cannot be read.
-Block FindClosedBlock(RunState& state);
+Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement);
 
 // What a message carrying a 7plus part leads to: a first part of any file
 // but an info file is announced.
 enum class SevenPlusOutcome { kInfoFile, kLaterPart, kAnnounce };
-SevenPlusOutcome DecideSevenPlusBlock(RunState& state);
+SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement);
 
 // Reads the clock once and fills the date stamp from it.
-void MakeDateStamp(RunState& state);
+void MakeDateStamp(RunInputs& inputs);
 
 }  // namespace vellumix
 

@@ -17,23 +17,10 @@ namespace {
 // A use raises the count while it is below this; it never goes past it.
 constexpr std::int32_t kCountLimit = 999999;
 
-struct LibraryPlace {
-  std::string_view folder;  // under HomeDir
-  std::string_view log;     // in HomeDir itself
-};
-
-// Indexed by LibraryKind - 1. The sound library's log is htmwave, not htmlmid.
-constexpr LibraryPlace kPlaces[] = {
-    {"htmlib", "htmlib.log"},
-    {"htmlmid", "htmwave.log"},
-};
-
-// Where files wait for their first use, searched in this order.
-constexpr std::string_view kArrivalFolders[] = {"7decode\\", "htmstore\\"};
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::optional<std::size_t> PlaceIndex(LibraryKind kind) {
+// The logs of a run, indexed by kind.
+std::optional<std::size_t> LogIndex(LibraryKind kind) {
   switch (kind) {
     case LibraryKind::kHtmlib:
       return 0;
@@ -92,9 +79,13 @@ struct LibraryLog {
 
 // The files the upkeep looks at, and the folders they lie in, for one run.
 struct LogUpkeep {
-  RunState& state;
+  const LibraryRun& run;
   LibraryFolders folders;
 };
+
+std::string ShownLog(const LogUpkeep& upkeep, LibraryKind kind) {
+  return ShownPath(upkeep.run.station, LibraryLogPath(upkeep.run.station, kind));
+}
 
 std::optional<LogLine> MakeLogLine(std::string text) {
   std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(text);
@@ -115,7 +106,7 @@ void AppendLine(LibraryLog& log, LogLine line) {
 // feed gets one, so that an entry added after it stays a line of its own.
 // Lines without a word name no file and are left out.
 void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
-  std::string path = LibraryLogPath(upkeep.state, log.kind);
+  std::string path = LibraryLogPath(upkeep.run.station, log.kind);
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     // A log that is there but cannot be read must not be replaced by a new one.
@@ -142,7 +133,7 @@ void Prune(LogUpkeep& upkeep, LibraryLog& log) {
   for (std::size_t i = 0; i < log.lines.size(); ++i) {
     LogLine& line = log.lines[i];
     if (line.dropped) continue;
-    if (!upkeep.folders.Has(LibraryPath(upkeep.state, log.kind, line.entry.name))) {
+    if (!upkeep.folders.Has(LibraryPath(upkeep.run.station, log.kind, line.entry.name))) {
       line.dropped = true;
       continue;
     }
@@ -154,14 +145,32 @@ void Prune(LogUpkeep& upkeep, LibraryLog& log) {
 // A file used for the first time: from the library, or moved in from the
 // first arrival folder that holds it. False when it is nowhere.
 bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, const CalendarTime& today) {
-  RunState& state = upkeep.state;
-  std::string library_path = LibraryPath(state, log.kind, name);
-  if (!upkeep.folders.Has(library_path)) {
-    std::optional<std::string> arrival_path = FindArrivedFile(state, upkeep.folders, name);
-    if (!arrival_path) return false;
-    RelocateLibraryFile(state, *arrival_path, library_path);
-    upkeep.folders.Note(*arrival_path, platform::Exists(*arrival_path));
-    bool moved = platform::Exists(library_path);
+  const LibraryRun& run = upkeep.run;
+  const std::string library_path = LibraryPath(run.station, log.kind, name);
+  const std::string shown_log = ShownLog(upkeep, log.kind);
+  const std::string shown_file = ShownPath(run.station, library_path);
+  if (upkeep.folders.Has(library_path)) {
+    Explain(run.explain, shown_log, 0, "counts a use of " + shown_file);
+  } else {
+    std::optional<std::string> arrival_path = FindArrivedFile(run.station, upkeep.folders, name);
+    if (!arrival_path) {
+      ExplainAttention(run.explain, shown_log, 0,
+                       "the page links to " + shown_file +
+                           ", which is not in the library, 7decode or htmstore: not counted, and the link "
+                           "shows nothing");
+      return false;
+    }
+    Explain(run.explain, shown_log, 0,
+            "moves " + ShownPath(run.station, *arrival_path) + " to " + shown_file +
+                " (a report tells the operator) and counts its first use");
+    bool moved = true;
+    if (run.forecast) {
+      upkeep.folders.Note(*arrival_path, false);
+    } else {
+      RelocateLibraryFile(run, *arrival_path, library_path);
+      upkeep.folders.Note(*arrival_path, platform::Exists(*arrival_path));
+      moved = platform::Exists(library_path);
+    }
     upkeep.folders.Note(library_path, moved);
     // The entry is made whether or not the move succeeded; a file that
     // did not come is dropped again at the next use.
@@ -186,6 +195,8 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
   if (found == log.by_name.end()) {
     AddNewEntry(upkeep, log, name, today);
   } else {
+    Explain(upkeep.run.explain, ShownLog(upkeep, log.kind), 0,
+            "counts a use of " + ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name)));
     for (std::size_t i : found->second) {
       LogLine& line = log.lines[i];
       std::int32_t count = line.entry.count.value_or(0);
@@ -201,12 +212,12 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
 // written completely and put on the disk: a crash or a full disk leaves the
 // old log as it was. A first log never replaces one that appeared meanwhile.
 void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
-  if (log.condition != LogCondition::kPresent || !log.used) return;
-  platform::PendingFile out = platform::PendingFile::CreateIn(upkeep.state.HomeDir);
+  if (log.condition != LogCondition::kPresent || !log.used || upkeep.run.forecast) return;
+  platform::PendingFile out = platform::PendingFile::CreateIn(upkeep.run.station.HomeDir);
   if (!out.is_open()) return;
   for (const LogLine& line : log.lines)
     if (!line.dropped) out.out().Write(line.text);
-  std::string path = LibraryLogPath(upkeep.state, log.kind);
+  std::string path = LibraryLogPath(upkeep.run.station, log.kind);
   if (first) {
     out.CommitNoReplace(path);
   } else {
@@ -216,20 +227,9 @@ void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
 
 }  // namespace
 
-std::string LibraryPath(const RunState& state, LibraryKind kind, std::string_view name) {
-  std::string path = HomePath(state, kPlaces[*PlaceIndex(kind)].folder);
-  path += '\\';
-  path += name;
-  return path;
-}
-
-std::string LibraryLogPath(const RunState& state, LibraryKind kind) {
-  return HomePath(state, kPlaces[*PlaceIndex(kind)].log);
-}
-
-std::optional<std::string> FindArrivedFile(const RunState& state, LibraryFolders& folders, std::string_view name) {
-  for (std::string_view folder : kArrivalFolders) {
-    std::string arrival_path = HomePath(state, folder);
+std::optional<std::string> FindArrivedFile(const Station& station, LibraryFolders& folders, std::string_view name) {
+  for (const std::string& folder : ArrivalFolders(station)) {
+    std::string arrival_path = folder;
     arrival_path += name;
     if (folders.Has(arrival_path)) return arrival_path;
   }
@@ -237,7 +237,7 @@ std::optional<std::string> FindArrivedFile(const RunState& state, LibraryFolders
 }
 
 bool NameStaysInLibrary(std::string_view name) {
-  if (name.empty() || IsPathSeparator(name.front())) return false;
+  if (name.empty() || platform::IsPathSeparator(name.front())) return false;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return false;
   if (name.find('\n') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
   // A device name would reach a device on the host (COM1 may be the TNC).
@@ -270,20 +270,29 @@ std::string FormatLibraryLogEntry(std::string_view name, const CalendarTime& dat
   return line;
 }
 
-void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& references) {
-  LogUpkeep upkeep{state, LibraryFolders()};
+void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference>& references) {
+  // A forecast only looks: what killed runs left stays for the next run.
+  LogUpkeep upkeep{run, LibraryFolders(run.forecast ? LibraryFolders::Leftovers::kKeep
+                                                    : LibraryFolders::Leftovers::kRemove)};
   LibraryLog logs[2];
   logs[0].kind = LibraryKind::kHtmlib;
   logs[1].kind = LibraryKind::kHtmlmid;
   bool first[2] = {false, false};
   for (const LibraryReference& reference : references) {
-    std::optional<std::size_t> index = PlaceIndex(reference.kind);
+    std::optional<std::size_t> index = LogIndex(reference.kind);
+    if (!index) continue;
     // A name from page text must not reach outside its folders.
-    if (!index || !NameStaysInLibrary(reference.name)) continue;
+    if (!NameStaysInLibrary(reference.name)) {
+      Explain(run.explain, ShownLog(upkeep, reference.kind), 0,
+              "the link to " + reference.name + " reaches outside the library: passed over");
+      continue;
+    }
     LibraryLog& log = logs[*index];
     if (log.condition == LogCondition::kNotRead) {
       ReadLibraryLog(upkeep, log);
       first[*index] = log.condition == LogCondition::kMissing;
+      if (log.condition == LogCondition::kUnusable)
+        ExplainAttention(run.explain, ShownLog(upkeep, log.kind), 0, "cannot be read: uses are not counted");
     }
     if (log.condition == LogCondition::kUnusable) continue;
     CountUse(upkeep, log, reference.name);
@@ -291,8 +300,8 @@ void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& ref
   for (std::size_t i = 0; i < 2; ++i) WriteLibraryLog(upkeep, logs[i], first[i]);
 }
 
-void UpdateLibraryLog(RunState& state, std::string_view name, LibraryKind kind) {
-  UpdateLibraryLogs(state, {LibraryReference{std::string(name), kind}});
+void UpdateLibraryLog(const LibraryRun& run, std::string_view name, LibraryKind kind) {
+  UpdateLibraryLogs(run, {LibraryReference{std::string(name), kind}});
 }
 
 }  // namespace vellumix

@@ -11,12 +11,21 @@
 #include <vector>
 
 #include "library/library_folders.h"
-#include "run/run_state.h"
+#include "run/host_text.h"
+#include "run/outcome.h"
+#include "run/station_layout.h"
 
 namespace vellumix {
 
-// The stored values are the host's: 1 for pictures, 2 for sounds.
-enum class LibraryKind : std::int16_t { kHtmlib = 1, kHtmlmid = 2 };
+// What the library upkeep needs of a run: the station, the call sign that
+// signs its reports, where it records what it decides, and whether it only
+// foretells (no file moved, no log written).
+struct LibraryRun {
+  const Station& station;
+  std::string_view mycall;
+  Explanations* explain = nullptr;
+  bool forecast = false;
+};
 
 // One use of a library file by a page, as the page names it.
 struct LibraryReference {
@@ -30,12 +39,12 @@ struct LibraryReference {
 // 7decode or htmstore is moved in and gets a new entry. A log that did not
 // exist is created only when the file is found. The log is replaced in one
 // step and only by a completely written one.
-void UpdateLibraryLog(RunState& state, std::string_view name, LibraryKind kind);
+void UpdateLibraryLog(const LibraryRun& run, std::string_view name, LibraryKind kind);
 
 // The uses of a page, in order, with the same outcome as one UpdateLibraryLog
 // for each, files moved in the same order; but each log is read and written
 // once, so a long log and a page of many references stay quick.
-void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& references);
+void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference>& references);
 
 // A name from a page that stays inside its folders: not empty, not absolute,
 // no drive, no ".." component ("/" and "\" both separate), no device name
@@ -43,14 +52,9 @@ void UpdateLibraryLogs(RunState& state, const std::vector<LibraryReference>& ref
 // (a line feed or a NUL byte).
 bool NameStaysInLibrary(std::string_view name);
 
-// Where a library file of `name` lies (htmlib\name or htmlmid\name), and
-// the log that counts its uses.
-std::string LibraryPath(const RunState& state, LibraryKind kind, std::string_view name);
-std::string LibraryLogPath(const RunState& state, LibraryKind kind);
-
 // The first arrival folder (7decode, then htmstore) that holds `name`: a use
 // moves the file from there into its library.
-std::optional<std::string> FindArrivedFile(const RunState& state, LibraryFolders& folders, std::string_view name);
+std::optional<std::string> FindArrivedFile(const Station& station, LibraryFolders& folders, std::string_view name);
 
 // A log line read back: its first word and, where its fifth word is a
 // number, the count. No entry for a line without words.

@@ -1,5 +1,7 @@
 #include "library/reference_scanner.h"
 
+#include "platform/host_names.h"
+
 namespace vellumix {
 namespace {
 
@@ -33,7 +35,7 @@ constexpr Prefix kPrefixes[] = {
 bool ReadLowerPiece(platform::InputStream& page, std::string& piece) {
   std::string raw;
   if (!page.ReadPiece(raw, kPieceLimit)) return false;
-  piece = LowerAscii(UpToNul(raw));
+  piece = platform::LowerAscii(UpToNul(raw));
   return true;
 }
 
@@ -89,12 +91,19 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& page)
   return references;
 }
 
-void ScanLibraryReferences(RunState& state, const std::string& path) {
-  platform::InputStream page = platform::InputStream::Open(path);
-  if (!page.is_open()) EndRun();
+void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::string_view shown) {
   std::vector<LibraryReference> references = FindLibraryReferences(page);
   page.Close();
-  UpdateLibraryLogs(state, references);
+  if (references.empty()) Explain(run.explain, shown, 0, "the page links to no library file");
+  UpdateLibraryLogs(run, references);
+}
+
+void ScanLibraryReferences(const LibraryRun& run, const std::string& path, std::string_view shown) {
+  platform::InputStream page = platform::InputStream::Open(path);
+  // The page is out already; only its uses go uncounted.
+  if (!page.is_open())
+    EndRun(Outcome::kConverted, std::string(shown), "converted, but the page cannot be read back: its library uses are not counted");
+  CountLibraryUses(run, page, shown);
 }
 
 }  // namespace vellumix

@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
 #include "library/library_log.h"
 #include "platform/stream.h"
 
 namespace vellumix {
 
-// Records every reference to htmlib or htmlmid in the page at `path` in the
-// library logs. The run ends when the page cannot be opened.
-void ScanLibraryReferences(RunState& state, const std::string& path);
+// Records every reference to htmlib or htmlmid in the page at `path` (shown
+// as `shown`) in the library logs. The run ends when the page cannot be
+// opened.
+void ScanLibraryReferences(const LibraryRun& run, const std::string& path, std::string_view shown);
+
+// The same for a page read from `page`.
+void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::string_view shown);
 
 // The references of a page read from its start, in the order found, names
 // lower-cased and cut after the first "." and three characters.

@@ -41,11 +41,11 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
   return copy;
 }
 
-void DropRelocationReport(const RunState& state, std::int32_t& counter, const std::string& source,
+void DropRelocationReport(const LibraryRun& run, std::int32_t& counter, const std::string& source,
                           const std::string& target) {
   // A report that cannot be written is passed over; the move stands.
-  DropMailFile(state, counter, MailFolder::kReceive, [&](platform::OutputStream& out, std::int32_t) {
-    WriteReportHead(out, state.Profile.MYCALL, kReportWriter, kReportTitle);
+  DropMailFile(run.station, counter, MailFolder::kReceive, [&](platform::OutputStream& out, std::int32_t) {
+    WriteReportHead(out, run.mycall, kReportWriter, kReportTitle);
     out.Write(kReportIntro);
     out.Write(source);
     out.Write(kReportMovedTo);
@@ -56,7 +56,7 @@ void DropRelocationReport(const RunState& state, std::int32_t& counter, const st
 
 }  // namespace
 
-void RelocateLibraryFile(RunState& state, const std::string& source, const std::string& target) {
+void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const std::string& target) {
   // Report names count on from this reading, apart from the run's NameClock.
   std::int32_t counter = NameClockAt(platform::ReadClock());
   if (platform::Exists(target)) return;
@@ -64,7 +64,7 @@ void RelocateLibraryFile(RunState& state, const std::string& source, const std::
   if (!time) return;
   std::optional<platform::PendingFile> copy = CopyBeside(source, target, *time);
   if (!copy || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
-  DropRelocationReport(state, counter, source, target);
+  DropRelocationReport(run, counter, source, target);
   platform::DeleteFile(source);
 }
 

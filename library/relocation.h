@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/run_state.h"
+#include "library/library_log.h"
 
 namespace vellumix {
 
@@ -15,7 +15,7 @@ namespace vellumix {
 // file: the library never holds a partial file, and the source is deleted
 // only once the whole copy is in place. The caller learns nothing of the
 // outcome.
-void RelocateLibraryFile(RunState& state, const std::string& source, const std::string& target);
+void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const std::string& target);
 
 }  // namespace vellumix
 

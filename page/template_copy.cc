@@ -1,6 +1,7 @@
 #include "page/template_copy.h"
 
 #include "page/text_rendering.h"
+#include "run/host_text.h"
 
 namespace vellumix {
 namespace {
@@ -16,50 +17,50 @@ constexpr std::string_view kVersionDate = "Nov 13 1998";
 
 bool IsNameCharacter(int c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-using StringField = const std::string* (*)(const RunState&);
+using StringValue = std::string (*)(const PageValues&);
 
 struct Variable {
   std::string_view name;
-  StringField value;  // null for TEXT and DATA
+  StringValue value;  // null for TEXT and DATA
 };
 
 // In the order a name is compared with them.
 const Variable kVariables[] = {
-    {"MYCALL", [](const RunState& s) { return &s.Profile.MYCALL; }},
-    {"1STNAME", [](const RunState& s) { return &s.Profile.FIRSTNAME; }},
-    {"2NDNAME", [](const RunState& s) { return &s.Profile.SECONDNAME; }},
-    {"QTH", [](const RunState& s) { return &s.Profile.QTH; }},
-    {"QRA", [](const RunState& s) { return &s.Profile.QRA; }},
-    {"WAB", [](const RunState& s) { return &s.Profile.WAB; }},
-    {"BBS", [](const RunState& s) { return &s.Profile.BBS; }},
-    {"VERSION", [](const RunState& s) { return &s.Profile.VERSION; }},
-    {"YYYY", [](const RunState& s) { return &s.Stamp.YYYY; }},
-    {"YY", [](const RunState& s) { return &s.Stamp.YY; }},
-    {"MMM", [](const RunState& s) { return &s.Stamp.MMM; }},
-    {"MM", [](const RunState& s) { return &s.Stamp.MM; }},
-    {"DD", [](const RunState& s) { return &s.Stamp.DD; }},
-    {"HH", [](const RunState& s) { return &s.Stamp.HH; }},
-    {"NN", [](const RunState& s) { return &s.Stamp.NN; }},
-    {"SS", [](const RunState& s) { return &s.Stamp.SS; }},
-    {"TYPE", [](const RunState& s) { return &s.Header.TYPE; }},
-    {"TO", [](const RunState& s) { return &s.Header.TO; }},
-    {"ADDRESS", [](const RunState& s) { return &s.Header.ADDRESS; }},
-    {"SUBJECT", [](const RunState& s) { return &s.Header.SUBJECT; }},
-    {"MID", [](const RunState& s) { return &s.Header.MID; }},
-    {"TEMPLATE", [](const RunState& s) { return &s.TemplateName; }},
+    {"MYCALL", [](const PageValues& v) { return v.profile.MYCALL; }},
+    {"1STNAME", [](const PageValues& v) { return v.profile.FIRSTNAME; }},
+    {"2NDNAME", [](const PageValues& v) { return v.profile.SECONDNAME; }},
+    {"QTH", [](const PageValues& v) { return v.profile.QTH; }},
+    {"QRA", [](const PageValues& v) { return v.profile.QRA; }},
+    {"WAB", [](const PageValues& v) { return v.profile.WAB; }},
+    {"BBS", [](const PageValues& v) { return v.profile.BBS; }},
+    {"VERSION", [](const PageValues& v) { return v.profile.VERSION; }},
+    {"YYYY", [](const PageValues& v) { return v.stamp.YYYY; }},
+    {"YY", [](const PageValues& v) { return v.stamp.YY; }},
+    {"MMM", [](const PageValues& v) { return v.stamp.MMM; }},
+    {"MM", [](const PageValues& v) { return v.stamp.MM; }},
+    {"DD", [](const PageValues& v) { return v.stamp.DD; }},
+    {"HH", [](const PageValues& v) { return v.stamp.HH; }},
+    {"NN", [](const PageValues& v) { return v.stamp.NN; }},
+    {"SS", [](const PageValues& v) { return v.stamp.SS; }},
+    {"TYPE", [](const PageValues& v) { return std::string(PageType(v.header)); }},
+    {"TO", [](const PageValues& v) { return v.header.TO; }},
+    {"ADDRESS", [](const PageValues& v) { return v.header.ADDRESS; }},
+    {"SUBJECT", [](const PageValues& v) { return v.header.SUBJECT; }},
+    {"MID", [](const PageValues& v) { return ReversedMid(v.header); }},
+    {"TEMPLATE", [](const PageValues& v) { return v.template_name; }},
     {"TEXT", nullptr},
     {"DATA", nullptr},
 };
 
-void ExpandFragment(RunState& state, std::string_view name) {
-  if (state.FragmentDepth >= kFragmentDepthLimit || state.FragmentExpansions >= kFragmentExpansionLimit) return;
-  ++state.FragmentExpansions;
-  platform::InputStream fragment = platform::InputStream::Open(FragmentPath(state, name));
+void ExpandFragment(PageWriter& page, std::string_view name) {
+  if (page.fragment_depth >= kFragmentDepthLimit || page.fragment_expansions >= kFragmentExpansionLimit) return;
+  ++page.fragment_expansions;
+  platform::InputStream fragment = platform::InputStream::Open(FragmentPath(page.station, name));
   if (!fragment.is_open()) return;
-  ++state.FragmentDepth;
-  CopyTemplateText(state, fragment);
-  --state.FragmentDepth;
-  if (fragment.Failed()) state.PageFailed = true;
+  ++page.fragment_depth;
+  CopyTemplateText(page, fragment);
+  --page.fragment_depth;
+  if (fragment.Failed()) page.failed = true;
 }
 
 // Reads the name after a "$"; returns what ended it: the character after
@@ -74,13 +75,6 @@ int ReadVariableName(platform::InputStream& in, std::string& name) {
 }
 
 }  // namespace
-
-std::string FragmentPath(const RunState& state, std::string_view name) {
-  std::string path = HomePath(state, "template\\");
-  path.append(name);
-  path.append(".VLX");
-  return path;
-}
 
 bool IsVariable(std::string_view name) {
   for (const Variable& v : kVariables)
@@ -101,55 +95,55 @@ void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen) 
   }
 }
 
-void CopyTemplateText(RunState& state, platform::InputStream& in) {
-  platform::OutputStream& page = *state.PageFile;
+void CopyTemplateText(PageWriter& page, platform::InputStream& in) {
+  platform::OutputStream& out = page.out;
   for (;;) {
     int c = in.Get();
     if (c == platform::InputStream::kEnd) break;
     if (c != '$') {
-      page.Put(static_cast<char>(c));
+      out.Put(static_cast<char>(c));
       continue;
     }
     std::string name;
     int ending = ReadVariableName(in, name);
-    ExpandVariable(state, name);
+    ExpandVariable(page, name);
     if (ending == platform::InputStream::kEnd) break;
-    if (ending >= 0) page.Put(static_cast<char>(ending));
+    if (ending >= 0) out.Put(static_cast<char>(ending));
   }
-  if (in.Failed()) state.PageFailed = true;
+  if (in.Failed()) page.failed = true;
 }
 
-void ExpandVariable(RunState& state, std::string_view name) {
+void ExpandVariable(PageWriter& page, std::string_view name) {
   for (const Variable& v : kVariables) {
     if (name != v.name) continue;
     if (v.value != nullptr) {
-      state.PageFile->Write(*v.value(state));
+      page.out.Write(v.value(page.values));
     } else {
-      WriteMarkerComment(state);
+      WriteMarkerComment(page);
       if (name == "TEXT") {
-        RenderMessageText(state);
+        RenderMessageText(page);
       } else {
-        CopyMessageData(state);
+        CopyMessageData(page);
       }
-      if (state.MessageStream.Failed()) state.PageFailed = true;
+      if (page.body.Failed()) page.failed = true;
     }
     return;
   }
-  ExpandFragment(state, name);
+  ExpandFragment(page, name);
 }
 
-void WriteMarkerComment(RunState& state) {
+void WriteMarkerComment(PageWriter& page) {
   std::string comment = "\n<!-- Vellumix Plus for Corvina (template ";
-  comment += state.TemplateName;
+  comment += page.values.template_name;
   comment += ") ";
   comment += kVersionDate;
   comment += " -->\n";
-  state.PageFile->Write(comment);
+  page.out.Write(comment);
 }
 
-void CopyMessageData(RunState& state) {
+void CopyMessageData(PageWriter& page) {
   std::string piece;
-  while (state.MessageStream.ReadPiece(piece, kPieceLimit)) state.PageFile->Write(UpToNul(piece));
+  while (page.body.ReadPiece(piece, kPieceLimit)) page.out.Write(UpToNul(piece));
 }
 
 }  // namespace vellumix

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stream.h"
 #include "run/run_state.h"
 
 namespace vellumix {
@@ -16,26 +17,49 @@ namespace vellumix {
 // fragment that names itself ends.
 constexpr int kFragmentDepthLimit = 14;
 
+// What the variables of a page write, all of it read before the copy.
+struct PageValues {
+  const StationProfile& profile;
+  const DateStamp& stamp;
+  const MessageHeader& header;  // as read, its subject without the trigger's mark
+  std::string template_name;
+};
+
+// A page being written: what feeds it, where it goes, and the copy's own
+// working state.
+struct PageWriter {
+  const Station& station;
+  const PageValues& values;
+  platform::InputStream& body;  // the message, standing at its body
+  platform::OutputStream& out;
+  bool newline = false;    // NEWLINE
+  bool paragraph = true;   // PARAGRAPH
+  // Set when a stream feeding the page failed: such a page never replaces
+  // the message.
+  bool failed = false;
+  // Fragment files open at once, and fragments brought in so far.
+  int fragment_depth = 0;
+  int fragment_expansions = 0;
+};
+
 // Whether a name is one of the variables; any other names a fragment.
 bool IsVariable(std::string_view name);
-// The fragment file a name brings in: template\NAME.VLX.
-std::string FragmentPath(const RunState& state, std::string_view name);
 
 // Every name after a "$" in `in`, read as CopyTemplateText reads it, with
 // the line it stands on (from 1).
 using TemplateNameSeen = std::function<void(std::string_view name, int line)>;
 void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen);
 
-// Copies `in` from where it stands to its end into PageFile.
-void CopyTemplateText(RunState& state, platform::InputStream& in);
+// Copies `in` from where it stands to its end into the page.
+void CopyTemplateText(PageWriter& page, platform::InputStream& in);
 
-// Writes the expansion of one name into PageFile.
-void ExpandVariable(RunState& state, std::string_view name);
+// Writes the expansion of one name into the page.
+void ExpandVariable(PageWriter& page, std::string_view name);
 
-void WriteMarkerComment(RunState& state);
+void WriteMarkerComment(PageWriter& page);
 
-// Copies the rest of MessageStream into PageFile unchanged.
-void CopyMessageData(RunState& state);
+// Copies the rest of the message body into the page unchanged.
+void CopyMessageData(PageWriter& page);
 
 }  // namespace vellumix
 

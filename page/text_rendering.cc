@@ -60,8 +60,6 @@ void RenderText(platform::InputStream& in, platform::OutputStream& out, bool new
   }
 }
 
-void RenderMessageText(RunState& state) {
-  RenderText(state.MessageStream, *state.PageFile, state.Settings.NEWLINE, state.Settings.PARAGRAPH);
-}
+void RenderMessageText(PageWriter& page) { RenderText(page.body, page.out, page.newline, page.paragraph); }
 
 }  // namespace vellumix

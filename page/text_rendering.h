@@ -2,7 +2,8 @@
 #ifndef VELLUMIX_PAGE_TEXT_RENDERING_H_
 #define VELLUMIX_PAGE_TEXT_RENDERING_H_
 
-#include "run/run_state.h"
+#include "page/template_copy.h"
+#include "platform/stream.h"
 
 namespace vellumix {
 
@@ -10,8 +11,8 @@ namespace vellumix {
 // escaped, quoted lines in red italics, line and paragraph breaks as asked.
 void RenderText(platform::InputStream& in, platform::OutputStream& out, bool newline, bool paragraph);
 
-// RenderText from MessageStream into PageFile with the settings' flags.
-void RenderMessageText(RunState& state);
+// RenderText from the message body into the page with the settings' flags.
+void RenderMessageText(PageWriter& page);
 
 }  // namespace vellumix
 

@@ -1,4 +1,5 @@
-// Ownership of files, libraries and locks, alike on every platform.
+// Ownership of files, libraries, locks and the current folder, alike on
+// every platform.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -51,6 +52,14 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     listed_ = std::exchange(other.listed_, false);
   }
   return *this;
+}
+
+CurrentFolderChange::CurrentFolderChange(std::string_view folder) : previous_(CurrentFolder()) {
+  changed_ = SetCurrentFolder(folder);
+}
+
+CurrentFolderChange::~CurrentFolderChange() {
+  if (changed_ && !previous_.empty()) SetCurrentFolder(previous_);
 }
 
 File::~File() {

@@ -43,6 +43,21 @@ bool SyncFolder(std::string_view folder);
 bool SetCurrentFolder(std::string_view path);
 std::string CurrentFolder();
 
+// Makes a folder current and goes back to the one before when it goes out
+// of scope, so that a relative home folder keeps naming the same folders.
+class CurrentFolderChange {
+ public:
+  explicit CurrentFolderChange(std::string_view folder);
+  ~CurrentFolderChange();
+  CurrentFolderChange(const CurrentFolderChange&) = delete;
+  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
+  bool changed() const { return changed_; }
+
+ private:
+  std::string previous_;
+  bool changed_ = false;
+};
+
 struct FolderEntry {
   std::string name;
   bool is_folder = false;

@@ -1,5 +1,7 @@
 #include "run/host_text.h"
 
+#include "platform/host_names.h"
+
 namespace vellumix {
 namespace {
 
@@ -19,7 +21,7 @@ namespace {
 
 bool MatchesFoldedAt(std::string_view text, std::size_t start, std::string_view lower_part) {
   for (std::size_t k = 0; k < lower_part.size(); ++k)
-    if (FoldAscii(text[start + k]) != lower_part[k]) return false;
+    if (platform::FoldAscii(text[start + k]) != lower_part[k]) return false;
   return true;
 }
 

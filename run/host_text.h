@@ -11,15 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_names.h"
-
 namespace vellumix {
-
-using platform::IsPathSeparator;
-using platform::LastPathElement;
-using platform::FoldAscii;
-using platform::LowerAscii;
-using platform::UpperAscii;
 
 // The host reads its text files with an 80-byte line buffer: a piece is at
 // most 79 characters, and a longer line comes as several pieces.

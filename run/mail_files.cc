@@ -1,9 +1,7 @@
 #include "run/mail_files.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "platform/platform.h"
+#include "run/host_text.h"
 
 namespace vellumix {
 namespace {
@@ -11,15 +9,6 @@ namespace {
 // Past this many names taken under our hands, something else keeps taking
 // them: give up rather than count on.
 constexpr int kMaxCollisions = 1000;
-
-std::string_view FolderText(MailFolder folder) {
-  return folder == MailFolder::kReceive ? "mail\\receive\\" : "mail\\send\\";
-}
-
-std::string_view Extension(MailFolder folder) { return folder == MailFolder::kReceive ? ".txt" : ".srv"; }
-
-// Mail files wait beside their folders, so one move puts them in.
-std::string WaitingFolder(const RunState& state) { return HomePath(state, "mail\\"); }
 
 }  // namespace
 
@@ -37,41 +26,35 @@ void ReadAddressingLines(platform::InputStream& stream, MessageHeader& header) {
   header.ADDRESS = ReadHeaderField(stream, kAddressWidth);
 }
 
-void ReadMessageHeader(RunState& state) {
-  state.MessageStream = platform::InputStream::Open(state.MessagePath);
-  if (!state.MessageStream.is_open()) EndRun();
-  MessageHeader& h = state.Header;
-  ReadAddressingLines(state.MessageStream, h);
-  h.SUBJECT = ReadHeaderField(state.MessageStream, kSubjectWidth);
-  h.MID = ReadHeaderField(state.MessageStream, kMidWidth);
+void ReadMessageHeader(const Station& station, Message& message) {
+  message.MessageStream = platform::InputStream::Open(message.MessagePath);
+  if (!message.MessageStream.is_open())
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath), "cannot be opened: left as it is");
+  MessageHeader& h = message.Header;
+  ReadAddressingLines(message.MessageStream, h);
+  h.SUBJECT = ReadHeaderField(message.MessageStream, kSubjectWidth);
+  h.MID = ReadHeaderField(message.MessageStream, kMidWidth);
 }
 
-std::string NextFreeName(const RunState& state, std::int32_t& counter, MailFolder folder) {
+std::string NextFreeName(const Station& station, std::int32_t& counter, MailFolder folder) {
   for (;;) {
     counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
-    char number[16];
-    // The host's counter is a 32-bit long: a negative one prints as its bits.
-    std::snprintf(number, sizeof number, "%" PRIx32, static_cast<std::uint32_t>(counter));
-    std::string path = HomePath(state, FolderText(folder));
-    path += number;
-    path += Extension(folder);
+    std::string path = MailFilePath(station, folder, counter);
     if (!platform::Exists(path)) return path;
   }
 }
 
-std::optional<PendingMail> PrepareMailFile(const RunState& state, MailFolder folder, const MailText& write) {
-  // A file that could never be posted must not let the page go out.
-  if (!platform::IsFolder(HomePath(state, FolderText(folder)))) return std::nullopt;
-  PendingMail mail{folder, platform::PendingFile::CreateIn(WaitingFolder(state))};
+std::optional<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write) {
+  PendingMail mail{folder, platform::PendingFile::CreateIn(MailWaitingFolder(station))};
   if (!mail.file.is_open()) return std::nullopt;
   write(mail.file.out());
   if (!mail.file.Finish()) return std::nullopt;
   return mail;
 }
 
-bool PostMailFile(const RunState& state, std::int32_t& counter, PendingMail& mail) {
+bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail) {
   for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
-    switch (mail.file.CommitNoReplace(NextFreeName(state, counter, mail.folder))) {
+    switch (mail.file.CommitNoReplace(NextFreeName(station, counter, mail.folder))) {
       case platform::MoveResult::kMoved:
         return true;
       case platform::MoveResult::kTargetExists:
@@ -83,10 +66,10 @@ bool PostMailFile(const RunState& state, std::int32_t& counter, PendingMail& mai
   return false;
 }
 
-bool DropMailFile(const RunState& state, std::int32_t& counter, MailFolder folder, const MailWriter& write) {
+bool DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) {
   for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
-    std::string path = NextFreeName(state, counter, folder);
-    platform::PendingFile file = platform::PendingFile::CreateIn(WaitingFolder(state));
+    std::string path = NextFreeName(station, counter, folder);
+    platform::PendingFile file = platform::PendingFile::CreateIn(MailWaitingFolder(station));
     if (!file.is_open()) return false;
     write(file.out(), counter);
     switch (file.CommitNoReplace(path)) {

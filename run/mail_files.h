@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pending_file.h"
+#include "platform/stream.h"
 #include "run/run_state.h"
 
 namespace vellumix {
@@ -20,10 +22,10 @@ constexpr std::size_t kAddressWidth = 38;
 constexpr std::size_t kSubjectWidth = 78;
 constexpr std::size_t kMidWidth = 14;
 
-// Opens MessagePath into MessageStream and reads the five header lines into
-// the header, leaving the stream at the first character of the body.
-// The run ends when the message cannot be opened.
-void ReadMessageHeader(RunState& state);
+// Opens the message into its stream and reads the five header lines,
+// leaving the stream at the first character of the body. The run ends when
+// the message cannot be opened.
+void ReadMessageHeader(const Station& station, Message& message);
 
 // Reads one header line as the host's reader does: at most `characters`
 // characters, the line feed included; the last character read is dropped
@@ -33,11 +35,9 @@ std::string ReadHeaderField(platform::InputStream& stream, std::size_t character
 // TYPE, TO and ADDRESS: the lines that address a message.
 void ReadAddressingLines(platform::InputStream& stream, MessageHeader& header);
 
-enum class MailFolder { kReceive, kSend };
-
-// Counts `counter` up until HomeDir + "mail\receive\%lx.txt" (or
-// "mail\send\%lx.srv") names no existing file, and returns that path.
-std::string NextFreeName(const RunState& state, std::int32_t& counter, MailFolder folder);
+// Counts `counter` up until mail\receive\%lx.txt (or mail\send\%lx.srv)
+// names no existing file, and returns that path.
+std::string NextFreeName(const Station& station, std::int32_t& counter, MailFolder folder);
 
 // A mail file written whole under a temporary name in mail\, so that the
 // folders the host reads never hold a half message; it waits there until
@@ -48,20 +48,20 @@ struct PendingMail {
 };
 
 // Writes a mail file for `folder`; nullopt, with nothing left behind, when
-// the folder is missing or the file could not be written whole.
+// the file could not be written whole.
 using MailText = std::function<void(platform::OutputStream& out)>;
-std::optional<PendingMail> PrepareMailFile(const RunState& state, MailFolder folder, const MailText& write);
+std::optional<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write);
 
 // Moves a prepared file to the next free name in its folder, never over an
 // existing file. False when it could not be moved.
-bool PostMailFile(const RunState& state, std::int32_t& counter, PendingMail& mail);
+bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail);
 
 // Writes a mail file and posts it at once. `write` gets the counter value
 // that names the file, and is called again for the next name when another
 // file takes the name first. False, with nothing left behind, when the file
 // could not be written.
 using MailWriter = std::function<void(platform::OutputStream& out, std::int32_t number)>;
-bool DropMailFile(const RunState& state, std::int32_t& counter, MailFolder folder, const MailWriter& write);
+bool DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write);
 
 // The five lines that open every report to the operator.
 void WriteReportHead(platform::OutputStream& out, std::string_view mycall, std::string_view writer,

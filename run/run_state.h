@@ -1,5 +1,7 @@
-// The state of one run: every record the run shares between its steps.
-// A run handles one message from start to end; nothing survives it but files.
+// The records one run shares between its steps, each by what it is: the
+// station, the message, the inputs read once, and an announcement's
+// results. A run handles one message from start to end; nothing survives it
+// but files. The page writer keeps its working state in page/.
 #ifndef VELLUMIX_RUN_RUN_STATE_H_
 #define VELLUMIX_RUN_RUN_STATE_H_
 
@@ -7,25 +9,34 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
-#include "run/host_text.h"
+#include "run/outcome.h"
+#include "run/station_layout.h"
 
 namespace vellumix {
 
-// Thrown wherever the run ends early; main() catches it and exits with 0.
-// Open streams close themselves and pending files remove themselves on the
-// way out.
-struct RunEnds {};
-[[noreturn]] void EndRun();
-
+// The five header lines, as read.
 struct MessageHeader {
   std::string TYPE;
   std::string TO;
   std::string ADDRESS;
-  std::string SUBJECT;
+  std::string SUBJECT;  // without its ^.htm mark once the settings have taken it off
   std::string MID;
+};
+
+// A first character B marks a bulletin.
+bool IsBulletin(const MessageHeader& header);
+// What a page calls the type: "Bulletin" or "Personal".
+std::string_view PageType(const MessageHeader& header);
+// The identifier written backwards, so that the page goes out as a new message.
+std::string ReversedMid(const MessageHeader& header);
+
+// The message being processed.
+struct Message {
+  std::string MessagePath;
+  platform::InputStream MessageStream;
+  MessageHeader Header;
 };
 
 struct DateStamp {
@@ -55,9 +66,17 @@ struct StationProfile {
   std::string WAB;
   std::string BBS;
   std::string VERSION;     // $PROGRAM_VERSION
-  bool loaded = false;
 };
 
+// What the run reads once and from then on only looks at.
+struct RunInputs {
+  std::int64_t ClockReading = 0;  // the one reading the date stamp and names come from
+  DateStamp Stamp;
+  ConverterSettings Settings;
+  StationProfile Profile;
+};
+
+// The facts an information file tells of a published file.
 struct PublishedFile {
   std::string name;
   std::string description;
@@ -65,39 +84,27 @@ struct PublishedFile {
   std::int32_t time = 0;
 };
 
-struct RunState {
-  std::string MessagePath;
-  std::string HomeDir;  // ends with a separator, or empty for the current folder
-  platform::StationLock Lock;
-
-  platform::InputStream MessageStream;
-  MessageHeader Header;
-  std::int64_t ClockReading = 0;
-  DateStamp Stamp;
-  ConverterSettings Settings;
-  std::string TemplateName;
-  StationProfile Profile;
-  std::int32_t NameClock = 0;
-
-  // The page, under a temporary name until it replaces the message.
-  platform::PendingFile Page;
-  // Where the page's text goes: the page's own stream in a run.
-  platform::OutputStream* PageFile = nullptr;
-  // Set when any stream feeding the page failed: such a page never replaces
-  // the message.
-  bool PageFailed = false;
-  // Fragment files open at once, and fragments brought in so far, while the
-  // page is copied.
-  int FragmentDepth = 0;
-  int FragmentExpansions = 0;
-
+// A message carrying a 7plus part, and the file its first part announces.
+struct Announcement {
   std::string SevenPlusPart;
   std::string SevenPlusFileName;
   PublishedFile Published;
 };
 
-// HomeDir followed by a relative path in the host's form.
-std::string HomePath(const RunState& state, std::string_view relative);
+struct RunState {
+  Station station;
+  Message message;
+  RunInputs inputs;
+  Announcement announcement;
+  // Where the run records what it decides: nowhere in a real run.
+  Explanations* explain = nullptr;
+  // A forecast decides everything a run would and writes nothing: no page
+  // is put in place, no mail posted, no log written, no file moved. The
+  // page it would put in place of the message is kept here.
+  bool forecast = false;
+  std::string forecast_page;
+  platform::StationLock lock;
+};
 
 }  // namespace vellumix
 

@@ -1,5 +1,7 @@
 #include "run/station_profile.h"
 
+#include "run/host_text.h"
+
 namespace vellumix {
 namespace {
 
@@ -43,14 +45,17 @@ void ApplyProfileLine(StationProfile& profile, std::string_view piece) {
   if (const ProfileKey* k = FindProfileKey(line->key)) profile.*(k->field) = std::string(line->value.substr(0, k->width));
 }
 
-void LoadStationProfile(RunState& state) {
-  if (state.Profile.loaded) return;
-  platform::InputStream file = platform::InputStream::Open(HomePath(state, "PERSONAL.TXT"));
-  if (!file.is_open()) EndRun();
+StationProfile LoadStationProfile(const Station& station) {
+  const std::string path = ProfilePath(station);
+  platform::InputStream file = platform::InputStream::Open(path);
+  if (!file.is_open())
+    EndRun(Outcome::kProfileUnreadable, ShownPath(station, path), "missing or unreadable: the message goes out as it came");
+  StationProfile profile;
   std::string piece;
-  while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(state.Profile, piece);
-  if (file.Failed()) EndRun();
-  state.Profile.loaded = true;
+  while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(profile, piece);
+  if (file.Failed())
+    EndRun(Outcome::kProfileUnreadable, ShownPath(station, path), "cannot be read whole: the message goes out as it came");
+  return profile;
 }
 
 }  // namespace vellumix

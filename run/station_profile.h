@@ -10,9 +10,9 @@
 
 namespace vellumix {
 
-// Fills the station profile from HomeDir's PERSONAL.TXT (once per run).
-// The run ends when the file cannot be opened.
-void LoadStationProfile(RunState& state);
+// Reads the station profile from the home folder's PERSONAL.TXT. The run
+// ends when the file cannot be read.
+StationProfile LoadStationProfile(const Station& station);
 
 // What one piece of PERSONAL.TXT sets, as ApplyProfileLine reads it:
 // the key, the value as kept, and whether it was cut to the field's width.

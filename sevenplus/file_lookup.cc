@@ -1,86 +1,38 @@
 #include "sevenplus/file_lookup.h"
 
+#include "platform/host_names.h"
 #include "platform/stream.h"
+#include "run/host_text.h"
 
 namespace vellumix {
 namespace {
-
-
-constexpr std::string_view kPublicDirKey = "PUB_DIR";
-
-// The library folders, searched in this order before the public tree.
-constexpr std::string_view kLibraryFolders[] = {"HTMLIB\\", "HTMLMID\\"};
 
 std::string_view DropLeadingSpaces(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
-void TakeFoundFile(RunState& state, FileSearch& search, std::string path) {
+void TakeFoundFile(FileSearch& search, std::string path) {
   search.FoundPath = std::move(path);
   search.Found = true;
-  ReadFileTime(state, search);
 }
-
-}  // namespace
-
-std::optional<std::string> PublicDirLine(std::string_view piece) {
-  std::optional<KeyValue> line = SplitKeyValue(piece);
-  if (!line || line->key != kPublicDirKey) return std::nullopt;
-  return std::string(line->value);
-}
-
-void ReadPublicDir(const RunState& state, FileSearch& search) {
-  platform::InputStream ini = platform::InputStream::Open(HomePath(state, "packet.ini"));
-  if (!ini.is_open()) EndRun();
-  std::string piece;
-  while (ini.ReadPiece(piece, kPieceLimit)) {
-    if (std::optional<std::string> value = PublicDirLine(piece)) {
-      search.PublicDir = *value + "\\";
-      return;
-    }
-  }
-  // A PUB_DIR line may lie past the failed read: the current folder is no
-  // stand-in for it.
-  if (ini.Failed()) EndRun();
-}
-
-bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string_view::npos;
-}
-
-void FindPublishedFile(RunState& state, FileSearch& search) {
-  search.Found = false;
-  const std::string& name = state.Published.name;
-  // The name comes from the message: one that could leave the folders it
-  // is looked for in is found nowhere.
-  if (!IsPlainFileName(name)) return;
-  for (std::string_view library : kLibraryFolders) {
-    std::string path = HomePath(state, library) + name;
-    if (platform::Exists(path)) {
-      TakeFoundFile(state, search, std::move(path));
-      return;
-    }
-  }
-  search.SearchPath = search.PublicDir;
-  WalkPublicTree(state, search);
-}
-
-namespace {
 
 // Each folder is opened once: its subfolders are opened relative to it,
 // and the file is looked for in the one listing the folder gets.
-void WalkFolder(RunState& state, FileSearch& search, platform::OpenFolder& folder) {
+void WalkFolder(FileSearch& search, std::string_view name, platform::OpenFolder& folder) {
   if (search.Found) return;
   // Through a link a folder can be reached again, even from inside itself.
   if (std::optional<platform::FolderId> id = folder.Id()) {
     if (!search.Entered.insert(*id).second) return;
   }
-  if (search.SearchPath.size() > kSearchPathLimit) EndRun();
+  if (search.SearchPath.size() > kSearchPathLimit)
+    EndRun(Outcome::kAnnouncementFailed, search.SearchPath.substr(0, kSearchPathLimit) + "...",
+           "the public tree holds a folder path longer than " + std::to_string(kSearchPathLimit) +
+               " characters: the search ends there, and nothing is announced");
 
   const std::size_t folder_length = search.SearchPath.size();
-  if (folder.Has(state.Published.name)) {
-    TakeFoundFile(state, search, search.SearchPath + state.Published.name);
+  if (folder.Has(name)) {
+    TakeFoundFile(search, search.SearchPath + std::string(name));
     return;
   }
   std::optional<std::vector<platform::FolderEntry>> entries = folder.List();
@@ -91,16 +43,36 @@ void WalkFolder(RunState& state, FileSearch& search, platform::OpenFolder& folde
     search.SearchPath += entry.name;
     search.SearchPath += '\\';
     platform::OpenFolder subfolder = folder.Enter(entry.name);
-    WalkFolder(state, search, subfolder);
+    WalkFolder(search, name, subfolder);
     search.SearchPath.resize(folder_length);
   }
 }
 
 }  // namespace
 
-void WalkPublicTree(RunState& state, FileSearch& search) {
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+void FindPublishedFile(const Station& station, FileSearch& search, std::string_view name) {
+  search.Found = false;
+  // The name comes from the message: one that could leave the folders it
+  // is looked for in is found nowhere.
+  if (!IsPlainFileName(name)) return;
+  for (const std::string& library : AnnouncedLibraryFolders(station)) {
+    std::string path = library + std::string(name);
+    if (platform::Exists(path)) {
+      TakeFoundFile(search, std::move(path));
+      return;
+    }
+  }
+  search.SearchPath = search.PublicDir;
+  WalkPublicTree(search, name);
+}
+
+void WalkPublicTree(FileSearch& search, std::string_view name) {
   platform::OpenFolder folder = platform::OpenFolder::Open(search.SearchPath);
-  WalkFolder(state, search, folder);
+  WalkFolder(search, name, folder);
 }
 
 std::int32_t FileTimeValue(std::uint32_t packed) {
@@ -115,51 +87,55 @@ std::int32_t FileTimeValue(std::uint32_t packed) {
   return static_cast<std::int32_t>(value);
 }
 
-void ReadFileTime(RunState& state, const FileSearch& search) {
+std::optional<std::int32_t> ReadFileTime(const std::string& path) {
   {
-    platform::File file = platform::File::OpenForReading(search.FoundPath);
-    if (!file.is_open()) EndRun();
+    platform::File file = platform::File::OpenForReading(path);
+    if (!file.is_open()) return std::nullopt;
   }
-  std::optional<std::uint32_t> packed = platform::PackedLastWriteTime(search.FoundPath);
-  if (!packed) EndRun();
-  state.Published.time = FileTimeValue(*packed);
+  std::optional<std::uint32_t> packed = platform::PackedLastWriteTime(path);
+  if (!packed) return std::nullopt;
+  return FileTimeValue(*packed);
 }
 
 std::optional<std::string> ListedDescription(std::string_view piece, std::string_view name) {
   // The first word is the listed name, the rest of the line its description.
   std::string_view line = UpToNul(piece);
   std::vector<std::string_view> first = Words(line, 1);
-  if (first.empty() || UpperAscii(first.front()) != name) return std::nullopt;
+  if (first.empty() || platform::UpperAscii(first.front()) != name) return std::nullopt;
   std::string_view rest = line.substr(static_cast<std::size_t>(first.front().data() + first.front().size() - line.data()));
   rest = rest.substr(0, rest.find('\n'));
   return std::string(DropLeadingSpaces(rest));
 }
 
-bool ReadFileDescription(RunState& state, const FileSearch& search) {
+FileListing ReadFileDescription(const FileSearch& search, PublishedFile& file) {
   const std::string& found = search.FoundPath;
-  std::string list_path;
+  FileListing listing;
   std::string folder;
-  if (LastPathElement(found).size() == found.size()) {
+  if (platform::LastPathElement(found).size() == found.size()) {
     // Found in the current folder through an empty PublicDir: that folder
     // holds the file, so its list is read and its name is the folder's.
-    list_path = "FILENAME.LST";
-    folder = std::string(LastPathElement(platform::CurrentFolder()));
+    listing.list_path = "FILENAME.LST";
+    folder = std::string(platform::LastPathElement(platform::CurrentFolder()));
   } else {
     std::string_view folder_path = platform::PathFolder(found);
-    list_path = std::string(folder_path) + "\\FILENAME.LST";
-    folder = std::string(LastPathElement(folder_path));
+    listing.list_path = std::string(folder_path) + "\\FILENAME.LST";
+    folder = std::string(platform::LastPathElement(folder_path));
   }
-  platform::InputStream list = platform::InputStream::Open(list_path);
-  if (!list.is_open()) EndRun();
+  platform::InputStream list = platform::InputStream::Open(listing.list_path);
+  if (!list.is_open()) {
+    listing.result = ListedResult::kListUnreadable;
+    return listing;
+  }
   std::string piece;
   while (list.ReadPiece(piece, kPieceLimit)) {
-    if (std::optional<std::string> description = ListedDescription(piece, state.Published.name)) {
-      state.Published.description = std::move(*description);
-      state.Published.folder = std::move(folder);
-      return true;
+    if (std::optional<std::string> description = ListedDescription(piece, file.name)) {
+      file.description = std::move(*description);
+      file.folder = std::move(folder);
+      listing.result = ListedResult::kListed;
+      return listing;
     }
   }
-  return false;
+  return listing;
 }
 
 }  // namespace vellumix

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_state.h"
 #include "platform/platform.h"
+#include "run/run_state.h"
 
 namespace vellumix {
 
@@ -30,42 +30,38 @@ struct FileSearch {
   std::set<platform::FolderId> Entered;
 };
 
-// The value of the first PUB_DIR line of a piece of packet.ini, if it is one.
-std::optional<std::string> PublicDirLine(std::string_view piece);
-
-// Reads PublicDir from HomeDir's packet.ini. The run ends when the file
-// cannot be opened; without a PUB_DIR line PublicDir stays empty.
-void ReadPublicDir(const RunState& state, FileSearch& search);
-
 // A name that could reach outside the folder it is looked for in ("..",
 // separators, a drive) is never looked for.
 bool IsPlainFileName(std::string_view name);
 
-// Looks for the published file's name in HTMLIB, HTMLMID, then the public
-// tree; on the first hit sets the found path and the file's time.
-void FindPublishedFile(RunState& state, FileSearch& search);
+// Looks for `name` in HTMLIB, HTMLMID, then the public tree; sets the found
+// path on the first hit.
+void FindPublishedFile(const Station& station, FileSearch& search, std::string_view name);
 
 // Searches the folder in SearchPath, then its subfolders depth-first, in
 // listing order; folders whose names begin with "." are not entered. The run
 // ends when SearchPath grows past kSearchPathLimit.
-void WalkPublicTree(RunState& state, FileSearch& search);
+void WalkPublicTree(FileSearch& search, std::string_view name);
 
 // The time value of a packed DOS date and time: 2 x seconds field, minutes,
 // hours, the month as stored and the years since 1980 (a year of 365.2 days)
 // counted from 1970, the day left out, wrapping at 32 bits as the host does.
 std::int32_t FileTimeValue(std::uint32_t packed);
 
-// Sets the published file's time from the file at FoundPath; the run ends
-// when the file cannot be opened.
-void ReadFileTime(RunState& state, const FileSearch& search);
+// The time value of the file at `path`; nullopt when it cannot be opened.
+std::optional<std::int32_t> ReadFileTime(const std::string& path);
 
 // The description from one piece of FILENAME.LST when it lists `name`.
 std::optional<std::string> ListedDescription(std::string_view piece, std::string_view name);
 
-// Reads the found file's line in its folder's FILENAME.LST into the
-// published file's description and folder. False when the list has no line
-// for it; the run ends when the list cannot be opened.
-bool ReadFileDescription(RunState& state, const FileSearch& search);
+// The found file's line in its folder's FILENAME.LST, read into the
+// description and folder of `file`.
+enum class ListedResult { kListed, kNotListed, kListUnreadable };
+struct FileListing {
+  ListedResult result = ListedResult::kNotListed;
+  std::string list_path;
+};
+FileListing ReadFileDescription(const FileSearch& search, PublishedFile& file);
 
 }  // namespace vellumix
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "run/host_text.h"
 #include "quail7pl/quail7pl.h"
 #include "run/mail_files.h"
 #include "run/station_profile.h"
@@ -38,24 +39,9 @@ bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) 
   return !in.Failed();
 }
 
-// In the current folder: the info file encoded. The run ends, the work
-// files gone, when no whole encoding came.
-std::vector<std::string> EncodeInfoFile(const RunState& state, const std::string& info_name) {
-  std::optional<std::vector<std::string>> pieces = EncodeWorkFile(
-      info_name, [&](platform::OutputStream& out) { WriteInfoFile(out, state.Published, state.Profile.MYCALL); });
-  if (!pieces) EndRun();
-  return std::move(*pieces);
-}
+constexpr std::string_view kQueued = "\"Zap Information file.\" queued in mail\\send";
 
 }  // namespace
-
-CurrentFolderChange::CurrentFolderChange(std::string_view folder) : previous_(platform::CurrentFolder()) {
-  changed_ = platform::SetCurrentFolder(folder);
-}
-
-CurrentFolderChange::~CurrentFolderChange() {
-  if (changed_ && !previous_.empty()) platform::SetCurrentFolder(previous_);
-}
 
 std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write) {
   {
@@ -135,22 +121,45 @@ void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, 
 }
 
 void SendInfoMessage(RunState& state) {
-  LoadStationProfile(state);
+  const Station& station = state.station;
+  const PublishedFile& published = state.announcement.Published;
+  const std::string work = WorkFolder(station);
+  const std::string shown_work = ShownPath(station, work) + "\\";
+  state.inputs.Profile = LoadStationProfile(station);
+  if (state.forecast) {
+    if (!platform::IsFolder(work))
+      EndRun(Outcome::kAnnouncementFailed, shown_work, "missing: the announcement cannot be encoded, nothing is queued");
+    EndRun(Outcome::kAnnounced, "mail\\send\\", std::string(kQueued));
+  }
   std::vector<std::string> encoded;
   {
     // The encoder works on bare names in the current folder. When TEMP
     // cannot be made current, writing and removing work files in whatever
     // folder is current could destroy someone else's file.
-    CurrentFolderChange work_folder(HomePath(state, "TEMP"));
-    if (!work_folder.changed()) EndRun();
-    encoded = EncodeInfoFile(state, InfoFileName(state.Published.name));
+    platform::CurrentFolderChange work_folder(work);
+    if (!work_folder.changed())
+      EndRun(Outcome::kAnnouncementFailed, shown_work, "cannot be entered: the announcement cannot be encoded");
+    std::optional<std::vector<std::string>> pieces =
+        EncodeWorkFile(InfoFileName(published.name), [&](platform::OutputStream& out) {
+          WriteInfoFile(out, published, state.inputs.Profile.MYCALL);
+        });
+    if (!pieces)
+      EndRun(Outcome::kAnnouncementFailed, shown_work,
+             "the encoder library wrote no whole encoding of the info file: nothing is queued");
+    encoded = std::move(*pieces);
   }
-  state.NameClock = NameClockAt(platform::ReadClock());
-  DropMailFile(state, state.NameClock, MailFolder::kSend,
-               [&](platform::OutputStream& out, std::int32_t number) {
-                 WriteInfoMessage(out, state.Header, number, encoded);
-               });
-  EndRun();
+  // The queue name counts on from a reading of its own: this path never
+  // read the run's clock.
+  std::int32_t name_clock = NameClockAt(platform::ReadClock());
+  const bool queued =
+      DropMailFile(station, name_clock, MailFolder::kSend, [&](platform::OutputStream& out, std::int32_t number) {
+        WriteInfoMessage(out, state.message.Header, number, encoded);
+      });
+  if (!queued)
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, MailFolderPath(station, MailFolder::kSend)),
+           "the information message cannot be queued here");
+  EndRun(Outcome::kAnnounced, ShownPath(station, MailFolderPath(station, MailFolder::kSend)),
+         std::string(kQueued));
 }
 
 }  // namespace vellumix

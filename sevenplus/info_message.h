@@ -30,21 +30,6 @@ void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::
 // nothing when the library cannot be loaded or lacks its entry point.
 void RunSevenPlusEncoder(const std::string& info_name);
 
-// Makes a folder current and goes back to the one before when it goes out
-// of scope, so that HomeDir keeps naming the same folders when it is relative.
-class CurrentFolderChange {
- public:
-  explicit CurrentFolderChange(std::string_view folder);
-  ~CurrentFolderChange();
-  CurrentFolderChange(const CurrentFolderChange&) = delete;
-  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
-  bool changed() const { return changed_; }
-
- private:
-  std::string previous_;
-  bool changed_ = false;
-};
-
 // In the current folder: writes the file `name` (text mode), has the encoder
 // library encode it and reads the encoding back in pieces. Both work files
 // are removed before it returns; nullopt when the file could not be written
@@ -57,9 +42,9 @@ std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, 
 void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
                       const std::vector<std::string>& encoded);
 
-// Writes the info file in HomeDir's TEMP folder, has it encoded and queues
-// the encoding in mail\send to the message's addressee. Always ends the run;
-// the work files are gone by then.
+// Writes the info file in the station's TEMP folder, has it encoded and
+// queues the encoding in mail\send to the message's addressee. Always ends
+// the run; the work files are gone by then. A forecast only tells.
 [[noreturn]] void SendInfoMessage(RunState& state);
 
 }  // namespace vellumix

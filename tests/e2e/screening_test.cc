@@ -95,8 +95,8 @@ TEST(CommandLine, FormsHomeDirFromEitherSeparator) {
   for (const Case& c : cases) {
     RunState state;
     FormMessagePath(state, c.command_line);
-    EXPECT_EQ(state.MessagePath, c.message_path) << c.command_line;
-    EXPECT_EQ(state.HomeDir, c.home_dir) << c.command_line;
+    EXPECT_EQ(state.message.MessagePath, c.message_path) << c.command_line;
+    EXPECT_EQ(state.station.HomeDir, c.home_dir) << c.command_line;
   }
 }
 
@@ -112,10 +112,10 @@ TEST(DateStamp, FieldsComeFromOneClockReading) {
   };
   for (const Case& c : cases) {
     platform::testing::SetClock(c.clock);
-    RunState state;
-    MakeDateStamp(state);
+    RunInputs inputs;
+    MakeDateStamp(inputs);
     platform::testing::SetClock(std::nullopt);
-    const DateStamp& s = state.Stamp;
+    const DateStamp& s = inputs.Stamp;
     EXPECT_EQ(std::vector<std::string>({s.YYYY, s.YY, s.MMM, s.MM, s.DD, s.HH, s.NN, s.SS}),
               std::vector<std::string>({c.stamp.YYYY, c.stamp.YY, c.stamp.MMM, c.stamp.MM, c.stamp.DD,
                                         c.stamp.HH, c.stamp.NN, c.stamp.SS}));

@@ -57,9 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::InputStream page = platform::InputStream::FromText(std::string(parts[0]));
   std::vector<LibraryReference> references = FindLibraryReferences(page);
 
-  RunState state;
-  state.HomeDir = ScratchFolder() + "home/";
-  UpdateLibraryLogs(state, references);
+  const Station station{ScratchFolder() + "home/"};
+  UpdateLibraryLogs(LibraryRun{station, "N0CALL"}, references);
 
   // A used file that is in the library has its line afterwards, whatever
   // the log held before. The arrival goes to the library that used it first.

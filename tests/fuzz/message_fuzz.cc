@@ -12,13 +12,11 @@ namespace {
 
 // A home folder with its mail folder and nothing else: a first 7plus part
 // looks for packet.ini, finds none and ends the run there.
-RunState FreshRun() {
+void FreshRun(RunState& state) {
   static const bool made = (MakeScratchFolder("home/mail"), true);
   (void)made;
-  RunState state;
-  state.HomeDir = ScratchFolder() + "home/";
-  state.MessagePath = state.HomeDir + "mail/m.msg";
-  return state;
+  state.station.HomeDir = ScratchFolder() + "home/";
+  state.message.MessagePath = state.station.HomeDir + "mail/m.msg";
 }
 
 bool Screened(RunState& state) {
@@ -41,13 +39,14 @@ void CheckField(const std::string& field, std::size_t width) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vellumix;
   using namespace vellumix::fuzz;
-  RunState state = FreshRun();
+  RunState state;
+  FreshRun(state);
   WriteScratchFile("home/mail/m.msg", AsText(data, size));
   bool passed = Screened(state);
   // The header is read whatever the screening decided: its reader must
   // stand any file.
-  ReadMessageHeader(state);
-  const MessageHeader& h = state.Header;
+  ReadMessageHeader(state.station, state.message);
+  const MessageHeader& h = state.message.Header;
   CheckField(h.TYPE, kTypeWidth);
   CheckField(h.TO, kToWidth);
   CheckField(h.ADDRESS, kAddressWidth);
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (passed) {
     std::string page;
     platform::OutputStream out = platform::OutputStream::IntoText(page);
-    RenderText(state.MessageStream, out, true, true);
+    RenderText(state.message.MessageStream, out, true, true);
     out.Close();
   }
   return 0;

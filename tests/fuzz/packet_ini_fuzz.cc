@@ -1,7 +1,9 @@
 // packet.ini, searched as the 7plus lookup searches it for its PUB_DIR line.
 #include <cstdint>
 
-#include "sevenplus/file_lookup.h"
+#include "platform/stream.h"
+#include "run/host_text.h"
+#include "run/packet_ini.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

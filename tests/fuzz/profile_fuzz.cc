@@ -1,6 +1,7 @@
 // PERSONAL.TXT, read as the run reads it, piece by piece into the profile.
 #include <cstdint>
 
+#include "run/host_text.h"
 #include "run/station_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "library/reference_scanner.h"
+#include "platform/host_names.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(r.kind == LibraryKind::kHtmlib || r.kind == LibraryKind::kHtmlmid);
     // Names are lower-cased, end three characters after their first ".",
     // and fit the host's collecting buffer.
-    FUZZ_CHECK(r.name == LowerAscii(r.name));
+    FUZZ_CHECK(r.name == platform::LowerAscii(r.name));
     FUZZ_CHECK(r.name.find('\0') == std::string::npos);
     FUZZ_CHECK(r.name.size() <= 511);
     std::size_t dot = r.name.find('.');

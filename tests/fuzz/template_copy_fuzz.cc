@@ -26,13 +26,9 @@ void PlaceFragments(const std::vector<std::string_view>& parts) {
   }
 }
 
-void FillState(RunState& state) {
-  state.HomeDir = ScratchFolder() + "home/";
-  state.TemplateName = "news.htm";
-  state.Profile = {"DL0VLX", "Hanna", "Brandt", "Lindenfeld", "JO40KH", "none", "DB0LDF", "Corvina 1.72", true};
-  state.Stamp = {"2026", "26", "Dec", "12", "16", "10", "11", "12"};
-  state.Header = {"P", "ALL", "DL0VLX@DB0LDF", "News", "1234_DB0LDF"};
-}
+const StationProfile kProfile = {"DL0VLX", "Hanna", "Brandt", "Lindenfeld", "JO40KH", "none", "DB0LDF", "Corvina 1.72"};
+const DateStamp kStamp = {"2026", "26", "Dec", "12", "16", "10", "11", "12"};
+const MessageHeader kHeader = {"P", "ALL", "DL0VLX@DB0LDF", "News", "1234_DB0LDF"};
 
 }  // namespace
 }  // namespace vellumix::fuzz
@@ -43,18 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string_view> parts = SplitParts(AsText(data, size), 2 + std::size(kFragments));
   PlaceFragments(parts);
 
-  RunState state;
-  FillState(state);
-  state.MessageStream = platform::InputStream::FromText(parts.size() > 1 ? std::string(parts[1]) : std::string());
+  const Station station{ScratchFolder() + "home/"};
+  const PageValues values{kProfile, kStamp, kHeader, "news.htm"};
+  platform::InputStream message =
+      platform::InputStream::FromText(parts.size() > 1 ? std::string(parts[1]) : std::string());
   std::string page;
   platform::OutputStream out = platform::OutputStream::IntoText(page, platform::Mode::kBinary);
-  state.PageFile = &out;
+  PageWriter writer{station, values, message, out};
   platform::InputStream in = platform::InputStream::FromText(std::string(parts[0]));
-  CopyTemplateText(state, in);
+  CopyTemplateText(writer, in);
   out.Close();
   // Every fragment opened was closed again, and nothing in memory fails.
-  FUZZ_CHECK(state.FragmentDepth == 0);
-  FUZZ_CHECK(!state.PageFailed);
+  FUZZ_CHECK(writer.fragment_depth == 0);
+  FUZZ_CHECK(!writer.failed);
   // A template without variables is copied as it reads.
   if (parts[0].find('$') == std::string_view::npos) {
     std::string plain;

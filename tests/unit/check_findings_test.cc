@@ -19,14 +19,14 @@ TEST_P(FormatFindingTest, PrintsOneFindingWithinTheConsole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatFindingTest,
     ::testing::Values(
-        FormatCase{{Severity::kNote, "PERSONAL.TXT", 3, "sets $QTH"}, "  PERSONAL.TXT:3: sets $QTH\n"},
-        FormatCase{{Severity::kAttention, "TEMP\\", 0, "missing"}, "! TEMP\\: missing\n"},
-        FormatCase{{Severity::kNote, "", 0, "no file"}, "  no file\n"},
+        FormatCase{{false, "PERSONAL.TXT", 3, "sets $QTH"}, "  PERSONAL.TXT:3: sets $QTH\n"},
+        FormatCase{{true, "TEMP\\", 0, "missing"}, "! TEMP\\: missing\n"},
+        FormatCase{{false, "", 0, "no file"}, "  no file\n"},
         // Wrapped at the last blank that keeps the line within 79 characters.
-        FormatCase{{Severity::kNote, "f", 1, std::string(70, 'a') + " bbbb cccc"},
+        FormatCase{{false, "f", 1, std::string(70, 'a') + " bbbb cccc"},
                    "  f:1: " + std::string(70, 'a') + "\n      bbbb cccc\n"},
         // A word longer than a line is cut.
-        FormatCase{{Severity::kNote, "f", 0, std::string(100, 'x')}, "  f: " + std::string(74, 'x') + "\n"}));
+        FormatCase{{false, "f", 0, std::string(100, 'x')}, "  f: " + std::string(74, 'x') + "\n"}));
 
 TEST(Findings, NeedAttentionOnlyWithAnAttentionFinding) {
   Findings findings;

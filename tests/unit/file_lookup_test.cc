@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "run/packet_ini.h"
 #include "sevenplus/file_lookup.h"
 
 namespace vellumix {

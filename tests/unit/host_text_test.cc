@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_names.h"
 #include "run/host_text.h"
 
 namespace vellumix {
@@ -104,7 +105,7 @@ TEST(ContainsIgnoringCase, AnswersAsASearchInALowerCasedCopy) {
       {"\xe4<HTML>\xc4", "<html>"},
   };
   for (const FoldedSearch& c : cases)
-    EXPECT_EQ(ContainsIgnoringCase(c.text, c.part), Contains(LowerAscii(c.text), c.part)) << c.text;
+    EXPECT_EQ(ContainsIgnoringCase(c.text, c.part), Contains(platform::LowerAscii(c.text), c.part)) << c.text;
   EXPECT_TRUE(ContainsIgnoringCase("xGO_TEXT", "go_text"));
   EXPECT_FALSE(ContainsIgnoringCase("go text", "go_text"));
 }

@@ -93,11 +93,16 @@ TEST(LibraryLogNames, OnlyNamesInsideTheFolderAreTaken) {
   for (const auto& [name, taken] : cases) EXPECT_EQ(NameStaysInLibrary(name), taken) << name;
 }
 
+// The library upkeep of a run on a station.
+struct Upkeep {
+  explicit Upkeep(const ScratchStation& st) : home{st.home()}, run{home, "N0CALL"} {}
+  Station home;
+  LibraryRun run;
+};
+
 class LibraryLog : public ::testing::Test {
  protected:
   LibraryLog() {
-    state.HomeDir = st.home();
-    state.Profile.MYCALL = "N0CALL";
     platform::testing::SetClock(kClock);
   }
   ~LibraryLog() override {
@@ -105,10 +110,10 @@ class LibraryLog : public ::testing::Test {
     platform::testing::SetClock(std::nullopt);
   }
 
-  void Use(std::string_view name, LibraryKind kind = kPic) { UpdateLibraryLog(state, name, kind); }
+  void Use(std::string_view name, LibraryKind kind = kPic) { UpdateLibraryLog(upkeep.run, name, kind); }
 
   ScratchStation st;
-  RunState state;
+  Upkeep upkeep{st};
 };
 
 TEST_F(LibraryLog, LinesEditedByHand) {
@@ -146,9 +151,8 @@ TEST_F(LibraryLog, LinesEditedByHand) {
     for (const char* file : {"a.gif", "b.gif", "c.gif"}) station.WriteBytes(std::string("htmlib/") + file, "x");
     station.WriteBytes("htmlib/sub/" + kLong + ".gif", "x");
     station.WriteText("htmlib.log", c.log);
-    RunState run;
-    run.HomeDir = station.home();
-    UpdateLibraryLog(run, c.use, kPic);
+    Upkeep run(station);
+    UpdateLibraryLog(run.run, c.use, kPic);
     EXPECT_EQ(station.ReadText("htmlib.log"), c.expected) << c.what;
   }
 }
@@ -171,13 +175,12 @@ TEST_F(LibraryLog, FailedWritesNeverReplaceTheLog) {
     ScratchStation station;
     station.WriteBytes("htmlib/a.gif", "x");
     station.WriteText("htmlib.log", log);
-    RunState run;
-    run.HomeDir = station.home();
+    Upkeep run(station);
     // A replacing move is known by its target.
     platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
       return op == fault && (fault == Operation::kReplace ? path.ends_with("htmlib.log") : station.IsPendingIn(path, ""));
     });
-    UpdateLibraryLog(run, "a.gif", kPic);
+    UpdateLibraryLog(run.run, "a.gif", kPic);
     platform::testing::SetFaultHook(nullptr);
     EXPECT_EQ(station.ReadText("htmlib.log"), log) << platform::testing::OperationName(fault);
     EXPECT_TRUE(station.PendingFiles().empty()) << platform::testing::OperationName(fault);
@@ -216,11 +219,10 @@ TEST_F(LibraryLog, ALogThatCannotBeReadIsLeftAlone) {
     station.WriteBytes("htmlib/a.gif", "x");
     station.WriteBytes("7decode/new.gif", "x");
     station.WriteText("htmlib.log", "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
-    RunState run;
-    run.HomeDir = station.home();
+    Upkeep run(station);
     platform::testing::SetFaultHook(
         [&](Operation op, std::string_view path) { return op == fault && path.ends_with("htmlib.log"); });
-    UpdateLibraryLogs(run, {{"a.gif", kPic}, {"new.gif", kPic}, {"new.mid", kSnd}});
+    UpdateLibraryLogs(run.run, {{"a.gif", kPic}, {"new.gif", kPic}, {"new.mid", kSnd}});
     platform::testing::SetFaultHook(nullptr);
     EXPECT_EQ(station.ReadText("htmlib.log"), "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
     EXPECT_TRUE(station.Exists("7decode/new.gif"));
@@ -281,19 +283,16 @@ TEST_F(LibraryLog, APageCountedAtOnceEqualsOneUseAtATime) {
   ScratchStation at_once, one_by_one, one_by_one_fresh;
   for (const ScratchStation* station : {&at_once, &one_by_one, &one_by_one_fresh}) PrepareBusyStation(*station);
 
-  RunState run;
-  run.HomeDir = at_once.home();
-  UpdateLibraryLogs(run, kBusyPage);
+  Upkeep run(at_once);
+  UpdateLibraryLogs(run.run, kBusyPage);
 
-  RunState shared;
-  shared.HomeDir = one_by_one.home();
-  for (const LibraryReference& r : kBusyPage) UpdateLibraryLog(shared, r.name, r.kind);
+  Upkeep shared(one_by_one);
+  for (const LibraryReference& r : kBusyPage) UpdateLibraryLog(shared.run, r.name, r.kind);
 
   // And with nothing remembered between uses: every file tested afresh.
   for (const LibraryReference& r : kBusyPage) {
-    RunState fresh;
-    fresh.HomeDir = one_by_one_fresh.home();
-    UpdateLibraryLog(fresh, r.name, r.kind);
+    Upkeep fresh(one_by_one_fresh);
+    UpdateLibraryLog(fresh.run, r.name, r.kind);
   }
 
   auto files = StationFiles(at_once);

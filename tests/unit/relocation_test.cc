@@ -39,8 +39,6 @@ class Relocation : public ::testing::Test {
     st.MakeFolder("htmlib");
     st.WriteBytes("7decode/logo.gif", AllBytes());
     platform::SetLastWriteTime(st.Path("7decode/logo.gif"), kSourceTime);
-    state.HomeDir = st.home();
-    state.Profile.MYCALL = "N0CALL";
     platform::testing::SetClock(kClock);
   }
   ~Relocation() override {
@@ -48,7 +46,7 @@ class Relocation : public ::testing::Test {
     platform::testing::SetClock(std::nullopt);
   }
 
-  void Relocate() { RelocateLibraryFile(state, source, target); }
+  void Relocate() { RelocateLibraryFile(run, source, target); }
 
   // The source is where it was, whole, and nothing was added anywhere.
   void ExpectNothingMoved() {
@@ -58,7 +56,8 @@ class Relocation : public ::testing::Test {
   }
 
   ScratchStation st;
-  RunState state;
+  Station home{st.home()};
+  LibraryRun run{home, "N0CALL"};
   std::string source = st.home() + "7decode\\logo.gif";
   std::string target = st.home() + "htmlib\\logo.gif";
 };
@@ -142,7 +141,7 @@ TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {
   st.WriteText("mail/receive/" + ReportName(kClock, 2), "taken\n");
   st.WriteBytes("htmstore/tune.mid", "MThd");
   Relocate();
-  RelocateLibraryFile(state, st.home() + "htmstore\\tune.mid", st.home() + "htmlib\\tune.mid");
+  RelocateLibraryFile(run, st.home() + "htmstore\\tune.mid", st.home() + "htmlib\\tune.mid");
   EXPECT_EQ(st.List("mail/receive"),
             (std::vector<std::string>{ReportName(kClock, 1), ReportName(kClock, 2), ReportName(kClock, 3),
                                       ReportName(kClock, 4)}));

@@ -8,25 +8,24 @@ namespace {
 
 using testing::ScratchStation;
 
-struct Outcome {
+struct Decision {
   bool converted = false;
   std::string subject;
   ConverterSettings settings;
 };
 
-Outcome Decide(const ScratchStation& st, std::string_view to, std::string_view subject) {
-  RunState state;
-  state.HomeDir = st.home();
-  state.Header.TO = to;
-  state.Header.SUBJECT = subject;
-  Outcome out;
+Decision Decide(const ScratchStation& st, std::string_view to, std::string_view subject) {
+  Station station{st.home()};
+  Message message;
+  message.Header.TO = to;
+  message.Header.SUBJECT = subject;
+  Decision out;
   try {
-    ReadConverterSettings(state);
+    out.settings = ReadConverterSettings(station, message);
     out.converted = true;
   } catch (const RunEnds&) {
   }
-  out.subject = state.Header.SUBJECT;
-  out.settings = state.Settings;
+  out.subject = message.Header.SUBJECT;
   return out;
 }
 
@@ -49,7 +48,7 @@ TEST(SubjectMarks, DecideWithoutSettingsFile) {
   };
   ScratchStation st;
   for (const MarkCase& c : cases) {
-    Outcome o = Decide(st, "N0CALL", c.subject);
+    Decision o = Decide(st, "N0CALL", c.subject);
     EXPECT_EQ(o.converted, c.converted) << c.subject;
     EXPECT_EQ(o.subject, c.cut_subject) << c.subject;
   }
@@ -99,7 +98,7 @@ TEST(SettingsFile, SectionsKeysAndTheConvertDecision) {
   for (const SettingsCase& c : cases) {
     ScratchStation st;
     if (!c.ini.empty()) st.WriteText("SERVERS/SEND/VELLUMIX.INI", c.ini);
-    Outcome o = Decide(st, c.to, c.subject);
+    Decision o = Decide(st, c.to, c.subject);
     EXPECT_EQ(o.converted, c.converted) << c.what;
     if (o.converted) {
       EXPECT_EQ(Flags(o.settings), c.flags) << c.what;
@@ -110,7 +109,7 @@ TEST(SettingsFile, SectionsKeysAndTheConvertDecision) {
 TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
   ScratchStation st;
   st.WriteText("SERVERS/SEND/vellumix.ini", "[SETUP]\nTEMPLATE = my page.htm\n");
-  Outcome o = Decide(st, "N0CALL", "Hi ^.htm");
+  Decision o = Decide(st, "N0CALL", "Hi ^.htm");
   EXPECT_TRUE(o.settings.TemplateChosen);
   EXPECT_EQ(o.settings.TemplatePath, st.home() + "template\\my");
 }

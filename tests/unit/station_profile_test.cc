@@ -35,31 +35,31 @@ TEST(StationProfile, KeySeparatorAndValue) {
   for (const ProfileCase& c : cases) {
     ScratchStation st;
     st.WriteBytes("PERSONAL.TXT", c.text);
-    RunState state;
-    state.HomeDir = st.home();
-    LoadStationProfile(state);
-    EXPECT_EQ(state.Profile.MYCALL, c.mycall) << c.text;
-    EXPECT_EQ(state.Profile.QTH, c.qth) << c.text;
+    StationProfile profile = LoadStationProfile(Station{st.home()});
+    EXPECT_EQ(profile.MYCALL, c.mycall) << c.text;
+    EXPECT_EQ(profile.QTH, c.qth) << c.text;
   }
 }
 
 TEST(StationProfile, MissingFileEndsTheRun) {
   ScratchStation st;
   st.Remove("PERSONAL.TXT");
-  RunState state;
-  state.HomeDir = st.home();
-  EXPECT_THROW(LoadStationProfile(state), RunEnds);
+  try {
+    LoadStationProfile(Station{st.home()});
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunEnds& ends) {
+    EXPECT_EQ(ends.end.outcome, Outcome::kProfileUnreadable);
+    EXPECT_EQ(ends.end.file, "PERSONAL.TXT");
+  }
 }
 
 TEST(StationProfile, FieldsAreCutToTheirWidths) {
   ScratchStation st;
   st.WriteText("PERSONAL.TXT", "$QRA=JO62QM12345\n$WAB=" + std::string(30, 'w') + "\n$BBS=DB0ABC-1234\n");
-  RunState state;
-  state.HomeDir = st.home();
-  LoadStationProfile(state);
-  EXPECT_EQ(state.Profile.QRA, "JO62QM123");
-  EXPECT_EQ(state.Profile.WAB, std::string(23, 'w'));
-  EXPECT_EQ(state.Profile.BBS, "DB0ABC-12");
+  StationProfile profile = LoadStationProfile(Station{st.home()});
+  EXPECT_EQ(profile.QRA, "JO62QM123");
+  EXPECT_EQ(profile.WAB, std::string(23, 'w'));
+  EXPECT_EQ(profile.BBS, "DB0ABC-12");
 }
 
 }  // namespace

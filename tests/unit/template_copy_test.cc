@@ -31,24 +31,26 @@ void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.what; }
 // The page a template makes for a message whose body is `body`; template,
 // body and page as the host stores them.
 std::string CopiedPage(const std::string& template_text, const std::string& body) {
-  RunState state;
-  state.HomeDir = "vellumix no such home/";  // no fragment is found
-  state.TemplateName = "blank00";
-  state.Profile.MYCALL = "N0CALL";
-  state.Profile.QTH = "Springfield";
-  state.Header.TO = "DL1ABC";
-  state.Header.SUBJECT = "Hi ^.htm";
-  state.Stamp.YYYY = "2026";
-  state.Stamp.MMM = "Dec";
-  state.MessageStream = platform::InputStream::FromText(StoredText(body));
-  std::string page;
-  platform::OutputStream out = platform::OutputStream::IntoText(page);
-  state.PageFile = &out;
+  const Station station{"vellumix no such home/"};  // no fragment is found
+  StationProfile profile;
+  profile.MYCALL = "N0CALL";
+  profile.QTH = "Springfield";
+  MessageHeader header;
+  header.TO = "DL1ABC";
+  header.SUBJECT = "Hi ^.htm";
+  DateStamp stamp;
+  stamp.YYYY = "2026";
+  stamp.MMM = "Dec";
+  const PageValues values{profile, stamp, header, "blank00"};
+  platform::InputStream message = platform::InputStream::FromText(StoredText(body));
+  std::string text;
+  platform::OutputStream out = platform::OutputStream::IntoText(text);
+  PageWriter page{station, values, message, out};
   platform::InputStream in = platform::InputStream::FromText(StoredText(template_text));
-  CopyTemplateText(state, in);
+  CopyTemplateText(page, in);
   EXPECT_TRUE(out.Close());
-  EXPECT_FALSE(state.PageFailed);
-  return ReadBackText(page);
+  EXPECT_FALSE(page.failed);
+  return ReadBackText(text);
 }
 
 class CopyTemplateTextCases : public ::testing::TestWithParam<CopyCase> {};

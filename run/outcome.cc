@@ -1,0 +1,70 @@
+#include "run/outcome.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vellumix {
+namespace {
+
+// Text from the station's files may hold control characters: they must not
+// move the console's cursor when the record is printed.
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+}  // namespace
+
+bool IsFailure(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kConverted:
+    case Outcome::kNotConverted:
+    case Outcome::kBlockFound:
+    case Outcome::kAnnounced:
+    case Outcome::kNothingToAnnounce:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::string_view OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kConverted: return "converted";
+    case Outcome::kNotConverted: return "not converted";
+    case Outcome::kBlockFound: return "block found";
+    case Outcome::kAnnounced: return "announced";
+    case Outcome::kNothingToAnnounce: return "nothing to announce";
+    case Outcome::kStationBusy: return "station busy";
+    case Outcome::kMessageUnreadable: return "message unreadable";
+    case Outcome::kHeaderLineTooLong: return "header line too long";
+    case Outcome::kSettingsUnreadable: return "settings unreadable";
+    case Outcome::kProfileUnreadable: return "station profile unreadable";
+    case Outcome::kNoTemplate: return "no template";
+    case Outcome::kPageNotWhole: return "page not made whole";
+    case Outcome::kFollowUpNotWritten: return "follow-up not written";
+    case Outcome::kAnnouncementFailed: return "announcement failed";
+    case Outcome::kUnexpected: return "unexpected failure";
+  }
+  return "?";
+}
+
+void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
+  throw RunEnds{RunEnd{outcome, std::move(file), line, std::move(detail)}};
+}
+
+void Explanations::Note(std::string_view file, int line, std::string_view text) {
+  explanations_.push_back({false, Printable(file), line, Printable(text)});
+}
+
+void Explanations::Attention(std::string_view file, int line, std::string_view text) {
+  explanations_.push_back({true, Printable(file), line, Printable(text)});
+}
+
+bool Explanations::NeedAttention() const {
+  return std::any_of(explanations_.begin(), explanations_.end(), [](const Explanation& e) { return e.attention; });
+}
+
+}  // namespace vellumix

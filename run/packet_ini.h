@@ -1,0 +1,24 @@
+// The host's packet.ini, for its PUB_DIR line: the station's public folder
+// tree, where announced 7plus files are looked for.
+#ifndef VELLUMIX_RUN_PACKET_INI_H_
+#define VELLUMIX_RUN_PACKET_INI_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/station_layout.h"
+
+namespace vellumix {
+
+// The value of a piece of packet.ini when it is a PUB_DIR line.
+std::optional<std::string> PublicDirLine(std::string_view piece);
+
+// PUB_DIR from the first PUB_DIR line with one backslash appended, or empty
+// without one; nullopt when packet.ini cannot be read (a PUB_DIR line may
+// lie past a failed read: the current folder is no stand-in for it).
+std::optional<std::string> ReadPublicDir(const Station& station);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_RUN_PACKET_INI_H_

@@ -1,0 +1,142 @@
+#include "run/settings_file.h"
+
+#include "platform/host_names.h"
+#include "run/host_text.h"
+
+namespace vellumix {
+namespace {
+
+constexpr std::string_view kSetup = "SETUP";
+constexpr std::string_view kTemplateKey = "TEMPLATE";
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The name after "[" up to the first "]" within ten characters; with no "]"
+// there, the ten characters or the rest of the piece.
+std::string_view SectionName(std::string_view piece) {
+  std::string_view rest = piece.substr(1);
+  std::string_view window = rest.substr(0, kSectionNameLimit);
+  std::size_t close = window.find(']');
+  return close == std::string_view::npos ? window : window.substr(0, close);
+}
+
+// The name as the operator wrote it: up to "]" or the end of the line.
+std::string_view WrittenSectionName(std::string_view piece) {
+  std::string_view rest = piece.substr(1);
+  return rest.substr(0, rest.find_first_of("]\n"));
+}
+
+struct YesNoKey {
+  std::string_view key;
+  bool ConverterSettings::*field;
+};
+
+constexpr YesNoKey kYesNoKeys[] = {
+    {"CONVERT", &ConverterSettings::CONVERT}, {"TRIGGER", &ConverterSettings::TRIGGER},
+    {"SYSTEM", &ConverterSettings::SYSTEM},   {"COPY", &ConverterSettings::COPY},
+    {"ASCII", &ConverterSettings::ASCII},     {"NEWLINE", &ConverterSettings::NEWLINE},
+    {"PARAGRAPH", &ConverterSettings::PARAGRAPH},
+};
+
+void ApplyKey(ConverterSettings& s, const Station& station, std::string_view key, std::string_view value) {
+  if (key == kTemplateKey) {
+    s.TemplatePath = NamedTemplatePath(station, value);
+    s.TemplateChosen = true;
+    return;
+  }
+  for (const YesNoKey& k : kYesNoKeys) {
+    if (key != k.key) continue;
+    s.*k.field = IsYes(value);
+    // A plain-text copy must not be converted again.
+    if (k.field == &ConverterSettings::ASCII && s.ASCII) s.TRIGGER = true;
+    return;
+  }
+}
+
+}  // namespace
+
+bool IsYes(std::string_view value) { return Contains(value, "YES"); }
+
+SettingsKeyKind KindOfSettingsKey(std::string_view key) {
+  if (key == kTemplateKey) return SettingsKeyKind::kTemplate;
+  for (const YesNoKey& k : kYesNoKeys)
+    if (key == k.key) return SettingsKeyKind::kYesNo;
+  return SettingsKeyKind::kUnknown;
+}
+
+SettingsLine ClassifySettingsLine(std::string_view piece) {
+  SettingsLine line;
+  piece = UpToNul(piece);
+  if (piece.empty()) return line;
+  if (piece.front() == '[') {
+    line.kind = SettingsLineKind::kSection;
+    line.section = SectionName(piece);
+    line.written_section = WrittenSectionName(piece);
+    return line;
+  }
+  line.kind = SettingsLineKind::kComment;
+  if (!IsUpperLetter(piece.front())) return line;
+  // The host's KEY=value split; here the key also ends at the line feed
+  // and the value at its first blank.
+  std::optional<KeyValue> split = SplitKeyValue(piece);
+  if (!split) return line;
+  line.kind = SettingsLineKind::kKey;
+  line.key = split->key.substr(0, split->key.find('\n'));
+  line.value = split->value.substr(0, split->value.find(' '));
+  return line;
+}
+
+bool ApplySettingsLine(ConverterSettings& s, const Station& station, std::string_view to, std::string_view piece) {
+  SettingsLine line = ClassifySettingsLine(piece);
+  if (line.kind == SettingsLineKind::kSection) {
+    std::string_view name = line.section;
+    if (platform::EqualIgnoringCase(name, to)) {
+      s.SectionActive = true;
+      s.Triggered = true;
+      return true;
+    }
+    s.SectionActive = name == kSetup;
+    return !(s.Triggered && name != kSetup);
+  }
+  if (line.kind != SettingsLineKind::kKey || !s.SectionActive) return true;
+  ApplyKey(s, station, line.key, line.value);
+  return true;
+}
+
+bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::string_view to,
+                      Explanations* explain) {
+  const std::string path = SettingsPath(station);
+  const std::string shown = ShownPath(station, path);
+  platform::InputStream file = platform::InputStream::Open(path);
+  if (!file.is_open()) {
+    Explain(explain, shown, 0, "no settings file: the defaults hold");
+    return true;
+  }
+  std::string read;  // the sections read, for the record
+  int line = 1;
+  std::string piece;
+  while (file.ReadPiece(piece, kPieceLimit)) {
+    const bool goes_on = ApplySettingsLine(settings, station, to, piece);
+    SettingsLine kind = ClassifySettingsLine(piece);
+    if (kind.kind == SettingsLineKind::kSection) {
+      std::string name(kind.section);
+      if (!goes_on) {
+        Explain(explain, shown, line,
+                "reading stops at [" + name + "]: the message is triggered and [" + name +
+                    "] is neither [SETUP] nor the addressee's");
+        break;
+      }
+      if (settings.SectionActive) {
+        read += (read.empty() ? "" : ", ") + ("[" + name + "] line " + std::to_string(line));
+        if (name != kSetup || platform::EqualIgnoringCase(to, kSetup))
+          Explain(explain, shown, line, "[" + name + "] is the addressee's section: it sets off the trigger");
+      }
+    }
+    if (!piece.empty() && piece.back() == '\n') ++line;
+  }
+  if (file.Failed()) return false;
+  Explain(explain, shown, 0, "sections read: " + (read.empty() ? std::string("none") : read));
+  return true;
+}
+
+}  // namespace vellumix

@@ -1,0 +1,47 @@
+// The settings file SERVERS\SEND\VELLUMIX.INI: a SETUP section that holds
+// for every message and a section per addressee, with KEY=VALUE lines.
+#ifndef VELLUMIX_RUN_SETTINGS_FILE_H_
+#define VELLUMIX_RUN_SETTINGS_FILE_H_
+
+#include <string>
+#include <string_view>
+
+#include "run/outcome.h"
+#include "run/run_state.h"
+
+namespace vellumix {
+
+// Section names are compared by their first ten characters.
+constexpr std::size_t kSectionNameLimit = 10;
+
+// A settings value counts as yes when it holds "YES" anywhere.
+bool IsYes(std::string_view value);
+
+// What a piece of the settings file is to the reader.
+enum class SettingsLineKind { kEmpty, kSection, kComment, kKey };
+struct SettingsLine {
+  SettingsLineKind kind = SettingsLineKind::kEmpty;
+  std::string_view section;          // the name compared: at most ten characters
+  std::string_view written_section;  // the name up to "]" or the line's end
+  std::string_view key;
+  std::string_view value;            // up to its first blank
+};
+SettingsLine ClassifySettingsLine(std::string_view piece);
+
+enum class SettingsKeyKind { kUnknown, kTemplate, kYesNo };
+SettingsKeyKind KindOfSettingsKey(std::string_view key);
+
+// Applies one piece of the settings file for a message to `to`. False when
+// the reading stops there.
+bool ApplySettingsLine(ConverterSettings& settings, const Station& station, std::string_view to,
+                       std::string_view piece);
+
+// Reads the settings file for a message to `to` into `settings`, and tells
+// `explain` which sections it read and where it stopped. False when the
+// file could not be read whole; true when there is none.
+bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::string_view to,
+                      Explanations* explain = nullptr);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_RUN_SETTINGS_FILE_H_

@@ -1,0 +1,115 @@
+#include "run/station_layout.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/host_names.h"
+
+namespace vellumix {
+namespace {
+
+std::string_view MailFolderText(MailFolder folder) {
+  return folder == MailFolder::kReceive ? "mail\\receive\\" : "mail\\send\\";
+}
+
+std::string_view MailExtension(MailFolder folder) { return folder == MailFolder::kReceive ? ".txt" : ".srv"; }
+
+struct LibraryPlace {
+  std::string_view folder;
+  std::string_view log;
+};
+
+LibraryPlace PlaceOf(LibraryKind kind) {
+  return kind == LibraryKind::kHtmlmid ? LibraryPlace{"htmlmid\\", "htmwave.log"}
+                                       : LibraryPlace{"htmlib\\", "htmlib.log"};
+}
+
+}  // namespace
+
+Station StationAt(std::string_view home) {
+  Station station{std::string(home)};
+  if (!station.HomeDir.empty() && !platform::IsPathSeparator(station.HomeDir.back())) station.HomeDir += '\\';
+  return station;
+}
+
+std::string HomePath(const Station& station, std::string_view relative) {
+  std::string path = station.HomeDir;
+  path.append(relative);
+  return path;
+}
+
+std::string ShownPath(const Station& station, std::string_view path) {
+  if (!station.HomeDir.empty() && path.starts_with(station.HomeDir)) path.remove_prefix(station.HomeDir.size());
+  std::string shown(path);
+  for (char& c : shown)
+    if (c == '/') c = '\\';
+  return shown;
+}
+
+std::string SettingsPath(const Station& station) { return HomePath(station, "SERVERS\\SEND\\VELLUMIX.INI"); }
+std::string ProfilePath(const Station& station) { return HomePath(station, "PERSONAL.TXT"); }
+std::string PacketIniPath(const Station& station) { return HomePath(station, "packet.ini"); }
+
+std::string TemplateFolder(const Station& station) { return HomePath(station, "template\\"); }
+
+std::string NamedTemplatePath(const Station& station, std::string_view name) {
+  std::string path = TemplateFolder(station);
+  path.append(name);
+  return path;
+}
+
+std::string BlankTemplatePath(const Station& station, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "blank%02d.htm", number);
+  return NamedTemplatePath(station, name);
+}
+
+std::string FragmentPath(const Station& station, std::string_view name) {
+  std::string path = TemplateFolder(station);
+  path.append(name);
+  path.append(".VLX");
+  return path;
+}
+
+std::string MailFolderPath(const Station& station, MailFolder folder) {
+  return HomePath(station, MailFolderText(folder));
+}
+
+std::string MailWaitingFolder(const Station& station) { return HomePath(station, "mail\\"); }
+
+std::string MailFilePath(const Station& station, MailFolder folder, std::int32_t number) {
+  char name[16];
+  // The host's counter is a 32-bit long: a negative one prints as its bits.
+  std::snprintf(name, sizeof name, "%" PRIx32, static_cast<std::uint32_t>(number));
+  std::string path = MailFolderPath(station, folder);
+  path += name;
+  path += MailExtension(folder);
+  return path;
+}
+
+std::string LibraryPath(const Station& station, LibraryKind kind, std::string_view name) {
+  std::string path = HomePath(station, PlaceOf(kind).folder);
+  path += name;
+  return path;
+}
+
+std::string LibraryLogPath(const Station& station, LibraryKind kind) {
+  return HomePath(station, PlaceOf(kind).log);
+}
+
+std::array<std::string, 2> ArrivalFolders(const Station& station) {
+  return {HomePath(station, "7decode\\"), HomePath(station, "htmstore\\")};
+}
+
+std::array<std::string, 2> AnnouncedLibraryFolders(const Station& station) {
+  return {HomePath(station, "HTMLIB\\"), HomePath(station, "HTMLMID\\")};
+}
+
+std::string WorkFolder(const Station& station) { return HomePath(station, "TEMP"); }
+
+std::array<std::string, 4> SweptFolders(const Station& station) {
+  return {station.HomeDir, MailWaitingFolder(station), MailFolderPath(station, MailFolder::kSend),
+          MailFolderPath(station, MailFolder::kReceive)};
+}
+
+}  // namespace vellumix
