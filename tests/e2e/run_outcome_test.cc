@@ -1,0 +1,167 @@
+// Every way a run ends names its reason: the outcome, the file it is about
+// and the line where there is one; failures are told from the run doing
+// what was asked. A forecast of the same message ends the same way and
+// leaves the station as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "driver/run.h"
+#include "platform/platform.h"
+#include "tests/support/case_name.h"
+#include "tests/support/check_run.h"
+#include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
+
+namespace vellumix::testing {
+namespace {
+
+using platform::testing::Operation;
+
+struct EndCase {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;  // on a healthy station
+  std::string message;
+  Outcome outcome;
+  std::string file;  // as the operator names it
+  int line = 0;
+  // Made to fail for the run alone: a forecast reads, but writes nothing.
+  std::function<bool(Operation, std::string_view)> fault = nullptr;
+};
+
+std::string Personal(std::string_view subject, std::string_view body = "hello\n") {
+  return Message("P", "DL1ABC", "@DB0ABC", subject, "12_AB", body);
+}
+
+constexpr std::string_view kFirstPart = " go_7+. 001 of 002 LOGS.ZIP 0006144 0064 096 (7PLUS v2.2)\nx\n stop_7+.\n";
+
+class RunOutcome : public ::testing::TestWithParam<EndCase> {};
+
+RunEnd RunIn(const ScratchStation& st, Explanations* explain) {
+  RunState state;
+  FormMessagePath(state, st.Path("mail/x.msg"));
+  state.explain = explain;
+  return RunMessage(state);
+}
+
+TEST_P(RunOutcome, NamesWhyTheRunEnded) {
+  const EndCase& c = GetParam();
+  ScratchStation st;
+  MakeHealthy(st);
+  if (c.make) c.make(st);
+  if (!c.message.empty()) st.WriteText("mail/x.msg", c.message);
+  FixedClock clock;
+
+  Explanations forecast_record;
+  Snapshot before = TakeSnapshot(st);
+  RunEnd forecast = ForecastRun(st.home(), st.Path("mail/x.msg"), forecast_record);
+  EXPECT_EQ(TakeSnapshot(st), before) << "a forecast wrote";
+
+  RunEnd end;
+  {
+    FaultHookGuard faults(c.fault ? platform::testing::FaultHook(c.fault) : nullptr);
+    end = RunIn(st, nullptr);
+  }
+  EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(c.outcome)) << end.detail;
+  EXPECT_EQ(end.file, c.file) << end.detail;
+  EXPECT_EQ(end.line, c.line) << end.detail;
+  EXPECT_FALSE(end.detail.empty());
+  if (!c.fault) {
+    EXPECT_EQ(OutcomeName(forecast.outcome), OutcomeName(c.outcome)) << forecast.detail;
+    EXPECT_EQ(forecast.file, end.file);
+  }
+  // What the host sends: the page only when the run converted.
+  if (end.outcome != Outcome::kConverted && !c.message.empty()) {
+    EXPECT_EQ(st.ReadText("mail/x.msg"), c.message);
+  }
+}
+
+const std::string kHealthy = Personal("Hi ^.htm");
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunOutcome,
+    ::testing::Values(
+        EndCase{"converted", nullptr, kHealthy, Outcome::kConverted, "mail\\x.msg"},
+        EndCase{"plain text mark", nullptr, Personal("Hi ^.txt"), Outcome::kNotConverted, "mail\\x.msg", 4},
+        EndCase{"slash subject", nullptr, Personal("/ack ^.htm"), Outcome::kNotConverted, "mail\\x.msg", 4},
+        EndCase{"no trigger", nullptr, Message("P", "N0CALL", "", "Hi", "1", "x\n"), Outcome::kNotConverted,
+                "mail\\x.msg"},
+        EndCase{"go_text block", nullptr, Personal("Hi ^.htm", "go_text\nstop_text\n"), Outcome::kBlockFound,
+                "mail\\x.msg"},
+        EndCase{"later 7plus part", nullptr, Personal("logs", " go_7+. 002 of 002 LOGS.ZIP\n stop_7+.\n"),
+                Outcome::kBlockFound, "mail\\x.msg"},
+        EndCase{"7plus file found nowhere", nullptr, Personal("logs", kFirstPart), Outcome::kNothingToAnnounce,
+                "mail\\x.msg"},
+        EndCase{"7plus file without its list line",
+                [](auto& st) {
+                  st.WriteBytes("htmlib/LOGS.ZIP", "zip");
+                  st.WriteText("htmlib/FILENAME.LST", "OTHER.ZIP other\n");
+                },
+                Personal("logs", kFirstPart), Outcome::kNothingToAnnounce, "HTMLIB\\FILENAME.LST"},
+        EndCase{"packet.ini missing", [](auto& st) { st.Remove("packet.ini"); }, Personal("logs", kFirstPart),
+                Outcome::kAnnouncementFailed, "packet.ini"},
+        EndCase{"message missing", nullptr, "", Outcome::kMessageUnreadable, "mail\\x.msg"},
+        EndCase{"profile missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, kHealthy,
+                Outcome::kProfileUnreadable, "PERSONAL.TXT"},
+        EndCase{"no blank template", [](auto& st) { st.Remove("template/blank00.htm"); }, kHealthy,
+                Outcome::kNoTemplate, "template\\"},
+        EndCase{"named template missing",
+                [](auto& st) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=gone.htm\n"); }, kHealthy,
+                Outcome::kNoTemplate, "template\\gone.htm"},
+        EndCase{"report folder missing", [](auto& st) { st.Remove("mail/receive"); }, kHealthy,
+                Outcome::kFollowUpNotWritten, "mail\\receive\\"},
+        EndCase{"settings unreadable", nullptr, kHealthy, Outcome::kSettingsUnreadable,
+                "SERVERS\\SEND\\VELLUMIX.INI", 0,
+                [](Operation op, std::string_view path) { return op == Operation::kRead && path.ends_with(".INI"); }},
+        EndCase{"page not written whole", nullptr, kHealthy, Outcome::kPageNotWhole, "mail\\x.msg", 0,
+                [](Operation op, std::string_view) { return op == Operation::kWrite; }}),
+    NameFromWhat());
+
+TEST(RunOutcomeKinds, FailuresAreToldFromTheRunDoingWhatWasAsked) {
+  for (Outcome done : {Outcome::kConverted, Outcome::kNotConverted, Outcome::kBlockFound, Outcome::kAnnounced,
+                       Outcome::kNothingToAnnounce})
+    EXPECT_FALSE(IsFailure(done)) << OutcomeName(done);
+  for (Outcome failed : {Outcome::kStationBusy, Outcome::kMessageUnreadable, Outcome::kHeaderLineTooLong,
+                         Outcome::kSettingsUnreadable, Outcome::kProfileUnreadable, Outcome::kNoTemplate,
+                         Outcome::kPageNotWhole, Outcome::kFollowUpNotWritten, Outcome::kAnnouncementFailed,
+                         Outcome::kUnexpected})
+    EXPECT_TRUE(IsFailure(failed)) << OutcomeName(failed);
+}
+
+TEST(RunOutcomeKinds, ABusyStationIsNamed) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("mail/x.msg", kHealthy);
+  platform::StationLock other = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.held());
+  LockWaitGuard short_wait(std::chrono::milliseconds(50));
+  RunState state;
+  FormMessagePath(state, st.Path("mail/x.msg"));
+  RunEnd end = RunMessage(state);
+  EXPECT_EQ(end.outcome, Outcome::kStationBusy);
+  EXPECT_EQ(st.ReadText("mail/x.msg"), kHealthy);
+}
+
+// A real run records nothing unless it is handed a sink; handed one, it
+// records the same decisions its forecast tells.
+TEST(RunRecord, ARunHandedASinkRecordsWhatItsForecastTells) {
+  ScratchStation ran, foretold;
+  for (const ScratchStation* st : {&ran, &foretold}) {
+    MakeHealthy(*st);
+    st->WriteText("template/blank00.htm", "$TEXT<IMG SRC=\"../htmlib/logo.gif\">");
+    st->WriteText("mail/x.msg", kHealthy);
+  }
+  FixedClock clock;
+  Explanations forecast;
+  ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), forecast);
+  Explanations record;
+  RunState state;
+  FormMessagePath(state, ran.Path("mail/x.msg"));
+  state.explain = &record;
+  EXPECT_EQ(RunMessage(state).outcome, Outcome::kConverted);
+  ASSERT_EQ(record.all().size(), forecast.all().size());
+  for (std::size_t i = 0; i < record.all().size(); ++i) EXPECT_EQ(record.all()[i].text, forecast.all()[i].text);
+}
+
+}  // namespace
+}  // namespace vellumix::testing
