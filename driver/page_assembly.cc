@@ -21,6 +21,17 @@ void WriteHeaderLines(platform::OutputStream& page, const MessageHeader& h, bool
   page.Put('\n');
 }
 
+// The first blank template that exists, counting up from the one for the
+// second after `second`, each of the sixty once.
+std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
+  for (int tried = 0; tried < kBlankTemplates; ++tried) {
+    second = (second + 1) % kBlankTemplates;
+    std::string path = BlankTemplatePath(station, second);
+    if (platform::Exists(path)) return path;
+  }
+  return std::nullopt;
+}
+
 std::string ChooseTemplate(RunState& state) {
   const ConverterSettings& settings = state.inputs.Settings;
   const std::string shown_folder = ShownPath(state.station, TemplateFolder(state.station));
@@ -37,17 +48,8 @@ std::string ChooseTemplate(RunState& state) {
   return *blank;
 }
 
-}  // namespace
-
-std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
-  for (int tried = 0; tried < kBlankTemplates; ++tried) {
-    second = (second + 1) % kBlankTemplates;
-    std::string path = BlankTemplatePath(station, second);
-    if (platform::Exists(path)) return path;
-  }
-  return std::nullopt;
-}
-
+// Chooses the template (a blank one for the clock when none is named) and
+// opens it, setting `path`. The run ends when there is none.
 platform::InputStream OpenTemplate(RunState& state, std::string& path) {
   path = ChooseTemplate(state);
   platform::InputStream template_stream = platform::InputStream::Open(path);
@@ -57,6 +59,10 @@ platform::InputStream OpenTemplate(RunState& state, std::string& path) {
   return template_stream;
 }
 
+// Writes the page's text into `out`: the header lines, then the template
+// with its variables; closes the message and the template. False when a
+// stream feeding the page failed. A run's page and a forecast's are
+// written by this one piece of code.
 bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
                    const std::string& template_name, platform::InputStream& template_stream,
                    platform::OutputStream& out) {
@@ -70,6 +76,8 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
   template_stream.Close();
   return whole;
 }
+
+}  // namespace
 
 AssembledPage AssemblePage(RunState& state) {
   std::string template_path;

@@ -23,22 +23,6 @@ struct AssembledPage {
   std::string text;
 };
 
-// The first blank template that exists, counting up from the one for the
-// second after `second`, each of the sixty once.
-std::optional<std::string> FindBlankTemplate(const Station& station, int second);
-
-// Chooses the template (a blank one for the clock when none is named) and
-// opens it, setting `path`. The run ends when there is none.
-platform::InputStream OpenTemplate(RunState& state, std::string& path);
-
-// Writes the page's text into `out`: the header lines, then the template
-// with its variables; closes the message and the template. False when a
-// stream feeding the page failed. The run's page and the forecast's copy of
-// it are written by this one piece of code.
-bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
-                   const std::string& template_name, platform::InputStream& template_stream,
-                   platform::OutputStream& out);
-
 // Chooses the template and writes the page whole, flushed to the disk;
 // closes the message and the template. The run ends, the message untouched,
 // when a file cannot be opened or the page could not be written whole.

@@ -10,7 +10,9 @@ namespace {
 // The subject is the message's fourth line.
 constexpr int kSubjectLine = 4;
 
-}  // namespace
+// The subject's mark: a leading "/", "^.txt" or "^.cw" keep a message
+// from being converted; "^.htm" sets off the trigger.
+enum class SubjectMark { kNone, kSlash, kPlainText, kTrigger };
 
 SubjectMark ReadSubjectMark(std::string_view subject_line) {
   std::string subject = platform::LowerAscii(subject_line);
@@ -20,6 +22,8 @@ SubjectMark ReadSubjectMark(std::string_view subject_line) {
   return SubjectMark::kNone;
 }
 
+// Ends the run for a subject that keeps the message from being converted;
+// takes "^.htm" off the subject and sets off the trigger.
 void ApplySubjectMarks(const Station& station, Message& message, ConverterSettings& settings,
                        Explanations* explain) {
   const std::string file = ShownPath(station, message.MessagePath);
@@ -42,6 +46,8 @@ void ApplySubjectMarks(const Station& station, Message& message, ConverterSettin
 }
 
 bool WillConvert(const ConverterSettings& settings) { return settings.CONVERT == settings.Triggered; }
+
+}  // namespace
 
 ConverterSettings ReadConverterSettings(const Station& station, Message& message, Explanations* explain) {
   ConverterSettings settings;

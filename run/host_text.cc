@@ -19,6 +19,11 @@ bool Contains(std::string_view text, std::string_view part) {
 
 namespace {
 
+// White space as the C library's word scanning sees it.
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 bool MatchesFoldedAt(std::string_view text, std::size_t start, std::string_view lower_part) {
   for (std::size_t k = 0; k < lower_part.size(); ++k)
     if (platform::FoldAscii(text[start + k]) != lower_part[k]) return false;
@@ -47,10 +52,6 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
 }
 
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 std::vector<std::string_view> Words(std::string_view line, std::size_t most) {
   std::vector<std::string_view> words;

@@ -23,8 +23,6 @@ bool Contains(std::string_view text, std::string_view part);
 bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part);
 // The text up to its first NUL, as a C string would end there.
 std::string_view UpToNul(std::string_view text);
-// White space as the C library's word scanning sees it.
-bool IsWhiteSpace(char c);
 // The white-space separated words of a line, at most `most` of them.
 std::vector<std::string_view> Words(std::string_view line, std::size_t most = SIZE_MAX);
 

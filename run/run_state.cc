@@ -4,9 +4,10 @@
 
 namespace vellumix {
 
-bool IsBulletin(const MessageHeader& header) { return !header.TYPE.empty() && header.TYPE.front() == 'B'; }
-
-std::string_view PageType(const MessageHeader& header) { return IsBulletin(header) ? "Bulletin" : "Personal"; }
+std::string_view PageType(const MessageHeader& header) {
+  const bool bulletin = !header.TYPE.empty() && header.TYPE.front() == 'B';
+  return bulletin ? "Bulletin" : "Personal";
+}
 
 std::string ReversedMid(const MessageHeader& header) {
   std::string mid = header.MID;

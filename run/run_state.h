@@ -25,9 +25,8 @@ struct MessageHeader {
   std::string MID;
 };
 
-// A first character B marks a bulletin.
-bool IsBulletin(const MessageHeader& header);
-// What a page calls the type: "Bulletin" or "Personal".
+// What a page calls the type: "Bulletin" for a first character B, else
+// "Personal".
 std::string_view PageType(const MessageHeader& header);
 // The identifier written backwards, so that the page goes out as a new message.
 std::string ReversedMid(const MessageHeader& header);

@@ -24,18 +24,19 @@ LibraryPlace PlaceOf(LibraryKind kind) {
                                        : LibraryPlace{"htmlib\\", "htmlib.log"};
 }
 
+// HomeDir followed by a relative path in the host's form.
+std::string HomePath(const Station& station, std::string_view relative) {
+  std::string path = station.HomeDir;
+  path.append(relative);
+  return path;
+}
+
 }  // namespace
 
 Station StationAt(std::string_view home) {
   Station station{std::string(home)};
   if (!station.HomeDir.empty() && !platform::IsPathSeparator(station.HomeDir.back())) station.HomeDir += '\\';
   return station;
-}
-
-std::string HomePath(const Station& station, std::string_view relative) {
-  std::string path = station.HomeDir;
-  path.append(relative);
-  return path;
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {

@@ -21,9 +21,6 @@ struct Station {
 // it has none at its end.
 Station StationAt(std::string_view home);
 
-// HomeDir followed by a relative path in the host's form.
-std::string HomePath(const Station& station, std::string_view relative);
-
 // The path as the operator reads it: under the home folder, in the host's
 // form ("SERVERS\SEND\VELLUMIX.INI").
 std::string ShownPath(const Station& station, std::string_view path);

@@ -41,6 +41,43 @@ bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) 
 
 constexpr std::string_view kQueued = "\"Zap Information file.\" queued in mail\\send";
 
+// The twelve lines of the info file.
+void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall) {
+  WriteLine(out, file.name);
+  WriteLine(out, file.description);
+  WriteLine(out, file.folder);
+  out.Write(kHostShortName);
+  out.Write(kInfoSectionStart);
+  out.Write(kBuiltBy);
+  out.Write(kSeparator);
+  out.Write(kFileSectionStart);
+  out.Write("N ");
+  WriteLine(out, mycall);
+  char time_line[32];
+  std::snprintf(time_line, sizeof time_line, "T %ld\n", static_cast<long>(file.time));
+  out.Write(time_line);
+  out.Write(kSeparator);
+  out.Write("\n");
+}
+
+// The queued message: the addressing lines, subject and MID, the encoded
+// pieces as they were read, and the closing line.
+void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
+                      const std::vector<std::string>& encoded) {
+  WriteLine(out, header.TYPE);
+  WriteLine(out, header.TO);
+  WriteLine(out, header.ADDRESS);
+  out.Write(kInfoSubject);
+  char mid_line[32];
+  // The host's counter is a 32-bit long: a negative one prints as its bits.
+  std::snprintf(mid_line, sizeof mid_line, kInfoMidFormat,
+                static_cast<unsigned long>(static_cast<std::uint32_t>(number)));
+  out.Write(mid_line);
+  out.Write("\n");
+  for (const std::string& piece : encoded) out.Write(piece);
+  out.Write(kClosingLine);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write) {
@@ -77,24 +114,6 @@ std::string InfoFileName(std::string_view name) {
   return front + ".INF";
 }
 
-void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall) {
-  WriteLine(out, file.name);
-  WriteLine(out, file.description);
-  WriteLine(out, file.folder);
-  out.Write(kHostShortName);
-  out.Write(kInfoSectionStart);
-  out.Write(kBuiltBy);
-  out.Write(kSeparator);
-  out.Write(kFileSectionStart);
-  out.Write("N ");
-  WriteLine(out, mycall);
-  char time_line[32];
-  std::snprintf(time_line, sizeof time_line, "T %ld\n", static_cast<long>(file.time));
-  out.Write(time_line);
-  out.Write(kSeparator);
-  out.Write("\n");
-}
-
 void RunSevenPlusEncoder(const std::string& info_name) {
   platform::SharedLibrary library = platform::SharedLibrary::Load(kEncoderLibrary);
   if (!library.loaded()) return;
@@ -102,22 +121,6 @@ void RunSevenPlusEncoder(const std::string& info_name) {
   if (encode == nullptr) return;
   // Success shows in the encoded file, which the caller looks for.
   encode(info_name.c_str());
-}
-
-void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
-                      const std::vector<std::string>& encoded) {
-  WriteLine(out, header.TYPE);
-  WriteLine(out, header.TO);
-  WriteLine(out, header.ADDRESS);
-  out.Write(kInfoSubject);
-  char mid_line[32];
-  // The host's counter is a 32-bit long: a negative one prints as its bits.
-  std::snprintf(mid_line, sizeof mid_line, kInfoMidFormat,
-                static_cast<unsigned long>(static_cast<std::uint32_t>(number)));
-  out.Write(mid_line);
-  out.Write("\n");
-  for (const std::string& piece : encoded) out.Write(piece);
-  out.Write(kClosingLine);
 }
 
 void SendInfoMessage(RunState& state) {

@@ -23,9 +23,6 @@ constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
 // A name with no such "." is rotated whole (README gives EADMER.INF).
 std::string InfoFileName(std::string_view name);
 
-// The twelve lines of the info file.
-void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall);
-
 // Has the encoder library encode `info_name` in the current folder. Does
 // nothing when the library cannot be loaded or lacks its entry point.
 void RunSevenPlusEncoder(const std::string& info_name);
@@ -36,11 +33,6 @@ void RunSevenPlusEncoder(const std::string& info_name);
 // or no whole encoding came.
 using WorkFileText = std::function<void(platform::OutputStream& out)>;
 std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write);
-
-// The queued message: the addressing lines, subject and MID, the encoded
-// pieces as they were read, and the closing line.
-void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
-                      const std::vector<std::string>& encoded);
 
 // Writes the info file in the station's TEMP folder, has it encoded and
 // queues the encoding in mail\send to the message's addressee. Always ends
