@@ -10,30 +10,52 @@ namespace {
 // them: give up rather than count on.
 constexpr int kMaxCollisions = 1000;
 
-}  // namespace
+struct HeaderLine {
+  std::string_view name;
+  std::size_t width;  // characters one read takes, the line feed included
+  std::string MessageHeader::*field;
+};
 
-std::string ReadHeaderField(platform::InputStream& stream, std::size_t characters) {
-  std::string piece;
-  stream.ReadPiece(piece, characters + 1);
-  std::string field(UpToNul(piece));
-  if (!field.empty()) field.pop_back();
-  return field;
+constexpr HeaderLine kHeaderLineFields[kHeaderLines] = {
+    {"TYPE", kTypeWidth, &MessageHeader::TYPE},          {"TO", kToWidth, &MessageHeader::TO},
+    {"ADDRESS", kAddressWidth, &MessageHeader::ADDRESS}, {"SUBJECT", kSubjectWidth, &MessageHeader::SUBJECT},
+    {"MID", kMidWidth, &MessageHeader::MID},
+};
+
+// How many characters the line has left, its line feed not counted.
+std::size_t RestOfLine(platform::InputStream& in) {
+  std::size_t count = 0;
+  for (int c = in.Get(); c != platform::InputStream::kEnd && c != '\n'; c = in.Get()) ++count;
+  return count;
 }
 
-void ReadAddressingLines(platform::InputStream& stream, MessageHeader& header) {
-  header.TYPE = ReadHeaderField(stream, kTypeWidth);
-  header.TO = ReadHeaderField(stream, kToWidth);
-  header.ADDRESS = ReadHeaderField(stream, kAddressWidth);
+}  // namespace
+
+void ReadHeaderLines(const Station& station, Message& message, int lines) {
+  for (int i = 0; i < lines && i < kHeaderLines; ++i) {
+    const HeaderLine& header_line = kHeaderLineFields[i];
+    std::string piece;
+    message.MessageStream.ReadPiece(piece, header_line.width + 1);
+    if (piece.size() == header_line.width && piece.back() != '\n') {
+      const std::size_t length = piece.size() + RestOfLine(message.MessageStream);
+      EndRun(Outcome::kHeaderLineTooLong, ShownPath(station, message.MessagePath),
+             "its " + std::string(header_line.name) + " line holds " + std::to_string(length) +
+                 " characters, more than the " + std::to_string(header_line.width - 1) +
+                 " its field takes: the message goes out as it came",
+             i + 1);
+    }
+    std::string field(UpToNul(piece));
+    // The last character read is the line feed, or the file's last one.
+    if (!field.empty()) field.pop_back();
+    message.Header.*header_line.field = std::move(field);
+  }
 }
 
 void ReadMessageHeader(const Station& station, Message& message) {
   message.MessageStream = platform::InputStream::Open(message.MessagePath);
   if (!message.MessageStream.is_open())
     EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath), "cannot be opened: left as it is");
-  MessageHeader& h = message.Header;
-  ReadAddressingLines(message.MessageStream, h);
-  h.SUBJECT = ReadHeaderField(message.MessageStream, kSubjectWidth);
-  h.MID = ReadHeaderField(message.MessageStream, kMidWidth);
+  ReadHeaderLines(station, message, kHeaderLines);
 }
 
 std::string NextFreeName(const Station& station, std::int32_t& counter, MailFolder folder) {

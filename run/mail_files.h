@@ -24,16 +24,21 @@ constexpr std::size_t kMidWidth = 14;
 
 // Opens the message into its stream and reads the five header lines,
 // leaving the stream at the first character of the body. The run ends when
-// the message cannot be opened.
+// the message cannot be opened, or at a header line too long for its field.
 void ReadMessageHeader(const Station& station, Message& message);
 
-// Reads one header line as the host's reader does: at most `characters`
-// characters, the line feed included; the last character read is dropped
-// (the line feed, when the line fits).
-std::string ReadHeaderField(platform::InputStream& stream, std::size_t characters);
+// The lines that address a message (TYPE, TO and ADDRESS), read again from
+// the message's start.
+constexpr int kAddressingLines = 3;
+constexpr int kHeaderLines = 5;
 
-// TYPE, TO and ADDRESS: the lines that address a message.
-void ReadAddressingLines(platform::InputStream& stream, MessageHeader& header);
+// Reads the first `lines` header lines from where the message's stream
+// stands, each as the host's reader does: at most the field's width, the
+// line feed included, the line feed dropped. A line longer than its field
+// ends the run: the host's reader would take its rest for the next field,
+// and a page or an announcement would go out under the wrong lines. A file
+// that ends within the header leaves the fields after it empty.
+void ReadHeaderLines(const Station& station, Message& message, int lines);
 
 // Counts `counter` up until mail\receive\%lx.txt (or mail\send\%lx.srv)
 // names no existing file, and returns that path.

@@ -13,7 +13,7 @@ namespace {
 void ReadAddressee(const Station& station, Message& message) {
   platform::InputStream& stream = message.MessageStream;
   stream.Rewind();
-  ReadAddressingLines(stream, message.Header);
+  ReadHeaderLines(station, message, kAddressingLines);
   // Lines cut short by a failed read would send the message astray.
   if (stream.Failed())
     EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),

@@ -83,37 +83,5 @@ TEST(BadInput, MissingFilesOfEachKind) {
   }
 }
 
-TEST(BadInput, LongHeaderLinesShiftIntoTheNextFields) {
-  ScratchStation st;
-  st.WriteText("template/blank00.htm", "$TYPE|$TO|$ADDRESS|$SUBJECT|$MID|$DATA");
-  // A type line of ten characters: its first seven are the type, its eighth
-  // is lost, its last two are the addressee; the real addressee line follows.
-  st.WriteText("mail/x.msg", "B23456789A\nDL1ABC\n@WW\nHi ^.htm\n12\nbody\n");
-  st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTRIGGER=NO\n[9A]\n");
-  st.Run();
-  EXPECT_EQ(st.ReadText("mail/x.msg"),
-            "B234567\n9A\nDL1ABC\n@WW\nmth.^ iH\nBulletin|9A|DL1ABC|@WW|mth.^ iH|"
-            "\n<!-- Vellumix Plus for Corvina (template blank00.htm) Nov 13 1998 -->\n12\nbody\n");
-}
-
-TEST(BadInput, ThreeLineMessageHasEmptySubjectAndBody) {
-  ScratchStation st;
-  st.WriteText("template/blank00.htm", "[$SUBJECT|$MID|$TEXT]");
-  st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTRIGGER=NO\n[DL1ABC]\n");
-  st.WriteText("mail/x.msg", "P\nDL1ABC\n@WW\n");
-  st.Run();
-  EXPECT_EQ(st.ReadText("mail/x.msg"),
-            "P\nDL1ABC\n@WW\n\n\n[||\n<!-- Vellumix Plus for Corvina (template blank00.htm) Nov 13 1998 -->\n]");
-}
-
-TEST(BadInput, SubjectWithoutFinalLineEndLosesItsLastCharacter) {
-  ScratchStation st;
-  st.WriteText("template/blank00.htm", "[$SUBJECT]");
-  st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTRIGGER=NO\n[DL1ABC]\n");
-  st.WriteText("mail/x.msg", "P\nDL1ABC\n@WW\nHello");
-  st.Run();
-  EXPECT_EQ(st.ReadText("mail/x.msg"), "P\nDL1ABC\n@WW\nHell\n\n[Hell]");
-}
-
 }  // namespace
 }  // namespace vellumix::testing

@@ -45,7 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool passed = Screened(state);
   // The header is read whatever the screening decided: its reader must
   // stand any file.
-  ReadMessageHeader(state.station, state.message);
+  try {
+    ReadMessageHeader(state.station, state.message);
+  } catch (const RunEnds& ends) {
+    // Only a line too long for its field stops it: the file is there.
+    FUZZ_CHECK(ends.end.outcome == Outcome::kHeaderLineTooLong);
+    return 0;
+  }
   const MessageHeader& h = state.message.Header;
   CheckField(h.TYPE, kTypeWidth);
   CheckField(h.TO, kToWidth);
