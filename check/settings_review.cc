@@ -122,6 +122,7 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
                   "defaults");
     return review;
   }
+  SkipByteOrderMark(in);  // as the run does
   for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
     SettingsLine line = ClassifySettingsLine(piece.text);
     if (piece.continues_line && (line.kind == SettingsLineKind::kKey || line.kind == SettingsLineKind::kSection))

@@ -87,6 +87,7 @@ void ReviewProfile(const Station& station, Findings& findings) {
     return;
   }
   bool call_sign = false;
+  SkipByteOrderMark(in);  // as the run does
   for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
     std::optional<ProfileSetting> setting = ReadProfileSetting(piece.text);
     if (!setting) {

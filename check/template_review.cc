@@ -7,6 +7,7 @@
 #include "check/review.h"
 #include "page/template_copy.h"
 #include "platform/platform.h"
+#include "run/host_text.h"
 
 namespace vellumix::check {
 namespace {
@@ -32,6 +33,7 @@ std::vector<NamedSpot> NamesIn(const std::string& path, bool* found) {
   std::vector<NamedSpot> spots;
   platform::InputStream in = platform::InputStream::Open(path);
   *found = in.is_open();
+  if (in.is_open()) SkipByteOrderMark(in);  // as the run does
   if (in.is_open())
     ScanTemplateNames(in, [&](std::string_view name, int line) { spots.push_back({std::string(name), line}); });
   return spots;

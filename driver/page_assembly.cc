@@ -56,6 +56,7 @@ platform::InputStream OpenTemplate(RunState& state, std::string& path) {
   if (!template_stream.is_open())
     EndRun(Outcome::kNoTemplate, ShownPath(state.station, path),
            "the template cannot be opened: the message goes out unconverted");
+  SkipByteOrderMark(template_stream);
   return template_stream;
 }
 

@@ -57,6 +57,7 @@ void ExpandFragment(PageWriter& page, std::string_view name) {
   ++page.fragment_expansions;
   platform::InputStream fragment = platform::InputStream::Open(FragmentPath(page.station, name));
   if (!fragment.is_open()) return;
+  SkipByteOrderMark(fragment);
   ++page.fragment_depth;
   CopyTemplateText(page, fragment);
   --page.fragment_depth;

@@ -51,6 +51,31 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
   return false;
 }
 
+void SkipByteOrderMark(platform::InputStream& in) {
+  for (char mark : kUtf8ByteOrderMark) {
+    if (in.Get() != static_cast<unsigned char>(mark)) {
+      in.Rewind();
+      return;
+    }
+  }
+}
+
+std::optional<std::size_t> FindUtf8Sequence(std::string_view line) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(line[i]); };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char lead = byte(i);
+    std::size_t continuations = lead >= 0xC2 && lead <= 0xDF   ? 1
+                                : lead >= 0xE0 && lead <= 0xEF ? 2
+                                : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                               : 0;
+    if (continuations == 0 || i + continuations >= line.size()) continue;
+    bool all = true;
+    for (std::size_t k = 1; k <= continuations; ++k) all = all && byte(i + k) >= 0x80 && byte(i + k) <= 0xBF;
+    if (all) return i;
+  }
+  return std::nullopt;
+}
+
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 std::vector<std::string_view> Words(std::string_view line, std::size_t most) {

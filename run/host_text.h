@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream.h"
+
 namespace vellumix {
 
 // The host reads its text files with an 80-byte line buffer: a piece is at
@@ -35,6 +37,18 @@ struct KeyValue {
   std::string_view value;
 };
 std::optional<KeyValue> SplitKeyValue(std::string_view piece);
+
+// Current editors (Notepad among them) start a file saved as UTF-8 with a
+// byte order mark. At the start of a stream it is passed over, so that the
+// first line counts and no page carries it; anything else is left unread.
+void SkipByteOrderMark(platform::InputStream& in);
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Where a line holds UTF-8 text: the first byte of a character written as
+// two to four bytes (a lead byte and its continuation bytes). Text in the
+// host's Windows-1252 makes no such sequence in practice ("Grüße" is
+// "Gr\xFC\xDFe"); UTF-8 makes one of every letter outside ASCII.
+std::optional<std::size_t> FindUtf8Sequence(std::string_view line);
 
 // "Jan" to "Dec", indexed by month 0 to 11.
 extern const std::array<const char*, 12> kMonthNames;

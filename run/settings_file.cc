@@ -112,6 +112,7 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
     Explain(explain, shown, 0, "no settings file: the defaults hold");
     return true;
   }
+  SkipByteOrderMark(file);
   std::string read;  // the sections read, for the record
   int line = 1;
   std::string piece;

@@ -50,6 +50,7 @@ StationProfile LoadStationProfile(const Station& station) {
   platform::InputStream file = platform::InputStream::Open(path);
   if (!file.is_open())
     EndRun(Outcome::kProfileUnreadable, ShownPath(station, path), "missing or unreadable: the message goes out as it came");
+  SkipByteOrderMark(file);
   StationProfile profile;
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(profile, piece);
