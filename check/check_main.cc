@@ -12,8 +12,12 @@ constexpr std::string_view kUsage =
     "usage: vellumix-check HOME                      review the station at HOME\n"
     "       vellumix-check HOME MESSAGE              what a run would do with MESSAGE\n"
     "       vellumix-check HOME MESSAGE --page OUT   ... and write its page to OUT\n"
+    "HOME is Corvina's home folder. Quote a path with blanks, and leave off its\n"
+    "last backslash inside the quotes (a \\\" would keep the quote):\n"
+    "       vellumix-check \"C:\\Program Files (x86)\\Corvina\"\n"
     "Nothing in the station is changed. Exit status: 0 when nothing needs\n"
-    "attention, 1 when something does, 2 for a usage error.\n";
+    "attention, 1 when something does, 2 for a usage error or a HOME that is\n"
+    "no folder.\n";
 
 constexpr int kAllWell = 0;
 constexpr int kNeedsAttention = 1;
@@ -30,10 +34,19 @@ bool WritePage(const std::string& path, const std::string& page) {
   return out.Close();
 }
 
+bool AsksForHelp(std::string_view argument) {
+  return argument == "/?" || argument == "-h" || argument == "--help";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vellumix::check;
+  namespace platform = vellumix::platform;
+  if (argc == 2 && AsksForHelp(argv[1])) {
+    Print(stdout, kUsage);
+    return kAllWell;
+  }
   bool review = argc == 2;
   bool message = argc == 3;
   bool page = argc == 5 && std::string_view(argv[3]) == "--page";
@@ -42,13 +55,27 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   Findings findings;
+  // A command prompt takes the \" of "C:\Corvina\" for a quote inside the
+  // argument, which then ends with it.
+  std::string home = argv[1];
+  if (home.size() > 1 && home.back() == '"' && home.find('"') == home.size() - 1) {
+    home.pop_back();
+    findings.Note(home, 0,
+                  "HOME ended with a \" (a quoted path that ends with a backslash keeps its closing quote at "
+                  "a command prompt): taken without it");
+  }
+  if (!platform::IsFolder(home.empty() ? "." : home)) {
+    Print(stdout, "! " + home + ": " + (platform::Exists(home) ? "is no folder" : "does not exist") +
+                      ": HOME must be Corvina's home folder\n");
+    return kUsageError;
+  }
   std::string page_text;
   if (review) {
-    Print(stdout, "Vellumix check of the station " + std::string(argv[1]) + "\n");
-    ReviewStation(argv[1], findings);
+    Print(stdout, "Vellumix check of the station " + home + "\n");
+    ReviewStation(home, findings);
   } else {
     Print(stdout, "What Vellumix would do with " + std::string(argv[2]) + "\n");
-    ReviewMessage(argv[1], argv[2], findings, page ? &page_text : nullptr);
+    ReviewMessage(home, argv[2], findings, page ? &page_text : nullptr);
     if (page) {
       if (page_text.empty()) {
         findings.Note(argv[4], 0, "not written: the run would make no page of this message");

@@ -21,7 +21,8 @@ constexpr std::size_t kConsoleWidth = 79;
 
 // One finding as printed: "! file:line: text" for one that needs attention,
 // "  file:line: text" for a note, wrapped at blanks to kConsoleWidth with the
-// following lines indented; a word too long for a line is cut.
+// following lines indented; other blanks are kept as they stand, and a word
+// too long for a line goes on over the next, never cut.
 std::string FormatFinding(const Finding& finding);
 
 // Every finding, then a closing line that says whether any needs attention.

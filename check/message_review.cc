@@ -1,8 +1,12 @@
 // What a run would do with one message: the run itself, as a forecast that
 // writes nothing, tells what it decided; nothing here works it out again.
+#include <cmath>
+#include <cstdio>
+
 #include "check/review.h"
 #include "driver/run.h"
 #include "platform/platform.h"
+#include "platform/stream.h"
 
 namespace vellumix::check {
 namespace {
@@ -31,12 +35,55 @@ bool EndNeedsAttention(const RunEnd& end) {
   return IsFailure(end.outcome) || end.outcome == Outcome::kNothingToAnnounce;
 }
 
+// What a byte costs on a packet channel: eight data bits, a start and a
+// stop bit.
+constexpr double kBitsPerByte = 10;
+
+std::string Seconds(double seconds) {
+  char text[32];
+  if (seconds < 10) {
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+  } else if (seconds < 120) {
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f min %02.0f s", std::floor(seconds / 60), std::fmod(seconds, 60));
+  }
+  return text;
+}
+
+// The bytes of a file as they lie on the disk.
+std::optional<std::uint64_t> FileBytes(std::string_view path) {
+  platform::InputStream in = platform::InputStream::Open(path, platform::Mode::kBinary);
+  if (!in.is_open()) return std::nullopt;
+  std::uint64_t bytes = 0;
+  std::string piece;
+  while (in.ReadPiece(piece, 64 * 1024)) bytes += piece.size();
+  return bytes;
+}
+
+// On a shared 1200-baud channel, what a page costs everyone.
+void TellAirTime(const std::string& file, std::optional<std::uint64_t> message_bytes, std::size_t page_bytes,
+                 Findings& findings) {
+  const double bits = static_cast<double>(page_bytes) * kBitsPerByte;
+  std::string text = "the page is " + std::to_string(page_bytes) + " bytes";
+  if (message_bytes) text += ", the message " + std::to_string(*message_bytes);
+  text += ": on the air about " + Seconds(bits / 1200) + " at 1200 baud, " + Seconds(bits / 9600) +
+          " at 9600 baud (a byte takes 10 bits on the channel)";
+  findings.Note(file, 0, text);
+}
+
 }  // namespace
 
 void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page) {
   const Station station = StationAt(home);
-  CompareHomes(station, message, ShownPath(station, message), findings);
-  RunEnd end = ForecastRun(home, message, findings, page);
+  const std::string file = ShownPath(station, message);
+  CompareHomes(station, message, file, findings);
+  std::string made;
+  RunEnd end = ForecastRun(home, message, findings, &made);
+  if (end.outcome == Outcome::kConverted) {
+    TellAirTime(file, FileBytes(message), made.size(), findings);
+    if (page != nullptr) *page = std::move(made);
+  }
   // A conversion and an announcement have told their own last step.
   if (end.outcome == Outcome::kConverted || end.outcome == Outcome::kAnnounced) return;
   if (EndNeedsAttention(end)) {

@@ -1,5 +1,7 @@
 // The settings file explained line by line, as ClassifySettingsLine reads it.
 #include "check/review.h"
+#include "driver/page_assembly.h"
+#include "platform/host_names.h"
 #include "run/host_text.h"
 #include "run/settings_file.h"
 #include "platform/platform.h"
@@ -86,6 +88,11 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
       }
       walk.review.named_templates.push_back(path);
       if (walk.section == kSetup) walk.review.setup_template = path;
+      if (std::string_view name = platform::LastPathElement(path); name.size() > kTemplateNameLimit)
+        walk.findings.Note(walk.file, number,
+                           "pages and reports name this template by its first " +
+                               std::to_string(kTemplateNameLimit) + " characters: " +
+                               std::string(name.substr(0, kTemplateNameLimit)));
       return;
     }
     case SettingsKeyKind::kYesNo: {
@@ -109,6 +116,24 @@ void ReviewComment(SettingsWalk& walk, std::string_view piece, int number) {
                                  "comment; keys are written in capitals");
 }
 
+// The line that starts with the piece at `first`, its pieces joined.
+std::string WholeLine(const std::vector<NumberedPiece>& pieces, std::size_t first) {
+  std::string line = pieces[first].text;
+  for (std::size_t i = first + 1; i < pieces.size() && pieces[i].continues_line; ++i) line += pieces[i].text;
+  return line.substr(0, line.find_first_of("\r\n"));
+}
+
+// A key line longer than a piece: the run takes its value from the first
+// 79 characters only.
+void ReviewCutKey(SettingsWalk& walk, const SettingsLine& line, const std::string& whole, int number) {
+  std::optional<KeyValue> split = SplitKeyValue(whole);
+  if (!split || split->value.size() <= line.value.size() || split->value.find(' ') <= line.value.size()) return;
+  walk.findings.Attention(walk.file, number,
+                          whole + " is longer than the 79 characters a line holds: the run takes the value " +
+                              Quoted(line.value) + ", its first " + std::to_string(line.value.size()) +
+                              " characters");
+}
+
 }  // namespace
 
 SettingsReview ReviewSettings(const Station& station, Findings& findings) {
@@ -123,11 +148,16 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
     return review;
   }
   SkipByteOrderMark(in);  // as the run does
-  for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
+  const std::vector<NumberedPiece> pieces = ReadNumberedPieces(in, kPieceLimit);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const NumberedPiece& piece = pieces[i];
     SettingsLine line = ClassifySettingsLine(piece.text);
     if (piece.continues_line && (line.kind == SettingsLineKind::kKey || line.kind == SettingsLineKind::kSection))
       findings.Attention(walk.file, piece.line,
                          "the line is longer than 79 characters: its rest is read as a line of its own");
+    if (line.kind == SettingsLineKind::kKey && !piece.continues_line && i + 1 < pieces.size() &&
+        pieces[i + 1].continues_line)
+      ReviewCutKey(walk, line, WholeLine(pieces, i), piece.line);
     switch (line.kind) {
       case SettingsLineKind::kEmpty: break;
       case SettingsLineKind::kSection: ReviewSection(walk, line, piece.line); break;

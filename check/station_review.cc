@@ -17,8 +17,10 @@ std::string LineText(std::string_view piece) { return std::string(piece.substr(0
 // Why a line of PERSONAL.TXT sets nothing; empty for a line that holds no
 // setting at all.
 void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, int line, Findings& findings) {
-  std::string text = LineText(UpToNul(piece));
-  if (text.find_first_not_of(' ') == std::string::npos) return;
+  std::string line_text = LineText(UpToNul(piece));
+  // Quoted as it stands, a blank before the key included.
+  std::string text = "\"" + line_text + "\"";
+  if (line_text.find_first_not_of(' ') == std::string::npos) return;
   std::optional<KeyValue> split = SplitKeyValue(piece);
   if (!split) {
     findings.Attention(file, line, text + " sets nothing: a key must start the line, with no blank before it");
@@ -76,6 +78,17 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
                     " of them gone from the library");
 }
 
+// The value of the first PUB_DIR line as the file holds it, however long.
+std::optional<std::string> WholePublicDir(const Station& station) {
+  platform::InputStream ini = platform::InputStream::Open(PacketIniPath(station));
+  if (!ini.is_open()) return std::nullopt;
+  std::string line;
+  while (ini.ReadPiece(line, std::string::npos)) {
+    if (std::optional<std::string> value = PublicDirLine(line)) return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ReviewProfile(const Station& station, Findings& findings) {
@@ -124,15 +137,39 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
                   "starts Vellumix in");
     return;
   }
-  std::string folder = public_dir->substr(0, public_dir->size() - 1);
-  bool relative = !folder.empty() && !platform::IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
-  std::string where = relative ? " (relative: from the folder the host starts Vellumix in)" : "";
-  if (!platform::IsFolder(folder)) {
+  const std::string folder = public_dir->substr(0, public_dir->size() - 1);
+  const std::string whole = WholePublicDir(station).value_or(folder);
+  if (whole.size() > folder.size()) {
     findings.Attention(file, 0,
-                       "PUB_DIR=" + folder + " is no folder" + where + ": files there are not announced");
+                       "PUB_DIR=" + whole + " is " + std::to_string(whole.size()) +
+                           " characters long, but the run reads packet.ini in pieces of 79 characters and takes "
+                           "only its first " + std::to_string(folder.size()) + ": PUB_DIR=" + folder);
+  }
+  const bool relative =
+      !folder.empty() && !platform::IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
+  if (!relative) {
+    if (platform::IsFolder(folder)) {
+      findings.Note(file, 0, "PUB_DIR=" + folder + " is the public folder tree");
+    } else {
+      findings.Attention(file, 0, "PUB_DIR=" + folder + " is no folder: files there are not announced");
+    }
     return;
   }
-  findings.Note(file, 0, "PUB_DIR=" + folder + " is the public folder tree" + where);
+  // A run reads a relative PUB_DIR from the folder Corvina starts it in,
+  // which this check cannot know: the home folder is the likely one.
+  const std::string from_home = station.HomeDir + folder;
+  const std::string how = "PUB_DIR=" + folder + " is relative: a run reads it from the folder Corvina starts it in";
+  if (platform::IsFolder(from_home)) {
+    findings.Note(file, 0, how + "; started in the home folder, that is " + ShownPath(station, from_home) +
+                               "\\, which is a folder");
+  } else if (platform::IsFolder(folder)) {
+    findings.Note(file, 0, how + "; started where this check was, that is a folder, but " +
+                               ShownPath(station, from_home) + "\\ in the home folder is none");
+  } else {
+    findings.Attention(file, 0, how + ", and it is no folder from the home folder (" +
+                                    ShownPath(station, from_home) + "\\) nor from here: files there are not "
+                                    "announced");
+  }
 }
 
 void ReviewFolders(const Station& station, Findings& findings) {

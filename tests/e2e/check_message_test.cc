@@ -117,6 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("template/blank00.htm", std::string(1200, 'x'));
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string output = Unwrapped(run.output);
+  EXPECT_NE(output.find("the page replaces the message; its subject: \"Hi  ^.htm\""), std::string::npos) << run.output;
+  // 1200 bytes of template and 38 of header lines on the disk: 12380 bits.
+  EXPECT_NE(output.find("the page is 1238 bytes, the message 44: on the air about 10 s at 1200 baud, 1.3 s at "
+                        "9600 baud (a byte takes 10 bits on the channel)"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(CheckMessageHome, AHomeOtherThanTheMessagesIsTold) {
   ScratchStation st;
   ScratchStation other;

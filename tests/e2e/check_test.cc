@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/host_names.h"
+#include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 
@@ -33,7 +34,7 @@ TEST(CheckStation, HealthyStationNeedsNoAttention) {
 struct StationSlip {
   const char* what;
   std::function<void(const ScratchStation&)> make;
-  const char* finding;  // a line of the output holds this
+  std::string finding;  // a line of the output holds this
 };
 
 class CheckStationSlips : public ::testing::TestWithParam<StationSlip> {};
@@ -99,21 +100,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "template\\blank02.htm: fragments nest beyond the limit of 14 ($F1 -> $F2"},
         StationSlip{"profile key in lower case",
                     [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n"); },
-                    "PERSONAL.TXT:2: $qth=Springfield sets nothing: keys are matched in capitals ($QTH)"},
+                    "PERSONAL.TXT:2: \"$qth=Springfield\" sets nothing: keys are matched in capitals ($QTH)"},
         StationSlip{"profile key without $",
                     [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\nQRA=JO40KH\n"); },
-                    "PERSONAL.TXT:2: QRA=JO40KH sets nothing: the key needs its $ ($QRA)"},
+                    "PERSONAL.TXT:2: \"QRA=JO40KH\" sets nothing: the key needs its $ ($QRA)"},
         StationSlip{"profile line after a blank",
                     [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n $QTH=Springfield\n"); },
-                    "PERSONAL.TXT:2: $QTH=Springfield sets nothing: a key must start the line"},
+                    "PERSONAL.TXT:2: \" $QTH=Springfield\" sets nothing: a key must start the line"},
         StationSlip{"no call sign", [](auto& st) { st.WriteText("PERSONAL.TXT", "$QTH=Springfield\n"); },
                     "PERSONAL.TXT: no $MYCALL"},
         StationSlip{"malformed log line", [](auto& st) { st.WriteText("htmlib.log", "logo.gif 16 Dec\n"); },
                     "htmlib.log:1: logo.gif 16 Dec is malformed"},
         StationSlip{"PUB_DIR names no folder",
                     [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=no/such/folder\n"); },
-                    "! packet.ini: PUB_DIR=no/such/folder is no folder (relative: from the folder the host "
-                    "starts Vellumix in): files there are not announced"},
+                    "! packet.ini: PUB_DIR=no/such/folder is relative: a run reads it from the folder Corvina "
+                    "starts it in, and it is no folder from the home folder"},
+        StationSlip{"PUB_DIR past what a line holds",
+                    [](auto& st) {
+                      // 85 characters: the run reads the first 71, a folder that does not exist.
+                      std::string folder = st.Path("pub/");
+                      folder += std::string(85 - folder.size(), 'p');
+                      st.MakeFolder(folder.substr(st.home().size()));
+                      st.WriteText("packet.ini", "PUB_DIR=" + folder + "\n");
+                    },
+                    " is 85 characters long, but the run reads packet.ini in pieces of 79 characters and takes "
+                    "only its first 71"},
+        StationSlip{"TEMPLATE past what a line holds",
+                    [](auto& st) {
+                      std::string name = std::string(72, 't') + ".htm";
+                      st.WriteText("template/" + name, "$TEXT");
+                      st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=" + name + "\n");
+                    },
+                    "is longer than the 79 characters a line holds: the run takes the value \"" +
+                        std::string(70, 't') + "\", its first 70 characters"},
         StationSlip{"packet.ini missing", [](auto& st) { st.Remove("packet.ini"); },
                     "packet.ini: missing or unreadable: no 7plus file is announced"},
         StationSlip{"TEMP missing", [](auto& st) { st.Remove("TEMP"); }, "! TEMP\\: missing"},
@@ -126,6 +145,61 @@ INSTANTIATE_TEST_SUITE_P(
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
+
+// Where the run does well, the check raises no alarm: what it tells is a
+// note, and values are shown whole.
+struct StationNote {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;
+  std::string note;
+};
+
+class CheckStationNotes : public ::testing::TestWithParam<StationNote> {};
+
+TEST_P(CheckStationNotes, AreToldWithoutAlarm) {
+  ScratchStation st;
+  MakeHealthy(st);
+  GetParam().make(st);
+  ScratchStation elsewhere;  // the check is started outside the station
+  CheckRun run = RunCheck(st, {st.home()}, elsewhere.home());
+  EXPECT_EQ(run.status, 0) << run.output;
+  // A long word goes on over the next line: joined again, it is whole.
+  std::string joined = run.output;
+  for (std::size_t at; (at = joined.find("\n      ")) != std::string::npos;) joined.erase(at, 7);
+  const std::string& note = GetParam().note;
+  EXPECT_TRUE(Unwrapped(run.output).find(note) != std::string::npos || joined.find(note) != std::string::npos)
+      << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, CheckStationNotes,
+    ::testing::Values(
+        StationNote{"relative PUB_DIR that exists from HOME", [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=pub\n"); },
+                    "  packet.ini: PUB_DIR=pub is relative: a run reads it from the folder Corvina starts it in; "
+                    "started in the home folder, that is pub\\, which is a folder"},
+        StationNote{"a PUB_DIR of 70 characters is shown whole",
+                    [](auto& st) {
+                      std::string folder = st.Path("pub/");
+                      folder += std::string(70 - folder.size(), 'q');
+                      st.MakeFolder(folder.substr(st.home().size()));
+                      st.WriteText("packet.ini", "PUB_DIR=" + folder + "\n");
+                    },
+                    std::string(20, 'q') + " is the public folder tree"},
+        StationNote{"a template name past 14 characters",
+                    [](auto& st) {
+                      st.WriteText("template/club-news-of-the-week.htm", "$TEXT");
+                      st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=club-news-of-the-week.htm\n");
+                    },
+                    "VELLUMIX.INI:2: pages and reports name this template by its first 14 characters: "
+                    "club-news-of-t"},
+        StationNote{"no blank template, but SETUP names one",
+                    [](auto& st) {
+                      st.Remove("template/blank00.htm");
+                      st.WriteText("template/news.htm", "$TEXT");
+                      st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=news.htm\n");
+                    },
+                    "none of the 60 blank templates blank00.htm to blank59.htm exists, and none is needed"}),
+    NameFromWhat());
 
 TEST(CheckStation, GoneLibraryFileIsANoteNotAFault) {
   ScratchStation st;
@@ -159,6 +233,40 @@ TEST(CheckStation, ReviewLeavesTheStationAsItWas) {
   CheckRun run = RunCheck(st, {st.home()});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+TEST(CheckUsage, HelpIsTheUsage) {
+  ScratchStation st;
+  for (const char* help : {"/?", "-h", "--help"}) {
+    CheckRun run = RunCheck(st, {help});
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_TRUE(run.output.starts_with("usage: vellumix-check HOME")) << help << run.output;
+    EXPECT_NE(run.output.find("Quote a path with blanks"), std::string::npos) << run.output;
+  }
+}
+
+TEST(CheckUsage, AHomeThatIsNoFolderIsSaid) {
+  ScratchStation st;
+  st.WriteText("file", "x");
+  for (const auto& [home, said] : {std::pair<std::string, std::string>{st.Path("nothing"), "does not exist"},
+                                   std::pair<std::string, std::string>{st.Path("file"), "is no folder"}}) {
+    CheckRun run = RunCheck(st, {home});
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(home + ": " + said), std::string::npos) << run.output;
+  }
+}
+
+// At a command prompt, "C:\Corvina\" arrives as C:\Corvina" : the quote
+// the backslash kept.
+TEST(CheckUsage, AHomeWithTheQuoteAPromptLeftIsTaken) {
+  ScratchStation st;
+  MakeHealthy(st);
+  std::string home = st.home();
+  home.pop_back();
+  CheckRun run = RunCheck(st, {home + "\""});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("taken without it"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1 of the 60 blank templates"), std::string::npos) << run.output;
 }
 
 TEST(CheckUsage, WrongArgumentsAreAUsageError) {

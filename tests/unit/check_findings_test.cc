@@ -25,8 +25,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Wrapped at the last blank that keeps the line within 79 characters.
         FormatCase{{false, "f", 1, std::string(70, 'a') + " bbbb cccc"},
                    "  f:1: " + std::string(70, 'a') + "\n      bbbb cccc\n"},
-        // A word longer than a line is cut.
-        FormatCase{{false, "f", 0, std::string(100, 'x')}, "  f: " + std::string(74, 'x') + "\n"}));
+        // A word longer than a line goes on over the next: a path is shown whole.
+        FormatCase{{false, "f", 0, std::string(100, 'x')},
+                   "  f: " + std::string(74, 'x') + "\n      " + std::string(26, 'x') + "\n"},
+        FormatCase{{false, "f", 0, "a " + std::string(160, 'x')},
+                   "  f: a " + std::string(72, 'x') + "\n      " + std::string(73, 'x') + "\n      " +
+                       std::string(15, 'x') + "\n"},
+        // Blanks within a text are kept; a break takes one of them.
+        FormatCase{{false, "m", 0, "subject: \"Hello  ^.htm\""}, "  m: subject: \"Hello  ^.htm\"\n"},
+        FormatCase{{false, "m", 0, std::string(68, 'a') + " \"Hi  ^.htm\""},
+                   "  m: " + std::string(68, 'a') + " \"Hi\n       ^.htm\"\n"}));
 
 TEST(Findings, NeedAttentionOnlyWithAnAttentionFinding) {
   Findings findings;
