@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 
@@ -110,12 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"bulletin sent again as text", [](auto& st) { Settings(st, "[SETUP]\nASCII=YES\n"); },
                     Message("B", "ALL", "@WW", "News ^.htm", "1_X", "news\n"),
                     "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+    NameFromWhat());
 
 TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
   ScratchStation st;
@@ -190,12 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    st.WriteText("7decode/new.gif", "GIF");
                  },
                  Message("B", "ALL", "@WW", "Club news", "0815_X", "<IMG SRC=\"../htmlib/new.gif\">\nline\n")}),
-    [](const ::testing::TestParamInfo<PageCase>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+    NameFromWhat());
 
 // The README shows the check on the example station, whose settings keep
 // one slip on purpose.

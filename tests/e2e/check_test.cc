@@ -139,12 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         StationSlip{"mail send missing", [](auto& st) { st.Remove("mail/send"); }, "! mail\\send\\: missing"},
         StationSlip{"mail receive missing", [](auto& st) { st.Remove("mail/receive"); },
                     "! mail\\receive\\: missing"}),
-    [](const ::testing::TestParamInfo<StationSlip>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+    NameFromWhat());
 
 // Where the run does well, the check raises no alarm: what it tells is a
 // note, and values are shown whole.
