@@ -42,11 +42,11 @@ constexpr double kBitsPerByte = 10;
 std::string Seconds(double seconds) {
   char text[32];
   if (seconds < 10) {
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    std::snprintf(text, sizeof text, "%.1fs", seconds);
   } else if (seconds < 120) {
-    std::snprintf(text, sizeof text, "%.0f s", seconds);
+    std::snprintf(text, sizeof text, "%.0fs", seconds);
   } else {
-    std::snprintf(text, sizeof text, "%.0f min %02.0f s", std::floor(seconds / 60), std::fmod(seconds, 60));
+    std::snprintf(text, sizeof text, "%.0fmin%02.0fs", std::floor(seconds / 60), std::fmod(seconds, 60));
   }
   return text;
 }

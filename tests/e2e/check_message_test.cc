@@ -123,7 +123,7 @@ TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
   const std::string output = Unwrapped(run.output);
   EXPECT_NE(output.find("the page replaces the message; its subject: \"Hi  ^.htm\""), std::string::npos) << run.output;
   // 1200 bytes of template and 38 of header lines on the disk: 12380 bits.
-  EXPECT_NE(output.find("the page is 1238 bytes, the message 44: on the air about 10 s at 1200 baud, 1.3 s at "
+  EXPECT_NE(output.find("the page is 1238 bytes, the message 44: on the air about 10s at 1200 baud, 1.3s at "
                         "9600 baud (a byte takes 10 bits on the channel)"),
             std::string::npos)
       << run.output;
