@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "check/review.h"
+#include "platform/platform.h"
 #include "platform/stream.h"
 
 namespace {
@@ -33,6 +34,7 @@ bool WritePage(const std::string& path, const std::string& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vellumix::platform::QuietSystemErrors();
   using namespace vellumix::check;
   bool review = argc == 2;
   bool message = argc == 3;

@@ -354,6 +354,16 @@ std::string CommandLineText(int, char**) {
   return Narrow(text);
 }
 
+// A PUB_DIR on a drive with no disk in it would otherwise raise the "no
+// disk" box and hold the run, and with it the host's queue, until someone
+// clicks; a crash would wait on its report box. With these bits the call
+// simply fails (or the process ends). Bits already set are kept; programs
+// the run starts inherit them.
+void QuietSystemErrors() {
+  constexpr UINT kQuiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX;
+  SetErrorMode(SetErrorMode(kQuiet) | kQuiet);
+}
+
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
 // Station lock -------------------------------------------------------------------
