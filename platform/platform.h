@@ -133,7 +133,8 @@ std::uint32_t ProcessId();
 
 // Code loaded by the host's library name ("QUAIL7PL.DLL"): from the folder of
 // the running program first, then the system's own search, never from the
-// current folder.
+// current folder. A Windows too old for the safe search flags gets the file
+// beside the program by its absolute path, and nothing else.
 class SharedLibrary {
  public:
   SharedLibrary() = default;
