@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "check/review.h"
+#include "platform/platform.h"
 #include "platform/stream.h"
 
 namespace {
@@ -41,6 +42,7 @@ bool AsksForHelp(std::string_view argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vellumix::platform::QuietSystemErrors();
   using namespace vellumix::check;
   namespace platform = vellumix::platform;
   if (argc == 2 && AsksForHelp(argv[1])) {

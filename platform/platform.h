@@ -137,12 +137,19 @@ std::int64_t ReadClock();
 // The command-line text after the program's own name.
 std::string CommandLineText(int argc, char** argv);
 
+// Called first by each program: the system must never stop a run to show a
+// box (a drive with no disk, a file that cannot be opened, a crash) on a
+// station that nobody watches; what cannot be read is simply not there. A
+// no-op on POSIX, which shows none.
+void QuietSystemErrors();
+
 // Tells concurrent runs' temporary files apart.
 std::uint32_t ProcessId();
 
 // Code loaded by the host's library name ("QUAIL7PL.DLL"): from the folder of
 // the running program first, then the system's own search, never from the
-// current folder.
+// current folder. A Windows too old for the safe search flags gets the file
+// beside the program by its absolute path, and nothing else.
 class SharedLibrary {
  public:
   SharedLibrary() = default;

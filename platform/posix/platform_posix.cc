@@ -401,6 +401,9 @@ std::string CommandLineText(int argc, char** argv) {
   return text;
 }
 
+// POSIX shows no boxes: a missing disk or a crash is only an error or a signal.
+void QuietSystemErrors() {}
+
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
 // Station lock -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/dos_time.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/windows/library_search.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -354,6 +355,16 @@ std::string CommandLineText(int, char**) {
   return Narrow(text);
 }
 
+// A PUB_DIR on a drive with no disk in it would otherwise raise the "no
+// disk" box and hold the run, and with it the host's queue, until someone
+// clicks; a crash would wait on its report box. With these bits the call
+// simply fails (or the process ends). Bits already set are kept; programs
+// the run starts inherit them.
+void QuietSystemErrors() {
+  constexpr UINT kQuiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX;
+  SetErrorMode(SetErrorMode(kQuiet) | kQuiet);
+}
+
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
 // Station lock -------------------------------------------------------------------
@@ -411,31 +422,10 @@ StationLock StationLock::Acquire(std::string_view home, std::chrono::millisecond
 
 // Shared library -------------------------------------------------------------
 
-namespace {
-
-std::wstring ExecutableFolder() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    if (buffer.size() >= 32768) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  std::size_t slash = buffer.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : buffer.substr(0, slash);
-}
-
-}  // namespace
-
 void ReleaseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 std::string LibraryPathBesideProgram(std::string_view host_name) {
-  std::wstring beside = ExecutableFolder();
-  return beside.empty() ? std::string() : Narrow(beside) + "\\" + std::string(host_name);
+  return Narrow(windows::LibraryInProgramFolder(windows::ProgramPath(), Wide(host_name)));
 }
 
 std::string MakeScratchFolder() {
@@ -461,19 +451,22 @@ SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   if (FaultInjected(Operation::kLoadLibrary, host_name)) return library;
   std::wstring name = Wide(host_name);
   if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return library;
-  std::wstring beside = ExecutableFolder();
-  if (!beside.empty()) {
-    std::wstring path = beside + L"\\" + name;
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      // Its own dependencies come from its folder and the system's, too.
-      library.handle_ = LoadLibraryExW(path.c_str(), nullptr,
-                                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-      return library;
-    }
+  std::wstring path = windows::LibraryInProgramFolder(windows::ProgramPath(), name);
+  if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // Its own dependencies come from its folder and the system's, too.
+    library.handle_ = LoadLibraryExW(path.c_str(), nullptr,
+                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Windows 7 without update KB2533623 (and Vista) knows no such flags
+    // and refuses the call: the same file, by the same absolute path, the
+    // old way, so that announcements go on there.
+    if (library.handle_ == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)
+      library.handle_ = windows::LoadByAbsolutePath(path);
+    return library;
   }
   // The default directories are the program's folder, System32 and folders
   // added for the process: not the current folder, nor PATH. A system too
-  // old for these flags refuses the call, which is the safe outcome.
+  // old for these flags refuses the call, and only the program's own folder
+  // counts there.
   library.handle_ = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   return library;
 }

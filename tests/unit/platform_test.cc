@@ -204,6 +204,21 @@ TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {
   EXPECT_FALSE(platform::SharedLibrary::Load("NOSUCH.DLL").loaded());
 }
 
+#ifdef _WIN32
+// A drive with no disk, a file that cannot be opened or a crash must show
+// no box on a station that nobody watches.
+TEST(Platform, QuietSystemErrorsLeavesNoBoxToShow) {
+  const UINT before = GetErrorMode();
+  SetErrorMode(0);
+  platform::QuietSystemErrors();
+  const UINT quiet = GetErrorMode();
+  SetErrorMode(before);
+  EXPECT_EQ(quiet & SEM_FAILCRITICALERRORS, static_cast<UINT>(SEM_FAILCRITICALERRORS));
+  EXPECT_EQ(quiet & SEM_NOOPENFILEERRORBOX, static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
+  EXPECT_EQ(quiet & SEM_NOGPFAULTERRORBOX, static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
+}
+#endif
+
 TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
   ScratchStation st;
   st.WriteText("htmlib/Logo.GIF", "x");
