@@ -170,19 +170,6 @@ std::vector<std::string> BrokenLinks(const ScratchStation& station, const std::s
   return broken;
 }
 
-// Alarms of vellumix-check that are its own fault, not the station's: the
-// run does well where the check says otherwise.
-struct CheckerFault {
-  std::string_view finding;  // the start of the finding, as printed
-  std::string_view holds;    // and what it says
-};
-constexpr CheckerFault kKnownCheckerFaults[] = {
-    // TODO(checker): a relative PUB_DIR is looked for from the folder the
-    // check is started in, not from the home folder; from an operator's
-    // prompt it is "no folder" though HOME\pub exists.
-    {"! packet.ini: PUB_DIR=", "is no folder (relative"},
-};
-
 class WindowsPackage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -232,44 +219,15 @@ class WindowsPackage : public ::testing::Test {
     return RunCheck(station_, arguments, prompt_.home(), station_.Path("SERVERS/SEND/vellumix-check.exe"));
   }
 
-  // The check must find nothing to mend. Alarms that are the checker's own
-  // known faults are kept in `checker_faults_` and skip the test at its
-  // end, after every other expectation has been tried.
-  void ExpectCheckFindsNothingToMend(const CheckRun& check, std::string_view when) {
-    if (check.status == 0) return;
-    std::vector<std::string> alarms;
-    std::string output = Unwrapped(check.output);
-    for (std::size_t start = 0; start < output.size();) {
-      std::size_t end = output.find('\n', start);
-      if (end == std::string::npos) end = output.size();
-      std::string line = output.substr(start, end - start);
-      if (line.starts_with("! ")) alarms.push_back(line);
-      start = end + 1;
-    }
-    bool all_known = check.status == 1 && !alarms.empty();
-    for (const std::string& alarm : alarms) {
-      bool known = false;
-      for (const CheckerFault& fault : kKnownCheckerFaults)
-        known = known || (alarm.starts_with(fault.finding) && alarm.find(fault.holds) != std::string::npos);
-      if (known) checker_faults_.insert(alarm);
-      all_known = all_known && known;
-    }
-    EXPECT_TRUE(all_known) << "vellumix-check " << when << " exits " << check.status << ":\n" << check.output;
-  }
-
-  void SkipForKnownCheckerFaults() {
-    if (checker_faults_.empty()) return;
-    std::string found;
-    for (const std::string& fault : checker_faults_) found += "\n  " + fault;
-    // TODO(checker): goes once the check tells only the truth.
-    GTEST_SKIP() << "vellumix-check exits 1 only for its own known faults:" << found;
+  // The check finds nothing to mend in a fresh install.
+  static void ExpectCheckFindsNothingToMend(const CheckRun& check, std::string_view when) {
+    EXPECT_EQ(check.status, 0) << "vellumix-check " << when << ":\n" << check.output;
   }
 
   std::string zip_;
   ScratchStation downloads_;  // where the operator unpacks the zip
   ScratchStation station_;    // the operator's Corvina home folder
   ScratchStation prompt_;     // where the operator's command prompt starts
-  std::set<std::string> checker_faults_;
 };
 
 TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
@@ -346,7 +304,6 @@ TEST_F(WindowsPackage, InAFreshHomeTheFirstPageIsWholeAndTheCheckFindsNothingToM
   ExpectCheckFindsNothingToMend(RunInstalledCheck({station_.home(), station_.Path("mail/x.msg")}),
                                 "HOME MESSAGE after the run");
   ExpectCheckFindsNothingToMend(RunInstalledCheck({station_.home()}), "HOME after the run");
-  SkipForKnownCheckerFaults();
 }
 
 TEST_F(WindowsPackage, InAFreshHomeItAnnouncesA7plusFileWithTheLibraryBesideIt) {
