@@ -12,6 +12,19 @@
 
 namespace vellumix::platform {
 
+// Give an open file, a loaded library or a held lock back to the system.
+void CloseFileHandle(std::intptr_t handle);
+void ReleaseLibrary(void* handle);
+void ReleaseLock(std::intptr_t handle);
+
+// The seams the implementations call at every step that can fail. The
+// platform is built twice (CMakeLists.txt): the test build defines
+// VELLUMIX_TEST_SEAMS and links platform/test_seams.cc, which gives these
+// their meaning; the programs' build gets the empty forms below, which the
+// compiler inlines away even unoptimised, so that what operators install
+// holds neither the seams' code nor their names.
+#ifdef VELLUMIX_TEST_SEAMS
+
 // True when a test asks this call to fail.
 bool FaultInjected(testing::Operation op, std::string_view path);
 
@@ -28,15 +41,25 @@ std::optional<std::int64_t> FixedClockForTesting();
 std::optional<std::chrono::milliseconds> LockWaitForTesting();
 
 // What the power journal of the test seams is told, when a test keeps one.
-void JournalWrite(std::string_view path);
-void JournalSync(std::string_view path);
 void JournalMove(std::string_view from, std::string_view to);
 void JournalFolderSync(std::string_view folder);
 
-// Give an open file, a loaded library or a held lock back to the system.
-void CloseFileHandle(std::intptr_t handle);
-void ReleaseLibrary(void* handle);
-void ReleaseLock(std::intptr_t handle);
+#else
+
+#define VELLUMIX_SEAM [[gnu::always_inline]] inline
+VELLUMIX_SEAM bool FaultInjected(testing::Operation, std::string_view) { return false; }
+VELLUMIX_SEAM void NoteOpenFile(std::intptr_t, std::string_view) {}
+VELLUMIX_SEAM void NoteClosedFile(std::intptr_t) {}
+VELLUMIX_SEAM bool FaultInjectedOnFile(testing::Operation, std::intptr_t) { return false; }
+VELLUMIX_SEAM void JournalFileWrite(std::intptr_t) {}
+VELLUMIX_SEAM void JournalFileSync(std::intptr_t) {}
+VELLUMIX_SEAM std::optional<std::int64_t> FixedClockForTesting() { return std::nullopt; }
+VELLUMIX_SEAM std::optional<std::chrono::milliseconds> LockWaitForTesting() { return std::nullopt; }
+VELLUMIX_SEAM void JournalMove(std::string_view, std::string_view) {}
+VELLUMIX_SEAM void JournalFolderSync(std::string_view) {}
+#undef VELLUMIX_SEAM
+
+#endif  // VELLUMIX_TEST_SEAMS
 
 }  // namespace vellumix::platform
 

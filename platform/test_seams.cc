@@ -1,4 +1,10 @@
+// The seams' state and the power journal: linked into test builds only, with
+// the platform compiled for them (VELLUMIX_TEST_SEAMS).
 #include "platform/test_seams.h"
+
+#ifndef VELLUMIX_TEST_SEAMS
+#error "test_seams.cc belongs to the test build of the platform (VELLUMIX_TEST_SEAMS)"
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +21,8 @@
 namespace vellumix::platform {
 namespace {
 
-// The test seams are the only state outside a run's RunState: the program
-// never sets them, so in a real run they stay empty.
+// The test seams are the only state outside a run's RunState; a test sets
+// them, and only a test build has them.
 std::optional<std::int64_t>& FixedClock() {
   static std::optional<std::int64_t> clock;
   return clock;
@@ -65,6 +71,15 @@ std::string_view OpenFilePath(std::intptr_t handle) {
   return found == OpenFiles().end() ? std::string_view() : std::string_view(found->second);
 }
 
+// A file's data written, and flushed to the disk.
+void JournalWrite(std::string_view path) {
+  if (Journal().on) Journal().unflushed.insert(FoldedPath(path));
+}
+
+void JournalSync(std::string_view path) {
+  if (Journal().on) Journal().unflushed.erase(FoldedPath(path));
+}
+
 }  // namespace
 
 void NoteOpenFile(std::intptr_t handle, std::string_view path) {
@@ -85,14 +100,6 @@ void JournalFileWrite(std::intptr_t handle) {
 
 void JournalFileSync(std::intptr_t handle) {
   if (Journal().on) JournalSync(OpenFilePath(handle));
-}
-
-void JournalWrite(std::string_view path) {
-  if (Journal().on) Journal().unflushed.insert(FoldedPath(path));
-}
-
-void JournalSync(std::string_view path) {
-  if (Journal().on) Journal().unflushed.erase(FoldedPath(path));
 }
 
 void JournalMove(std::string_view from, std::string_view to) {

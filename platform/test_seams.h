@@ -1,5 +1,7 @@
 // Seams for tests: a fixed clock, and a hook that can fail any platform call
-// that can fail. The program itself never sets them.
+// that can fail. Only the test build of the platform has them
+// (vellumix_platform_seams in CMakeLists.txt); the programs link the platform
+// without them, so a program that called one would not link.
 #ifndef VELLUMIX_PLATFORM_TEST_SEAMS_H_
 #define VELLUMIX_PLATFORM_TEST_SEAMS_H_
 

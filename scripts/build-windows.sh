@@ -6,7 +6,7 @@
 # Pass -DVELLUMIX_TESTS=OFF to build the program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "$@" >/dev/null

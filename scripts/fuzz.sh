@@ -16,20 +16,7 @@ fi
 seconds=$1
 shift
 
-need=()
-command -v clang >/dev/null || need+=(clang)
-command -v clang++ >/dev/null || need+=(clang)
-# libFuzzer's runtime; clang names the bare file when it has none.
-[ -f "$(clang -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null)" ] || need+=(libclang-rt-14-dev)
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+scripts/install-deps.sh fuzz
 
 build=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -60,7 +47,7 @@ run_target() {
   local work="$build/work/$target"
   local crashes="$build/crashes/$target"
   local log="$build/logs/$target.log"
-  [ -x "$binary" ] || { echo "$target: no such fuzz target" >&2; return 1; }
+  [ -x "$binary" ] || { echo "$target: no such fuzz target (is it listed in tests/fuzz/CMakeLists.txt?)" >&2; return 1; }
   rm -rf "$work"
   mkdir -p "$work" "$crashes" "$build/logs"
   [ -d "$seeds" ] && cp -R "$seeds/." "$work/"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds Vellumix and runs it, as the host would, on each outgoing message
-# of a scratch copy of the example station in examples/station.
+# of a scratch copy of the example station in examples/station. The program
+# is built without its tests in a folder of its own, build-example/, so that
+# this needs only a compiler, CMake and Ninja.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh example
 
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target vellumix quail7pl
+cmake -S . -B build-example -G Ninja -DVELLUMIX_TESTS=OFF >/dev/null
+cmake --build build-example -j "$(nproc 2>/dev/null || echo 2)" --target vellumix quail7pl
 
 station=$(mktemp -d "${TMPDIR:-/tmp}/vellumix-station.XXXXXX")
 cp -R examples/station/. "$station/"
@@ -14,7 +16,7 @@ cp -R examples/station/. "$station/"
 sed -i "s|^PUB_DIR=.*|PUB_DIR=$station/pub\r|" "$station/packet.ini"
 
 for message in "$station"/mail/m*.msg; do
-  ./build/vellumix "$message"
+  ./build-example/vellumix "$message"
 done
 
 echo "Example station: $station"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Wine (scripts/run-tests.sh runs this too):
+#  0. the Windows programs hold no test seam (nm, through ctest in the
+#     Windows build folder);
 #  1. the Linux test binary runs every test through ctest, with each run of
 #     the program going to build-windows/vellumix.exe under Wine at the
 #     test's faked clock; this also runs the Linux build beside the Windows
@@ -8,15 +10,31 @@
 #  2. the Windows test binary runs every other test under Wine, in-process,
 #     so that the Windows platform layer's own code is tested; the tests that
 #     run the program were logged by step 1 and are left to it.
-# The Linux test binary is taken from the build folder named as the first
-# argument (built there if need be; build-windows-host by default).
+#   scripts/test-windows.sh [--no-build] [HOST_BUILD]
+# The Windows build and package are made first (scripts/build-windows.sh,
+# scripts/package-windows.sh), unless --no-build says that they were just
+# made. The Linux test binary is taken from the build folder HOST_BUILD
+# (built there if need be; build-windows-host by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+build_first=true
+if [ "${1:-}" = --no-build ]; then
+  build_first=false
+  shift
+fi
 host=${1:-build-windows-host}
-scripts/build-windows.sh
-scripts/package-windows.sh
+scripts/install-deps.sh wine
+if $build_first; then
+  scripts/build-windows.sh
+  scripts/package-windows.sh
+fi
 version=$(cat build-windows/vellumix-version.txt)
+package=$root/dist/vellumix-$version-windows.zip
+for made in build-windows/vellumix.exe build-windows/vellumix-check.exe build-windows/tests/vellumix_tests.exe \
+  "$package"; do
+  [ -f "$made" ] || { echo "missing $made: run scripts/test-windows.sh without --no-build" >&2; exit 1; }
+done
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ -f "$host/CMakeCache.txt" ] || cmake -S . -B "$host" -G Ninja >/dev/null
@@ -47,10 +65,13 @@ log=$root/build-windows/tests-running-the-program.txt
 rm -f "$log"
 status=0
 
+echo "== Step 0: no test seam in vellumix.exe and vellumix-check.exe"
+ctest --test-dir build-windows --output-on-failure || status=1
+
 echo "== Step 1: the program's runs, vellumix.exe and vellumix-check.exe under Wine"
 VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe \
   VELLUMIX_TEST_CHECK_EXE=$root/build-windows/vellumix-check.exe VELLUMIX_TEST_SPAWN_LOG=$log \
-  VELLUMIX_TEST_PACKAGE=$root/dist/vellumix-$version-windows.zip \
+  VELLUMIX_TEST_PACKAGE=$package \
   ctest --test-dir "$host" -j "$jobs" --output-on-failure || status=1
 
 echo "== Step 2: in-process tests, vellumix_tests.exe under Wine"

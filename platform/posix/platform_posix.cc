@@ -119,7 +119,9 @@ bool NamesADevice(std::string_view path) {
 
 }  // namespace
 
+#ifdef VELLUMIX_TEST_SEAMS
 void testing::ForgetFolderListings() { FoldedNames().Forget(); }
+#endif
 
 std::string NativePath(std::string_view path) {
   std::string out;

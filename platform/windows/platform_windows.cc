@@ -125,8 +125,10 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 }  // namespace
 
+#ifdef VELLUMIX_TEST_SEAMS
 // The system matches case itself: no names are kept.
 void testing::ForgetFolderListings() {}
+#endif
 
 std::string NativePath(std::string_view path) {
   std::string out(path);
