@@ -129,10 +129,14 @@ void SendInfoMessage(RunState& state) {
   const std::string work = WorkFolder(station);
   const std::string shown_work = ShownPath(station, work) + "\\";
   state.inputs.Profile = LoadStationProfile(station);
+  const std::string send = MailFolderPath(station, MailFolder::kSend);
+  if (!platform::IsFolder(send))
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
+           "missing: the information message cannot be queued");
   if (state.forecast) {
     if (!platform::IsFolder(work))
       EndRun(Outcome::kAnnouncementFailed, shown_work, "missing: the announcement cannot be encoded, nothing is queued");
-    EndRun(Outcome::kAnnounced, "mail\\send\\", std::string(kQueued));
+    EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kQueued));
   }
   std::vector<std::string> encoded;
   {
@@ -159,10 +163,8 @@ void SendInfoMessage(RunState& state) {
         WriteInfoMessage(out, state.message.Header, number, encoded);
       });
   if (!queued)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, MailFolderPath(station, MailFolder::kSend)),
-           "the information message cannot be queued here");
-  EndRun(Outcome::kAnnounced, ShownPath(station, MailFolderPath(station, MailFolder::kSend)),
-         std::string(kQueued));
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
+  EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kQueued));
 }
 
 }  // namespace vellumix
