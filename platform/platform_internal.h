@@ -31,6 +31,8 @@ std::optional<std::chrono::milliseconds> LockWaitForTesting();
 void JournalWrite(std::string_view path);
 void JournalSync(std::string_view path);
 void JournalMove(std::string_view from, std::string_view to);
+// Before a deletion that lasts only once its folder is flushed (POSIX).
+void JournalDelete(std::string_view path);
 void JournalFolderSync(std::string_view folder);
 
 // Give an open file, a loaded library or a held lock back to the system.
