@@ -12,6 +12,7 @@
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "run/mail_files.h"
+#include "run/roll_forward.h"
 #include "run/station_profile.h"
 #include "sevenplus/publish.h"
 
@@ -58,6 +59,15 @@ void FinishSevenPlusBlock(RunState& state) {
   EndRun();
 }
 
+// Once the page has gone out its follow-ups must too, even when the run is
+// cut off: the record lets the next run post them.
+IntentRecord RecordFollowUps(RunState& state, std::vector<PendingMail>& follow_ups) {
+  if (follow_ups.empty()) return {};
+  IntentRecord record = IntentRecord::ForPage(state.HomeDir, state.Page, follow_ups);
+  if (!record.written()) EndRun();
+  return record;
+}
+
 // Follow-ups are written whole before the page replaces the message and
 // put in their folders only after: a report never tells of a page that did
 // not go out, and a bulletin never goes out both as page and as text alone.
@@ -67,8 +77,10 @@ void Convert(RunState& state) {
   LoadStationProfile(state);
   AssemblePage(state);
   std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state);
+  IntentRecord record = RecordFollowUps(state, follow_ups);
   ReplaceMessage(state);
   PostFollowUpMessages(state, follow_ups);
+  record.Done();
   ScanLibraryReferences(state, state.MessagePath);
 }
 
@@ -90,6 +102,9 @@ void FormMessagePath(RunState& state, std::string_view command_line) {
 void HoldStation(RunState& state) {
   state.Lock = platform::StationLock::Acquire(state.HomeDir, kStationWait);
   if (!state.Lock.held()) EndRun();
+  // Work a run cut off had committed to is finished before its temporary
+  // files are swept; what cannot be finished now waits, files and all.
+  if (!FinishInterruptedWork(state.HomeDir)) EndRun();
   RemoveLeftovers(state);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/stream.h"
 #include "run/mail_files.h"
+#include "run/roll_forward.h"
 
 namespace vellumix {
 namespace {
@@ -41,10 +42,10 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
   return copy;
 }
 
-void DropRelocationReport(const RunState& state, std::int32_t& counter, const std::string& source,
-                          const std::string& target) {
-  // A report that cannot be written is passed over; the move stands.
-  DropMailFile(state, counter, MailFolder::kReceive, [&](platform::OutputStream& out, std::int32_t) {
+// A report that cannot be written is passed over; the move stands.
+std::optional<PendingMail> PrepareRelocationReport(const RunState& state, const std::string& source,
+                                                   const std::string& target) {
+  return PrepareMailFile(state, MailFolder::kReceive, [&](platform::OutputStream& out) {
     WriteReportHead(out, state.Profile.MYCALL, kReportWriter, kReportTitle);
     out.Write(kReportIntro);
     out.Write(source);
@@ -63,9 +64,16 @@ void RelocateLibraryFile(RunState& state, const std::string& source, const std::
   std::optional<platform::FileTime> time = platform::LastWriteTime(source);
   if (!time) return;
   std::optional<platform::PendingFile> copy = CopyBeside(source, target, *time);
-  if (!copy || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
-  DropRelocationReport(state, counter, source, target);
-  platform::DeleteFile(source);
+  if (!copy) return;
+  std::optional<PendingMail> report = PrepareRelocationReport(state, source, target);
+  // Once the copy has its name, a run cut off leaves the report and the
+  // deletion to the next run; without the record the file stays where it is.
+  IntentRecord record =
+      IntentRecord::ForRelocation(state.HomeDir, *copy, source, target, report ? &*report : nullptr);
+  if (!record.written() || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
+  if (report) PostMailFile(state, counter, *report);
+  RemoveMovedSource(source);
+  record.Done();
 }
 
 }  // namespace vellumix

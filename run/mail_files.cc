@@ -19,9 +19,32 @@ std::string_view FolderText(MailFolder folder) {
 std::string_view Extension(MailFolder folder) { return folder == MailFolder::kReceive ? ".txt" : ".srv"; }
 
 // Mail files wait beside their folders, so one move puts them in.
-std::string WaitingFolder(const RunState& state) { return HomePath(state, "mail\\"); }
+std::string WaitingFolder(const RunState& state) { return WaitingMailFolder(state.HomeDir); }
+
+// Moves a whole file to the next free name with `move`, never over an
+// existing file.
+template <typename Move>
+bool PostUnderFreeName(std::string_view home, std::int32_t& counter, MailFolder folder, Move move) {
+  for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
+    switch (move(NextFreeName(home, counter, folder))) {
+      case platform::MoveResult::kMoved:
+        return true;
+      case platform::MoveResult::kTargetExists:
+        continue;  // taken since we looked: the next name
+      case platform::MoveResult::kFailed:
+        return false;
+    }
+  }
+  return false;
+}
 
 }  // namespace
+
+std::string WaitingMailFolder(std::string_view home) {
+  std::string folder(home);
+  folder += "mail\\";
+  return folder;
+}
 
 std::string ReadHeaderField(platform::InputStream& stream, std::size_t characters) {
   std::string piece;
@@ -47,12 +70,17 @@ void ReadMessageHeader(RunState& state) {
 }
 
 std::string NextFreeName(const RunState& state, std::int32_t& counter, MailFolder folder) {
+  return NextFreeName(state.HomeDir, counter, folder);
+}
+
+std::string NextFreeName(std::string_view home, std::int32_t& counter, MailFolder folder) {
   for (;;) {
     counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
     char number[16];
     // The host's counter is a 32-bit long: a negative one prints as its bits.
     std::snprintf(number, sizeof number, "%" PRIx32, static_cast<std::uint32_t>(counter));
-    std::string path = HomePath(state, FolderText(folder));
+    std::string path(home);
+    path += FolderText(folder);
     path += number;
     path += Extension(folder);
     if (!platform::Exists(path)) return path;
@@ -70,17 +98,16 @@ std::optional<PendingMail> PrepareMailFile(const RunState& state, MailFolder fol
 }
 
 bool PostMailFile(const RunState& state, std::int32_t& counter, PendingMail& mail) {
-  for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
-    switch (mail.file.CommitNoReplace(NextFreeName(state, counter, mail.folder))) {
-      case platform::MoveResult::kMoved:
-        return true;
-      case platform::MoveResult::kTargetExists:
-        continue;  // taken since we looked: the next name
-      case platform::MoveResult::kFailed:
-        return false;
-    }
-  }
-  return false;
+  return PostUnderFreeName(state.HomeDir, counter, mail.folder,
+                           [&](const std::string& path) { return mail.file.CommitNoReplace(path); });
+}
+
+bool PostWaitingMailFile(std::string_view home, std::int32_t& counter, MailFolder folder, std::string_view waiting) {
+  return PostUnderFreeName(home, counter, folder, [&](const std::string& path) {
+    platform::MoveResult result = platform::MoveNoReplace(waiting, path);
+    if (result == platform::MoveResult::kMoved) platform::SyncFolder(platform::PathFolder(path));
+    return result;
+  });
 }
 
 bool DropMailFile(const RunState& state, std::int32_t& counter, MailFolder folder, const MailWriter& write) {

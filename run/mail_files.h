@@ -38,6 +38,12 @@ enum class MailFolder { kReceive, kSend };
 // Counts `counter` up until HomeDir + "mail\receive\%lx.txt" (or
 // "mail\send\%lx.srv") names no existing file, and returns that path.
 std::string NextFreeName(const RunState& state, std::int32_t& counter, MailFolder folder);
+// The same for the station whose home folder is `home`.
+std::string NextFreeName(std::string_view home, std::int32_t& counter, MailFolder folder);
+
+// Where mail files wait until they are posted: mail\ of the station at
+// `home`, beside the folders the host reads.
+std::string WaitingMailFolder(std::string_view home);
 
 // A mail file written whole under a temporary name in mail\, so that the
 // folders the host reads never hold a half message; it waits there until
@@ -55,6 +61,10 @@ std::optional<PendingMail> PrepareMailFile(const RunState& state, MailFolder fol
 // Moves a prepared file to the next free name in its folder, never over an
 // existing file. False when it could not be moved.
 bool PostMailFile(const RunState& state, std::int32_t& counter, PendingMail& mail);
+
+// Posts a whole mail file that a run cut off left waiting at `waiting`, as
+// PostMailFile does.
+bool PostWaitingMailFile(std::string_view home, std::int32_t& counter, MailFolder folder, std::string_view waiting);
 
 // Writes a mail file and posts it at once. `write` gets the counter value
 // that names the file, and is called again for the next name when another
