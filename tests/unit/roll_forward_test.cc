@@ -175,14 +175,18 @@ TEST_F(RollForward, RecordsThatMustNotBeActedOn) {
        "Vellumix intent record\npage ~vx1-1.tmp\nmove 7decode\\a.gif\ninto htmlib\\a.gif\n" + report + "end\n"},
       {"a move without its target", "Vellumix intent record\nmove 7decode\\a.gif\n" + report + "end\n"},
       {"a source outside the station", "Vellumix intent record\nmove ../a.gif\ninto htmlib\\a.gif\n" + report + "end\n"},
+#ifndef _WIN32  // no file can take a device's name there
       {"a source on a device", "Vellumix intent record\nmove 7decode\\COM1.gif\ninto htmlib\\a.gif\n" + report + "end\n"},
+#endif
       {"a folder of another kind", "Vellumix intent record\npage ~vx1-1.tmp\npost outbox ~vx1-2.tmp\nend\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchStation station;
     station.WriteBytes("7decode/a.gif", "picture");
+#ifndef _WIN32
     station.WriteBytes("7decode/COM1.gif", "picture");
+#endif
     station.WriteBytes("htmlib/a.gif", "picture");
     station.WriteBytes("htmlib/other.gif", "another picture");
     station.WriteBytes("a.gif", "picture");
@@ -190,7 +194,9 @@ TEST_F(RollForward, RecordsThatMustNotBeActedOn) {
     station.WriteBytes("mail/~vx1-9.rec", c.record);
     EXPECT_TRUE(FinishInterruptedWork(station.home()));
     EXPECT_TRUE(station.Exists("7decode/a.gif"));
+#ifndef _WIN32
     EXPECT_TRUE(station.Exists("7decode/COM1.gif"));
+#endif
     EXPECT_TRUE(station.Exists("a.gif"));
     EXPECT_TRUE(station.List("mail/receive").empty());
     EXPECT_TRUE(station.List("mail/send").empty());
