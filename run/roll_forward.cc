@@ -158,37 +158,32 @@ std::optional<std::string> ReadRecord(const std::string& path) {
   return text;
 }
 
-// Whether two files hold the same bytes; nothing when one cannot be read.
-std::optional<bool> SameBytes(const std::string& a, const std::string& b) {
+// Whether two files can be read and hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b) {
   platform::File first = platform::File::OpenForReading(a);
   platform::File second = platform::File::OpenForReading(b);
-  if (!first.is_open() || !second.is_open()) return std::nullopt;
+  if (!first.is_open() || !second.is_open()) return false;
   constexpr std::size_t kChunk = 64 * 1024;
   auto one = std::make_unique<char[]>(kChunk);
   auto two = std::make_unique<char[]>(kChunk);
   for (;;) {
     std::int64_t got = first.Read(one.get(), kChunk);
-    if (got < 0) return std::nullopt;
-    // A regular file gives a whole chunk until its end.
+    if (got < 0) return false;
     std::int64_t other = 0;
     while (other < got) {
       std::int64_t more = second.Read(two.get() + other, static_cast<std::size_t>(got - other));
-      if (more < 0) return std::nullopt;
-      if (more == 0) return false;
+      if (more <= 0) return false;
       other += more;
     }
     if (std::char_traits<char>::compare(one.get(), two.get(), static_cast<std::size_t>(got)) != 0) return false;
-    if (got == 0) {
-      std::int64_t rest = second.Read(two.get(), 1);
-      if (rest < 0) return std::nullopt;
-      return rest == 0;
-    }
+    if (got == 0) return second.Read(two.get(), 1) == 0;
   }
 }
 
-// Whether the commit a record guards has happened; nothing when that
-// cannot be told. `waiting` lists mail\ as it stands.
-std::optional<bool> CommitHappened(std::string_view home, const Intent& intent, const std::set<std::string>& waiting) {
+// Whether the commit a record guards has happened. A library file that
+// cannot be shown to be the source's whole copy counts as not moved: the
+// source then stays where it is. `waiting` lists mail\ as it stands.
+bool CommitHappened(std::string_view home, const Intent& intent, const std::set<std::string>& waiting) {
   if (!intent.page.empty()) return !waiting.contains(intent.page);
   std::string source = std::string(home) + intent.source;
   std::string target = std::string(home) + intent.target;
@@ -211,9 +206,7 @@ bool FinishRecord(std::string_view home, const std::string& path, const std::set
   if (!text) return false;
   // A record that does not read whole is none of ours: it goes like any leftover.
   if (std::optional<Intent> intent = ParseIntent(*text)) {
-    std::optional<bool> happened = CommitHappened(home, *intent, waiting);
-    if (!happened) return false;
-    if (*happened) FinishCommitted(home, *intent, waiting);
+    if (CommitHappened(home, *intent, waiting)) FinishCommitted(home, *intent, waiting);
   }
   return platform::DeleteFile(path);
 }

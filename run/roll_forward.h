@@ -72,8 +72,8 @@ class IntentRecord {
 
 // Finishes or undoes what every record in mail\ of the station at `home`
 // names, and removes the records. Called holding the station lock, before
-// temporary files are swept. False when a record could not be read, judged
-// or removed: the temporary files must then stay as they are.
+// temporary files are swept. False when a record could not be read or
+// removed: the temporary files must then stay as they are.
 bool FinishInterruptedWork(std::string_view home);
 
 // Deletes the source of a finished library move and puts the deletion on

@@ -167,10 +167,13 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
         EXPECT_TRUE(text.ends_with("\n")) << folder << "/" << name;
       }
     }
-    // The next run, on a message that uses the library, removes the rest.
+    // The next run, on a message that uses the library, finishes what the
+    // killed one began and removes the rest.
     st.WriteText("mail/y.msg", Message("P", "A", "", "y ^.htm", "2", "y\n"));
     st.Run("mail/y.msg");
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
+    EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
+    EXPECT_FALSE(st.Exists("7decode/big.gif"));
   }
   std::cout << "runs killed after the move: " << moved << " of " << kSteps << " (a whole run: " << whole.count()
             << " us)\n";

@@ -94,8 +94,12 @@ TEST_F(RollForward, APageKilledAtEachStep) {
       IntentRecord record = IntentRecord::ForPage(station.home(), page, follow_ups);
       ASSERT_TRUE(record.written());
       std::int32_t counter = NameClockAt(kClock);
-      if (c.steps >= 1) ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
-      for (int posted = 0; posted + 2 <= c.steps; ++posted) ASSERT_TRUE(PostMailFile(state, counter, follow_ups[posted]));
+      if (c.steps >= 1) {
+        ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
+      }
+      for (int posted = 0; posted + 2 <= c.steps; ++posted) {
+        ASSERT_TRUE(PostMailFile(state, counter, follow_ups[posted]));
+      }
       Kill();
     }
     platform::testing::SetFaultHook(nullptr);
@@ -141,8 +145,12 @@ TEST_F(RollForward, ALibraryMoveKilledAtEachStep) {
       IntentRecord record = IntentRecord::ForRelocation(station.home(), copy, source, target, &*report);
       ASSERT_TRUE(record.written());
       std::int32_t counter = NameClockAt(kClock);
-      if (c.steps >= 1) ASSERT_EQ(copy.CommitNoReplace(target), platform::MoveResult::kMoved);
-      if (c.steps >= 2) ASSERT_TRUE(PostMailFile(state, counter, *report));
+      if (c.steps >= 1) {
+        ASSERT_EQ(copy.CommitNoReplace(target), platform::MoveResult::kMoved);
+      }
+      if (c.steps >= 2) {
+        ASSERT_TRUE(PostMailFile(state, counter, *report));
+      }
       if (c.steps >= 3) RemoveMovedSource(source);
       Kill();
     }
@@ -252,7 +260,9 @@ TEST_F(RollForward, AnEarlyEnd) {
           *PrepareMailFile(state, MailFolder::kReceive, [](platform::OutputStream& out) { out.Write("report\n"); }));
       ASSERT_TRUE(page.Finish());
       IntentRecord record = IntentRecord::ForPage(station.home(), page, follow_ups);
-      if (c.committed) ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
+      if (c.committed) {
+        ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
+      }
       platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
         return c.record_undeletable && op == Operation::kDelete && path.ends_with(".rec");
       });
