@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "run/host_text.h"
 #include "run/mail_files.h"
+#include "run/roll_forward.h"
 #include "run/station_profile.h"
 #include "sevenplus/publish.h"
 
@@ -71,6 +72,18 @@ void TakeSevenPlusWords(Announcement& announcement, std::string_view go_line) {
   PublishSevenPlusFile(state);
 }
 
+// Once the page has gone out its follow-ups must too, even when the run is
+// cut off: the record lets the next run post them.
+IntentRecord RecordFollowUps(const RunState& state, AssembledPage& page, std::vector<PendingMail>& follow_ups) {
+  if (state.forecast || follow_ups.empty()) return {};
+  IntentRecord record = IntentRecord::ForPage(state.station, page.file, follow_ups);
+  if (!record.written())
+    EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
+           "the record that lets a next run post the follow-ups cannot be written: the message goes out "
+           "unconverted");
+  return record;
+}
+
 // Follow-ups are written whole before the page replaces the message and
 // put in their folders only after: a report never tells of a page that did
 // not go out, and a bulletin never goes out both as page and as text alone.
@@ -80,8 +93,10 @@ void Convert(RunState& state) {
   state.inputs.Profile = LoadStationProfile(state.station);
   AssembledPage page = AssemblePage(state);
   std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state, page);
+  IntentRecord record = RecordFollowUps(state, page, follow_ups);
   ReplaceMessage(state, page);
   PostFollowUpMessages(state, follow_ups);
+  record.Done();
   LibraryRun library{state.station, state.inputs.Profile.MYCALL, state.explain, state.forecast};
   const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
   if (state.forecast) {
@@ -113,6 +128,11 @@ void HoldStation(RunState& state) {
   state.lock = platform::StationLock::Acquire(state.station.HomeDir, kStationWait);
   if (!state.lock.held())
     EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
+  // Work a run cut off had committed to is finished before its temporary
+  // files are swept; what cannot be finished now waits, files and all.
+  if (!FinishInterruptedWork(state.station))
+    EndRun(Outcome::kEarlierWorkUnfinished, ShownPath(state.station, MailWaitingFolder(state.station)),
+           "a record of work a cut-off run began cannot be read or removed: the message goes out as it came");
   RemoveLeftovers(state.station);
 }
 

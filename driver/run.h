@@ -28,9 +28,10 @@ RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explana
 // none); HomeDir is MessagePath cut after its second-to-last separator.
 void FormMessagePath(RunState& state, std::string_view command_line);
 
-// Waits for the station's lock (one run at a time per station), then
-// removes what killed runs left behind. The run ends, nothing written, when
-// the lock cannot be had.
+// Waits for the station's lock (one run at a time per station), finishes
+// what runs cut off had committed to (run/roll_forward.h), then removes what
+// they left behind. The run ends, nothing written, when the lock cannot be
+// had or their work cannot be finished now.
 void HoldStation(RunState& state);
 
 // Removes files of the temporary pattern from the home and mail folders.

@@ -72,7 +72,7 @@ struct LibraryLog {
   // Every line left names a file in the library. A use drops the lines of
   // files that have left; within a run a library file only arrives, so one
   // pass serves every later use, unless a line was added for a file whose
-  // move failed.
+  // move failed, or whose name reads back as another's.
   bool pruned = false;
   bool used = false;  // a use was counted, so the log is written out
 };
@@ -176,7 +176,13 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
     // did not come is dropped again at the next use.
     if (!moved) log.pruned = false;
   }
-  if (auto line = MakeLogLine(FormatLibraryLogEntry(name, today, 1))) AppendLine(log, std::move(*line));
+  if (auto line = MakeLogLine(FormatLibraryLogEntry(name, today, 1))) {
+    // A name with a blank reads back as its first word: the line names
+    // another file, and the next use tests it as a fresh reading of the log
+    // would (dropped when that file is not in the library).
+    if (line->entry.name != name) log.pruned = false;
+    AppendLine(log, std::move(*line));
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/stream.h"
 #include "run/mail_files.h"
+#include "run/roll_forward.h"
 
 namespace vellumix {
 namespace {
@@ -41,10 +42,10 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
   return copy;
 }
 
-void DropRelocationReport(const LibraryRun& run, std::int32_t& counter, const std::string& source,
-                          const std::string& target) {
-  // A report that cannot be written is passed over; the move stands.
-  DropMailFile(run.station, counter, MailFolder::kReceive, [&](platform::OutputStream& out, std::int32_t) {
+// A report that cannot be written is passed over; the move stands.
+std::optional<PendingMail> PrepareRelocationReport(const LibraryRun& run, const std::string& source,
+                                                   const std::string& target) {
+  return PrepareMailFile(run.station, MailFolder::kReceive, [&](platform::OutputStream& out) {
     WriteReportHead(out, run.mycall, kReportWriter, kReportTitle);
     out.Write(kReportIntro);
     out.Write(source);
@@ -63,9 +64,16 @@ void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const
   std::optional<platform::FileTime> time = platform::LastWriteTime(source);
   if (!time) return;
   std::optional<platform::PendingFile> copy = CopyBeside(source, target, *time);
-  if (!copy || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
-  DropRelocationReport(run, counter, source, target);
-  platform::DeleteFile(source);
+  if (!copy) return;
+  std::optional<PendingMail> report = PrepareRelocationReport(run, source, target);
+  // Once the copy has its name, a run cut off leaves the report and the
+  // deletion to the next run; without the record the file stays where it is.
+  IntentRecord record =
+      IntentRecord::ForRelocation(run.station, *copy, source, target, report ? &*report : nullptr);
+  if (!record.written() || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
+  if (report) PostMailFile(run.station, counter, *report);
+  RemoveMovedSource(source);
+  record.Done();
 }
 
 }  // namespace vellumix

@@ -13,7 +13,11 @@ namespace vellumix {
 // source. The copy is made under a temporary name beside the target and put
 // on the disk before it takes the target's name, never over an existing
 // file: the library never holds a partial file, and the source is deleted
-// only once the whole copy is in place. The caller learns nothing of the
+// only once the whole copy is in place, and the deletion is flushed. The
+// report is written before the copy takes its name and posted after, and an
+// intent record names both, so that a run cut off in between leaves the
+// report and the deletion to the next run (run/roll_forward.h); when the
+// record cannot be written, nothing moves. The caller learns nothing of the
 // outcome.
 void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const std::string& target);
 

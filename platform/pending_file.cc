@@ -54,13 +54,14 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     finished_ = std::exchange(other.finished_, false);
     sound_ = std::exchange(other.sound_, false);
     committed_ = std::exchange(other.committed_, false);
+    kept_ = std::exchange(other.kept_, false);
   }
   return *this;
 }
 
 void PendingFile::Discard() {
   out_.Close();
-  if (!temp_.empty() && !committed_) DeleteFile(temp_);
+  if (!temp_.empty() && !committed_ && !kept_) DeleteFile(temp_);
   temp_.clear();
 }
 

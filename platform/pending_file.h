@@ -47,6 +47,11 @@ class PendingFile {
 
   bool committed() const { return committed_; }
 
+  // Leaves the file on the disk, under its temporary name, when this object
+  // goes: for a file that a record of unfinished work still names, which the
+  // next run finishes or removes (run/roll_forward.h).
+  void KeepOnDisk() { kept_ = true; }
+
  private:
   void Discard();
 
@@ -55,6 +60,7 @@ class PendingFile {
   bool finished_ = false;
   bool sound_ = false;  // finished with nothing failed
   bool committed_ = false;
+  bool kept_ = false;
 };
 
 // Whether a name (the last element of a path) is of the temporary pattern,

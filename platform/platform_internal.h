@@ -42,6 +42,8 @@ std::optional<std::chrono::milliseconds> LockWaitForTesting();
 
 // What the power journal of the test seams is told, when a test keeps one.
 void JournalMove(std::string_view from, std::string_view to);
+// Before a deletion that lasts only once its folder is flushed (POSIX).
+void JournalDelete(std::string_view path);
 void JournalFolderSync(std::string_view folder);
 
 #else
@@ -56,6 +58,7 @@ VELLUMIX_SEAM void JournalFileSync(std::intptr_t) {}
 VELLUMIX_SEAM std::optional<std::int64_t> FixedClockForTesting() { return std::nullopt; }
 VELLUMIX_SEAM std::optional<std::chrono::milliseconds> LockWaitForTesting() { return std::nullopt; }
 VELLUMIX_SEAM void JournalMove(std::string_view, std::string_view) {}
+VELLUMIX_SEAM void JournalDelete(std::string_view) {}
 VELLUMIX_SEAM void JournalFolderSync(std::string_view) {}
 #undef VELLUMIX_SEAM
 

@@ -5,11 +5,6 @@
 #include <utility>
 
 namespace vellumix::platform {
-namespace {
-
-constexpr std::size_t kReadBufferSize = 64 * 1024;
-
-}  // namespace
 
 InputStream InputStream::Open(std::string_view path, Mode mode) {
   InputStream stream;

@@ -22,6 +22,10 @@ namespace vellumix::platform {
 
 enum class Mode { kText, kBinary };
 
+// A file stream reads this many bytes at a time: a CR LF pair may lie
+// across two reads.
+inline constexpr std::size_t kReadBufferSize = 64 * 1024;
+
 // A set of byte values, for scanning runs of ordinary bytes.
 class ByteSet {
  public:

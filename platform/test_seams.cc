@@ -42,12 +42,13 @@ testing::FaultHook& Hook() {
 struct PowerJournal {
   bool on = false;
   std::set<std::string> unflushed;  // files whose data is not yet on the disk
-  struct Move {
-    std::string from;  // native paths, to undo the move
-    std::string to;
-    std::optional<std::string> replaced;  // the bytes of the file it replaced
+  // A move, or a deletion (an empty `from`), in native paths to undo it.
+  struct Change {
+    std::string from;
+    std::string to;                       // the name it made, or removed
+    std::optional<std::string> replaced;  // the bytes of the file it replaced, or removed
   };
-  std::vector<Move> moves;  // not yet flushed in their folder
+  std::vector<Change> changes;  // in order, not yet flushed in their folder
 };
 
 PowerJournal& Journal() {
@@ -108,15 +109,24 @@ void JournalMove(std::string_view from, std::string_view to) {
   std::string source = FoldedPath(from);
   std::string target = FoldedPath(to);
   if (journal.unflushed.erase(source) > 0) journal.unflushed.insert(target);
-  journal.moves.push_back({NativePath(from), NativePath(to), ReadWhole(NativePath(to))});
+  journal.changes.push_back({NativePath(from), NativePath(to), ReadWhole(NativePath(to))});
+}
+
+void JournalDelete(std::string_view path) {
+  PowerJournal& journal = Journal();
+  if (!journal.on) return;
+  std::string native = NativePath(path);
+  // Whether its data was flushed stays noted: a file that comes back comes
+  // back as the disk held it.
+  if (std::optional<std::string> bytes = ReadWhole(native)) journal.changes.push_back({"", native, std::move(bytes)});
 }
 
 void JournalFolderSync(std::string_view folder) {
   PowerJournal& journal = Journal();
   if (!journal.on) return;
   std::string folded = FoldedPath(folder);
-  std::erase_if(journal.moves, [&](const PowerJournal::Move& move) {
-    return FoldedPath(PathFolder(move.to)) == folded;
+  std::erase_if(journal.changes, [&](const PowerJournal::Change& change) {
+    return FoldedPath(PathFolder(change.to)) == folded;
   });
 }
 
@@ -132,11 +142,15 @@ void CutPower() {
   PowerJournal journal = std::move(Journal());
   Journal() = PowerJournal{};
   std::error_code ignored;
-  for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
-    fs::rename(move->to, move->from, ignored);
-    if (move->replaced) std::ofstream(move->to, std::ios::binary) << *move->replaced;
-    std::string moved = FoldedPath(move->to);
-    if (journal.unflushed.erase(moved) > 0) journal.unflushed.insert(FoldedPath(move->from));
+  for (auto change = journal.changes.rbegin(); change != journal.changes.rend(); ++change) {
+    if (change->from.empty()) {  // a deletion: the file is back
+      std::ofstream(change->to, std::ios::binary) << *change->replaced;
+      continue;
+    }
+    fs::rename(change->to, change->from, ignored);
+    if (change->replaced) std::ofstream(change->to, std::ios::binary) << *change->replaced;
+    std::string moved = FoldedPath(change->to);
+    if (journal.unflushed.erase(moved) > 0) journal.unflushed.insert(FoldedPath(change->from));
   }
   // What was never flushed is lost; an empty file is the worst a system
   // that does not order its writes leaves.

@@ -47,9 +47,11 @@ void SetLockWait(std::optional<std::chrono::milliseconds> wait);
 
 // A power cut, as a crash-testing file system makes one: from StartPowerJournal
 // on, the platform notes which files hold data not yet flushed and which
-// moves are not yet flushed in their folder. CutPower then does to the disk
-// what a cut at that moment could: unflushed moves are undone (a replaced
-// file comes back) and unflushed data is lost (the file is left empty). The
+// moves and deletions are not yet flushed in their folder (deletions on
+// POSIX; Windows writes its moves through, and its deletions are taken as
+// lasting). CutPower then does to the disk what a cut at that moment could:
+// unflushed moves and deletions are undone (a replaced or deleted file comes
+// back) and unflushed data is lost (the file is left empty). The
 // test makes every call after the cut fail (the fault hook) before calling
 // it, so that nothing happens after the cut.
 void StartPowerJournal();

@@ -29,6 +29,23 @@ std::size_t RestOfLine(platform::InputStream& in) {
   return count;
 }
 
+// Moves a whole file to the next free name with `move`, never over an
+// existing file.
+template <typename Move>
+bool PostUnderFreeName(const Station& station, std::int32_t& counter, MailFolder folder, Move move) {
+  for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
+    switch (move(NextFreeName(station, counter, folder))) {
+      case platform::MoveResult::kMoved:
+        return true;
+      case platform::MoveResult::kTargetExists:
+        continue;  // taken since we looked: the next name
+      case platform::MoveResult::kFailed:
+        return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ReadHeaderLines(const Station& station, Message& message, int lines) {
@@ -75,17 +92,17 @@ std::optional<PendingMail> PrepareMailFile(const Station& station, MailFolder fo
 }
 
 bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail) {
-  for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
-    switch (mail.file.CommitNoReplace(NextFreeName(station, counter, mail.folder))) {
-      case platform::MoveResult::kMoved:
-        return true;
-      case platform::MoveResult::kTargetExists:
-        continue;  // taken since we looked: the next name
-      case platform::MoveResult::kFailed:
-        return false;
-    }
-  }
-  return false;
+  return PostUnderFreeName(station, counter, mail.folder,
+                           [&](const std::string& path) { return mail.file.CommitNoReplace(path); });
+}
+
+bool PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
+                         std::string_view waiting) {
+  return PostUnderFreeName(station, counter, folder, [&](const std::string& path) {
+    platform::MoveResult result = platform::MoveNoReplace(waiting, path);
+    if (result == platform::MoveResult::kMoved) platform::SyncFolder(platform::PathFolder(path));
+    return result;
+  });
 }
 
 bool DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) {

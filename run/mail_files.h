@@ -61,6 +61,11 @@ std::optional<PendingMail> PrepareMailFile(const Station& station, MailFolder fo
 // existing file. False when it could not be moved.
 bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail);
 
+// Posts a whole mail file that a run cut off left waiting at `waiting`, as
+// PostMailFile does.
+bool PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
+                         std::string_view waiting);
+
 // Writes a mail file and posts it at once. `write` gets the counter value
 // that names the file, and is called again for the next name when another
 // file takes the name first. False, with nothing left behind, when the file

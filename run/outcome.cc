@@ -38,6 +38,7 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::kAnnounced: return "announced";
     case Outcome::kNothingToAnnounce: return "nothing to announce";
     case Outcome::kStationBusy: return "station busy";
+    case Outcome::kEarlierWorkUnfinished: return "earlier work unfinished";
     case Outcome::kMessageUnreadable: return "message unreadable";
     case Outcome::kHeaderLineTooLong: return "header line too long";
     case Outcome::kSettingsUnreadable: return "settings unreadable";

@@ -22,6 +22,7 @@ enum class Outcome {
   kAnnounced,          // the information message is queued
   kNothingToAnnounce,  // the file, or its line in FILENAME.LST, is nowhere
   kStationBusy,
+  kEarlierWorkUnfinished,  // a cut-off run's record cannot be finished yet
   kMessageUnreadable,
   kHeaderLineTooLong,
   kSettingsUnreadable,

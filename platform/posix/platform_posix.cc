@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -166,6 +167,7 @@ bool IsFolder(std::string_view path) {
 bool DeleteFile(std::string_view path) {
   if (FaultInjected(Operation::kDelete, path)) return false;
   std::string native = NativePath(path);
+  JournalDelete(path);
   if (unlink(native.c_str()) != 0) return false;
   FoldedNames().Removed(native);
   return true;
@@ -189,6 +191,17 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
   // A name that differs only in case is the same name to the host.
   if (Exists(to)) return MoveResult::kTargetExists;
   JournalMove(from, to);
+#ifdef RENAME_NOREPLACE
+  // One step that refuses an existing target: the file never has both
+  // names, so a run cut off here never leaves a mail file to be posted twice.
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    FoldedNames().Removed(source);
+    FoldedNames().Added(target);
+    return MoveResult::kMoved;
+  }
+  if (errno == EEXIST) return MoveResult::kTargetExists;
+  // Otherwise the file system has no such move: a link, then an unlink.
+#endif
   // link() refuses an existing target atomically; the source name then goes.
   if (link(source.c_str(), target.c_str()) == 0) {
     FoldedNames().Added(target);

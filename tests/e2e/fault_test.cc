@@ -72,6 +72,11 @@ TEST(Faults, EachFailingOperationLeavesWholeFilesOnly) {
             << "fault at operation " << fail_at << " left " << folder << "/" << name;
       }
     }
+    // A record whose removal failed is the next run's to finish.
+    st.WriteText("mail/y.msg", Message("P", "A", "", "s ^.txt", "2", "not converted\n"));
+    RunVellumix(st.Path("mail/y.msg"));
+    EXPECT_TRUE(st.IntentRecords().empty()) << "fault at operation " << fail_at;
+    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at operation " << fail_at;
   }
 }
 

@@ -1,8 +1,9 @@
 // A full run (page, report, copy, re-send, a library move, the log) cut off
 // at every platform call in turn, as a power cut would: data not yet flushed
-// is lost, moves not yet flushed in their folder are undone, and nothing
-// happens after the cut. Whatever the point, the station holds whole files
-// only, and the next run leaves no litter.
+// is lost, moves and deletions not yet flushed in their folder are undone,
+// and nothing happens after the cut. Whatever the point, the station holds
+// whole files only, and the next run finishes what the cut-off run had
+// committed to and leaves no litter.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -44,18 +45,41 @@ std::map<std::string, std::string> Folder(const ScratchStation& st, const std::s
   return files;
 }
 
+// How a run is cut off: killed, every call done so far lasting; or by a
+// power cut, which also undoes what was not yet flushed.
+enum class Cut { kKill, kPower };
+
 // Runs in-process; from the `cut_at`-th platform call on (none for -1),
 // every call fails. Returns how many calls the run made.
-int RunCutAt(const ScratchStation& st, int cut_at) {
+int RunCutAt(const ScratchStation& st, int cut_at, Cut cut = Cut::kPower) {
   int count = 0;
+  const bool power_cut = cut_at >= 0 && cut == Cut::kPower;
   platform::testing::SetClock(kClock);
-  platform::testing::StartPowerJournal();
+  if (power_cut) platform::testing::StartPowerJournal();
   platform::testing::SetFaultHook([&](Operation, std::string_view) { return count++ >= cut_at && cut_at >= 0; });
   RunVellumix(st.Path("mail/x.msg"));
   platform::testing::SetFaultHook(nullptr);
-  if (cut_at >= 0) platform::testing::CutPower();
+  if (power_cut) platform::testing::CutPower();
   platform::testing::SetClock(std::nullopt);
   return count;
+}
+
+// The next run on the station, whole: a message that is converted too (its
+// own report and copy) and uses the library.
+void RunNext(const ScratchStation& st) {
+  st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
+  platform::testing::SetClock(kClock);
+  RunVellumix(st.Path("mail/y.msg"));
+  platform::testing::SetClock(std::nullopt);
+}
+
+// How many times each text stands in mail\receive and mail\send, whatever
+// the names: a follow-up posted late may take another name.
+std::map<std::string, int> MailByContent(const ScratchStation& st) {
+  std::map<std::string, int> texts;
+  for (const char* folder : {"mail/receive", "mail/send"})
+    for (const auto& [name, content] : Folder(st, folder)) ++texts[std::string(folder) + ": " + content];
+  return texts;
 }
 
 TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
@@ -103,8 +127,61 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
     st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
     RunVellumix(st.Path("mail/y.msg"));
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
+    EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
   }
 }
+
+// What a cut-off run had committed to, the next run finishes: after a kill
+// or a power cut at every call, and a whole run after it, each follow-up of
+// a page that went out stands exactly once and none of a page that did
+// not; each picture lies in the library only, its report told once; no
+// temporary file and no record is left.
+void ExpectTheNextRunFinishesWhatTheCutLeft(Cut cut) {
+  // Two pictures arrive: the second move flushes mail\, where the first
+  // one's record was removed, so that only the flush of 7decode keeps the
+  // first source from coming back.
+  const auto prepare = [](const ScratchStation& st) {
+    PrepareStation(st);
+    st.WriteText("template/blank00.htm",
+                 "<P>$TEXT</P><img src='../htmlib/pic.gif'><img src='../htmlib/pic2.gif'>\n");
+    st.WriteBytes("7decode/pic2.gif", kPicture + "2");
+  };
+  ScratchStation reference;
+  prepare(reference);
+  const int calls = RunCutAt(reference, -1);
+  const std::string page = reference.ReadBytes("mail/x.msg");
+  const std::map<std::string, int> first = MailByContent(reference);
+  RunNext(reference);
+  const std::map<std::string, int> both = MailByContent(reference);
+  // Both runs' follow-ups, and one report of each move.
+  ASSERT_EQ(both.size(), 7u);
+  // Without the first page: the same less its report, copy and re-send.
+  std::map<std::string, int> without_first_page = both;
+  for (const auto& [text, count] : first) {
+    if (text.find("File relocation") != std::string::npos) continue;
+    without_first_page.erase(text);
+  }
+  ASSERT_EQ(without_first_page.size(), 4u);
+
+  for (int cut_at = 0; cut_at < calls; ++cut_at) {
+    SCOPED_TRACE((cut == Cut::kKill ? "killed at call " : "power cut at call ") + std::to_string(cut_at));
+    ScratchStation st;
+    prepare(st);
+    RunCutAt(st, cut_at, cut);
+    const bool converted = st.ReadBytes("mail/x.msg") == page;
+    RunNext(st);
+
+    EXPECT_EQ(MailByContent(st), converted ? both : without_first_page);
+    EXPECT_EQ(st.List("7decode"), std::vector<std::string>{});
+    EXPECT_EQ(st.ReadBytes("htmlib/pic.gif"), kPicture);
+    EXPECT_EQ(st.ReadBytes("htmlib/pic2.gif"), kPicture + "2");
+    EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
+    EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
+  }
+}
+
+TEST(PowerCut, TheNextRunFinishesWhatAKillLeft) { ExpectTheNextRunFinishesWhatTheCutLeft(Cut::kKill); }
+TEST(PowerCut, TheNextRunFinishesWhatAPowerCutLeft) { ExpectTheNextRunFinishesWhatTheCutLeft(Cut::kPower); }
 
 // Each step that puts a file in place is only as good as its flush: a
 // failed flush must keep the old file.

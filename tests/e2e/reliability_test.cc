@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <iostream>
 #include <thread>
@@ -166,10 +167,13 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
         EXPECT_TRUE(text.ends_with("\n")) << folder << "/" << name;
       }
     }
-    // The next run, on a message that uses the library, removes the rest.
+    // The next run, on a message that uses the library, finishes what the
+    // killed one began and removes the rest.
     st.WriteText("mail/y.msg", Message("P", "A", "", "y ^.htm", "2", "y\n"));
     st.Run("mail/y.msg");
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
+    EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
+    EXPECT_FALSE(st.Exists("7decode/big.gif"));
   }
   std::cout << "runs killed after the move: " << moved << " of " << kSteps << " (a whole run: " << whole.count()
             << " us)\n";
@@ -184,6 +188,59 @@ TEST(HostileFiles, AFifoOrADeviceUnderAFileNameIsTakenAsMissing) {
   st.WriteText("mail/x.msg", Message("P", "A", "", "s ^.htm", "1", "body\n"));
   EXPECT_EQ(st.Run(), 0);
   EXPECT_TRUE(st.ReadText("mail/x.msg").ends_with("body\n</P>\n\n\n"));
+}
+
+// Device names that no earlier check stops reach the open itself, which
+// must refuse them. Here they are plain files with something to read; on
+// the host they are the console, or the serial port the TNC hangs on.
+TEST(HostileFiles, ADeviceNameIsRefusedAtTheOpenItself) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchStation&)> prepare;
+    std::string message;
+    std::function<void(const ScratchStation&)> check;
+  };
+  const std::string converted = Message("P", "A", "", "s ^.htm", "1", "body\n");
+  const Case cases[] = {
+      {"a fragment $COM1",
+       [](const ScratchStation& st) {
+         st.WriteText("template/blank00.htm", "<P>$TEXT</P>$COM1\n");
+         st.WriteText("template/COM1.VLX", "from the port\n");
+       },
+       converted,
+       [](const ScratchStation& st) {
+         const std::string page = st.ReadText("mail/x.msg");
+         EXPECT_TRUE(page.ends_with("body\n</P>\n")) << page;
+       }},
+      {"TEMPLATE=CON.htm",
+       [](const ScratchStation& st) {
+         st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=CON.htm\n");
+         st.WriteText("template/CON.htm", "<P>from the console $TEXT</P>\n");
+         st.WriteText("template/blank00.htm", "<P>$TEXT</P>\n");
+       },
+       converted,
+       [&](const ScratchStation& st) { EXPECT_EQ(st.ReadText("mail/x.msg"), converted); }},
+      {"COM1.ZIP in the public tree",
+       [](const ScratchStation& st) {
+         st.WriteText("packet.ini", "PUB_DIR=" + st.home() + "pub\n");
+         st.MakeFolder("TEMP");
+         st.WriteText("pub/files/FILENAME.LST", "COM1.ZIP the port\n");
+         st.WriteBytes("pub/files/COM1.ZIP", "zip");
+       },
+       Message("P", "A", "", "s", "1", "go_7+. 001 of 001 COM1.ZIP 0000003\nstop_7+.\n"),
+       [](const ScratchStation& st) {
+         EXPECT_TRUE(st.List("mail/send").empty());
+         EXPECT_TRUE(st.List("TEMP").empty());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchStation st;
+    c.prepare(st);
+    st.WriteText("mail/x.msg", c.message);
+    EXPECT_EQ(st.Run(), 0);
+    c.check(st);
+  }
 }
 
 #endif  // _WIN32

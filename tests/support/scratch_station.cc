@@ -4,6 +4,7 @@
 
 #include "platform/pending_file.h"
 #include "platform/host_names.h"
+#include "run/roll_forward.h"
 #include "tests/support/host_line_ends.h"
 #include "platform/test_seams.h"
 
@@ -112,16 +113,19 @@ std::vector<std::string> ScratchStation::List(std::string_view relative) const {
   return names;
 }
 
-std::vector<std::string> ScratchStation::PendingFiles() const {
+std::vector<std::string> ScratchStation::FilesNamed(bool (*pattern)(std::string_view)) const {
   std::vector<std::string> found;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(home_, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (platform::IsPendingFileName(it->path().filename().string()))
-      found.push_back(it->path().lexically_relative(home_).generic_string());
+    if (pattern(it->path().filename().string())) found.push_back(it->path().lexically_relative(home_).generic_string());
   }
   return found;
 }
+
+std::vector<std::string> ScratchStation::PendingFiles() const { return FilesNamed(platform::IsPendingFileName); }
+
+std::vector<std::string> ScratchStation::IntentRecords() const { return FilesNamed(IsIntentRecordName); }
 
 bool ScratchStation::IsPendingIn(std::string_view path, std::string_view relative) const {
   std::string folder = platform::FoldedPath(Path(relative));

@@ -41,6 +41,9 @@ class ScratchStation {
   // Every file of the temporary pattern in the station, by relative path:
   // what a run left half made.
   std::vector<std::string> PendingFiles() const;
+  // Every intent record in the station, by relative path: work a run cut
+  // off had committed to, which the next run finishes.
+  std::vector<std::string> IntentRecords() const;
   // Whether `path`, as the program named it, is a file of the temporary
   // pattern in the folder `relative` ("" for the home folder).
   bool IsPendingIn(std::string_view path, std::string_view relative) const;
@@ -75,6 +78,8 @@ class ScratchStation {
   static int Wait(long process);
 
  private:
+  std::vector<std::string> FilesNamed(bool (*pattern)(std::string_view)) const;
+
   std::string home_;
 };
 

@@ -157,6 +157,42 @@ TEST_F(LibraryLog, LinesEditedByHand) {
   }
 }
 
+// Several uses within one run end as a fresh reading of the log at each
+// use would leave it.
+TEST_F(LibraryLog, UsesWithinOneRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> library;
+    std::string log;
+    std::vector<std::string> uses;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the same file twice rises by two", {"a.gif"}, "b.gif 1 Jan 99 3\na.gif 1 Jan 99 3\n", {"a.gif", "a.gif"},
+       "b.gif 1 Jan 99 3\na.gif         16 Dec 26  5\n"},
+      // Logged whole, read back as "a": the second use drops that entry
+      // (htmlib\a is no file) and adds the name anew, one line.
+      {"a name with a blank keeps one line", {"a b.gif"}, "b.gif 1 Jan 99 3\n", {"a b.gif", "a b.gif"},
+       "b.gif 1 Jan 99 3\na b.gif       16 Dec 26  1\n"},
+      {"a name with a blank, no log yet", {"a b.gif"}, "", {"a b.gif", "a b.gif", "a b.gif"},
+       "a b.gif       16 Dec 26  1\n"},
+      // Its first word a library file too: the entry stays, read as that file's.
+      {"a name with a blank whose first word is a file", {"a b.gif", "a"}, "b.gif 1 Jan 99 3\n",
+       {"a b.gif", "a b.gif"}, "b.gif 1 Jan 99 3\na b.gif       16 Dec 26  1\na b.gif       16 Dec 26  1\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchStation station;
+    station.WriteBytes("htmlib/b.gif", "x");
+    for (const std::string& file : c.library) station.WriteBytes("htmlib/" + file, "x");
+    if (!c.log.empty()) station.WriteText("htmlib.log", c.log);
+    Upkeep run(station);
+    std::vector<LibraryReference> page;
+    for (const std::string& use : c.uses) page.push_back({use, kPic});
+    UpdateLibraryLogs(run.run, page);
+    EXPECT_EQ(station.ReadText("htmlib.log"), c.expected) << c.what;
+  }
+}
+
 TEST_F(LibraryLog, NamesLeadingElsewhereChangeNothing) {
   st.WriteBytes("htmlib/a.gif", "x");
   st.WriteBytes("secret.gif", "x");

@@ -128,12 +128,33 @@ TEST_F(Relocation, IncompleteCopyKeepsTheSourceAndRemovesThePartialTarget) {
 }
 
 TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
-  platform::testing::SetFaultHook(
-      [&](Operation op, std::string_view p) { return op == Operation::kCreate && st.IsPendingIn(p, "mail"); });
+  // The report is the first file made in mail\; the record of the move,
+  // made there next, names no report then.
+  bool report_refused = false;
+  platform::testing::SetFaultHook([&](Operation op, std::string_view p) {
+    if (op != Operation::kCreate || !st.IsPendingIn(p, "mail") || report_refused) return false;
+    report_refused = true;
+    return true;
+  });
   Relocate();
+  EXPECT_TRUE(report_refused);
   EXPECT_FALSE(st.Exists("7decode/logo.gif"));
   EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), AllBytes());
   EXPECT_TRUE(st.List("mail/receive").empty());
+  EXPECT_TRUE(st.PendingFiles().empty());
+  EXPECT_TRUE(st.IntentRecords().empty());
+}
+
+// Without a record of the move, a cut after the copy took its name could
+// leave the file in both folders and lose its report: nothing moves.
+TEST_F(Relocation, NoRecordNoMove) {
+  platform::testing::SetFaultHook([&](Operation op, std::string_view p) {
+    return op == Operation::kMove && p.ends_with(".rec");
+  });
+  Relocate();
+  ExpectNothingMoved();
+  EXPECT_TRUE(st.PendingFiles().empty());
+  EXPECT_TRUE(st.IntentRecords().empty());
 }
 
 TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {

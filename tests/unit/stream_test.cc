@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Ctrl-Z ends the text", "ab\x1a" "cd", "ab"},
                       TextCase{"CR then Ctrl-Z", "a\r\x1a\n", "a\r"},
                       TextCase{"NUL is data", std::string("a\0b", 3), std::string("a\0b", 3)},
+                      // In a file the CR is the last byte of one read and the
+                      // LF the first of the next; a string has no such edge.
+                      TextCase{"a pair across the read buffer's edge",
+                               std::string(platform::kReadBufferSize - 1, 'x') + "\r\ny\r\n",
+                               std::string(platform::kReadBufferSize - 1, 'x') + "\ny\n"},
                       TextCase{"empty", "", ""}),
     testing::NameFromWhat());
 
