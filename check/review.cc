@@ -25,6 +25,7 @@ void ReviewStation(std::string_view home, Findings& findings) {
   ReviewLibraryLogs(station, findings);
   ReviewPublicDir(station, findings);
   ReviewFolders(station, findings);
+  ReviewUnfinishedWork(station, findings);
   ReviewEncodings(station, findings);
   ReviewEncoder(findings);
 }

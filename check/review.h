@@ -36,6 +36,8 @@ void ReviewProfile(const Station& station, Findings& findings);
 void ReviewLibraryLogs(const Station& station, Findings& findings);
 void ReviewPublicDir(const Station& station, Findings& findings);
 void ReviewFolders(const Station& station, Findings& findings);
+// Records of work a cut-off run left for the next run to finish.
+void ReviewUnfinishedWork(const Station& station, Findings& findings);
 // VELLUMIX.INI, PERSONAL.TXT, templates and fragments saved as UTF-8.
 void ReviewEncodings(const Station& station, Findings& findings);
 // Loads the encoder library beside the program and has it encode the check

@@ -6,6 +6,7 @@
 #include "run/station_profile.h"
 #include "run/host_text.h"
 #include "run/packet_ini.h"
+#include "run/roll_forward.h"
 
 namespace vellumix::check {
 namespace {
@@ -169,6 +170,18 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
     findings.Attention(file, 0, how + ", and it is no folder from the home folder (" +
                                     ShownPath(station, from_home) + "\\) nor from here: files there are not "
                                     "announced");
+  }
+}
+
+void ReviewUnfinishedWork(const Station& station, Findings& findings) {
+  const std::string folder = MailWaitingFolder(station);
+  std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(folder);
+  if (!entries) return;
+  for (const platform::FolderEntry& entry : *entries) {
+    if (entry.is_folder || !IsIntentRecordName(entry.name)) continue;
+    findings.Note(ShownPath(station, folder + entry.name), 0,
+                  "a record of work a cut-off run had committed to: the next run finishes it (posts the "
+                  "follow-ups of a page that went out, ends a library move) before it does anything else");
   }
 }
 

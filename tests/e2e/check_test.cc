@@ -187,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "VELLUMIX.INI:2: pages and reports name this template by its first 14 characters: "
                     "club-news-of-t"},
+        StationNote{"a record a cut-off run left",
+                    [](auto& st) { st.WriteText("mail/~vx1a-1.rec", "Vellumix intent record\npage ~vx1a-0.tmp\nend\n"); },
+                    "mail\\~vx1a-1.rec: a record of work a cut-off run had committed to: the next run finishes it"},
         StationNote{"no blank template, but SETUP names one",
                     [](auto& st) {
                       st.Remove("template/blank00.htm");
@@ -223,6 +226,7 @@ TEST(CheckStation, ReviewLeavesTheStationAsItWas) {
   // What a killed run left: a run removes these, the review must not.
   st.WriteText("htmlib/~vx1234.tmp", "half a picture");
   st.WriteText("mail/~vx99.tmp", "half a page");
+  st.WriteText("mail/~vx99-1.rec", "Vellumix intent record\npage ~vx99.tmp\nend\n");
   st.WriteText("htmlib.log", "logo.gif      16 Dec 26  4\ngone.gif       1 Jan 26  3\n");
   Snapshot before = TakeSnapshot(st);
   CheckRun run = RunCheck(st, {st.home()});
