@@ -187,6 +187,8 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
 }
 
 void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
+  // A use is dated when it is counted, by a reading of its own: a page with
+  // a slow library move may count its later uses a second on.
   CalendarTime today = BreakDownClock(platform::ReadClock());
   if (log.condition == LogCondition::kMissing) {
     log.pruned = true;  // nothing in it yet; a failed move says otherwise

@@ -196,6 +196,8 @@ bool CommitHappened(const Station& station, const Intent& intent, const std::set
 
 void FinishCommitted(const Station& station, const Intent& intent, const std::set<std::string>& waiting) {
   const std::string folder = MailWaitingFolder(station);
+  // The names count on from this run's clock: the run that began the work
+  // is gone, and its reading with it.
   std::int32_t counter = NameClockAt(platform::ReadClock());
   for (const Post& post : intent.posts)
     if (waiting.contains(post.name)) PostWaitingMailFile(station, counter, post.folder, folder + post.name);
