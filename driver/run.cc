@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "driver/block_marks.h"
 #include "driver/follow_up.h"
 #include "driver/page_assembly.h"
 #include "driver/settings.h"
@@ -29,19 +30,6 @@ constexpr std::chrono::milliseconds kStationWait{20000};
 // The folders where a killed run may have left files of the temporary
 // pattern (the library folders are seen to by the log upkeep).
 constexpr std::string_view kWorkFolders[] = {"", "mail\\", "mail\\send\\", "mail\\receive\\"};
-
-struct BlockMarks {
-  Block block;
-  std::string_view start;
-  std::string_view end;
-};
-
-// In the order they are tested; the first start mark a line holds decides.
-constexpr BlockMarks kBlockMarks[] = {
-    {Block::kSevenPlus, "go_7+", "stop_7+"},
-    {Block::kText, "go_text", "stop_text"},
-    {Block::kHtml, "<html>", "</html>"},
-};
 
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
@@ -122,22 +110,16 @@ Block FindClosedBlock(RunState& state) {
   if (!state.MessageStream.is_open()) EndRun();
   const BlockMarks* open_block = nullptr;
   std::string piece;
-  while (state.MessageStream.ReadPiece(piece, kPieceLimit)) {
+  while (ReadPieceToScreen(state.MessageStream, piece, open_block, kPieceLimit)) {
     // The marks are matched without regard to case, but for the end marks
     // of 7plus and text blocks; each piece is searched as it was read.
     if (open_block == nullptr) {
-      for (const BlockMarks& marks : kBlockMarks) {
-        if (ContainsIgnoringCase(piece, marks.start)) {
-          open_block = &marks;
-          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(state, LowerAscii(piece));
-          break;
-        }
-      }
+      open_block = FindStartMark(piece);
+      if (open_block != nullptr && open_block->block == Block::kSevenPlus)
+        TakeSevenPlusWords(state, LowerAscii(piece));
       continue;
     }
-    bool ended = open_block->block == Block::kHtml ? ContainsIgnoringCase(piece, open_block->end)
-                                                   : Contains(piece, open_block->end);
-    if (ended) return open_block->block;
+    if (HoldsEndMark(piece, *open_block)) return open_block->block;
   }
   // A message that could not be read whole may hide a block.
   if (state.MessageStream.Failed()) EndRun();
