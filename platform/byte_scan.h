@@ -36,11 +36,10 @@ const char* FindAnyOf(const char* from, const char* end) {
         if (marks != 0) return from + std::countr_zero(marks) / 8;
       }
       if (from == end) return end;
-      // The last word ends at `end`; its bytes before `from` are known to
-      // match none, so no wrong mark stands above them.
+      // The last word ends at `end`: its bytes before `from` were looked
+      // at and match none, so none of them is marked.
       const char* last = end - 8;
       std::uint64_t marks = (BytesEqual(LoadWord(last), kBytes) | ...);
-      marks &= ~std::uint64_t{0} << (8 * (from - last));
       return marks != 0 ? last + std::countr_zero(marks) / 8 : end;
     }
   }
