@@ -20,10 +20,28 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
   return (x - kEveryByte) & ~x & (kEveryByte << 7);
 }
 
+// The high bit of each byte of `word` below `n` (at most 128); as with
+// BytesEqual, only the lowest mark is exact.
+constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char n) {
+  return (word - kEveryByte * n) & ~word & (kEveryByte << 7);
+}
+
 inline std::uint64_t LoadWord(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   return word;
+}
+
+// The first byte of [from, end) below `n` (at most 128), or end.
+inline const char* FindBelow(const char* from, const char* end, unsigned char n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - from >= 8; from += 8) {
+      std::uint64_t marks = BytesBelow(LoadWord(from), n);
+      if (marks != 0) return from + std::countr_zero(marks) / 8;
+    }
+  }
+  while (from < end && static_cast<unsigned char>(*from) >= n) ++from;
+  return from;
 }
 
 // The first byte of [from, end) that is one of kBytes, or end.

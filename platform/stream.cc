@@ -113,6 +113,21 @@ std::string_view InputStream::TakeRun(const ByteSet& stops, std::size_t most) {
   return std::string_view(data_ + start, end - start);
 }
 
+namespace {
+
+// The first line feed, CR or Ctrl-Z of [from, end), or end. All three are
+// control bytes, which text seldom holds otherwise (a tab), so those are
+// looked for and each one found is then checked.
+const char* FindLineEndOrTextMode(const char* from, const char* end) {
+  static_assert('\n' < 0x20 && '\r' < 0x20 && 0x1A < 0x20);
+  for (;; ++from) {
+    from = FindBelow(from, end, 0x20);
+    if (from == end || *from == '\n' || *from == '\r' || *from == 0x1A) return from;
+  }
+}
+
+}  // namespace
+
 bool InputStream::ReadPiece(std::string& piece, std::size_t limit) {
   piece.clear();
   if (limit < 2) return false;
@@ -123,8 +138,7 @@ bool InputStream::ReadPiece(std::string& piece, std::size_t limit) {
     const char* from = bytes.data();
     const char* end = from + std::min(bytes.size(), most - piece.size());
     // A line feed ends the piece; what text mode changes goes through Get().
-    const char* stop =
-        mode_ == Mode::kText ? FindAnyOf<'\n', '\r', kCtrlZ>(from, end) : FindAnyOf<'\n'>(from, end);
+    const char* stop = mode_ == Mode::kText ? FindLineEndOrTextMode(from, end) : FindAnyOf<'\n'>(from, end);
     piece.append(from, stop);
     Skip(static_cast<std::size_t>(stop - from));
     if (stop == end) continue;

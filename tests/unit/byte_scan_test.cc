@@ -56,5 +56,19 @@ TEST(FindAnyOf, FindsWhatAByteByByteSearchFinds) {
   ExpectSameInEverySpan<'_', '<', 0x1A>("<html> go_text _\x1a <> <__ ^_^ <<<<<<<<<<<<<<<<<<<<____ ;=?\x5e\x3d");
 }
 
+TEST(FindBelow, FindsWhatAByteByByteSearchFinds) {
+  using namespace std::string_literals;
+  const std::string text = "plain text, \x7f\x80\xff\x20\x21 then\tcontrol\x1f\x00\x01 bytes and more plain text"s;
+  for (std::size_t start = 0; start <= text.size(); ++start) {
+    for (std::size_t end = start; end <= text.size(); ++end) {
+      const char* from = text.data() + start;
+      const char* until = text.data() + end;
+      const char* expected =
+          std::find_if(from, until, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      ASSERT_EQ(platform::FindBelow(from, until, 0x20), expected) << start << ".." << end;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellumix

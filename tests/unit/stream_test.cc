@@ -184,11 +184,13 @@ std::string ReadInBulk(InputStream in) {
 }
 
 // Texts whose line ends, lone CRs and Ctrl-Z stand on and around the end of
-// the 64 KiB read buffer, after lines cut into pieces at every length.
+// the 64 KiB read buffer, after lines cut into pieces at every length that
+// hold the other control bytes (which a search for line ends passes over).
 std::vector<std::string> TextsAcrossTheBufferEnd() {
   const std::string ends[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\x1a", "\x1a"};
   std::string lines;
-  for (std::size_t n = 0; lines.size() < 65000; n = (n + 7) % 200) lines += std::string(n, 'x') + "\r\n";
+  for (std::size_t n = 0; lines.size() < 65000; n = (n + 7) % 200)
+    lines += std::string(n, 'x') + "\t\x01\x0b\x1b\x1f" + std::string(n % 11, 'z') + "\r\n";
   std::vector<std::string> texts;
   for (const std::string& end : ends) {
     for (std::size_t at = 65530; at <= 65540; ++at) {
