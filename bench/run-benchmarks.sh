@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Whole runs of an optimised vellumix, each beside its floor, on scratch
 # stations made here: prints each ratio (median of several runs) with its
-# goal, and the resident memory of a 10 MB message.
+# goal, the CPU time of each side beside its wall time (on a fast disk the
+# CPU is the floor), and the resident memory of a 10 MB message. Messages
+# come in two shapes: long plain lines, and short lines dense with markup,
+# entities and quotes; the dense one is also set beside a naive C loop that
+# escapes its bytes one by one (bench/naive_escape.c).
 #
 #   bench/run-benchmarks.sh              # builds build-release/ and measures
 #   VELLUMIX=path/to/vellumix bench/run-benchmarks.sh   # measures that program
+#   BEFORE=path/to/old/vellumix bench/run-benchmarks.sh # and an older one
+#                                        # in the same rounds, for messages
 #   RUNS=7 bench/run-benchmarks.sh       # more runs per case (default 5)
 #   CASES="library sevenplus" bench/run-benchmarks.sh   # some of the cases
 #   KEEP=1 bench/run-benchmarks.sh       # leaves the scratch stations
@@ -19,6 +25,7 @@ if [[ -z "${VELLUMIX:-}" ]]; then
   VELLUMIX=$root/build-release/vellumix
 fi
 vx=$(realpath "$VELLUMIX")
+before=${BEFORE:+$(realpath "$BEFORE")}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vlxbench.XXXXXX")
 [[ -n "${KEEP:-}" ]] && echo "scratch stations in $scratch" || trap 'rm -rf "$scratch"' EXIT
@@ -38,7 +45,7 @@ make_station() {
 message_header() { printf 'P\nDL1ABC\n@DB0ABC.#NRW.DEU.EU\nBench ^.htm\n4711_DL0VLX\n'; }
 
 # Message text with quoted lines, markup and paragraphs, about $1 bytes.
-message_body() {
+plain_body() {
   awk -v size="$1" 'BEGIN {
     for (n = 0; n < size; ) {
       if (i % 7 == 3) line = "> quoted <text> & more of the earlier mail";
@@ -50,15 +57,35 @@ message_body() {
   }'
 }
 
+# Message text dense with what the renderer handles, about $1 bytes: short
+# lines of 0 to 12 words, a fifth of them quoted, blank lines between, the
+# words often markup, entities, call signs and the like.
+dense_body() {
+  awk -v size="$1" 'BEGIN {
+    srand(73)
+    nw = split("<b> </b> &amp; a>b 73 de DL1ABC OE3XYZ G4KLM tnx fer the qso <i> & rig ant 5/9 QSL via bureau cu agn", w, " ")
+    for (n = 0; n < size; ) {
+      words = int(rand() * 13)
+      line = (rand() < 0.2) ? ">" : ""
+      for (k = 0; k < words; k++) line = line (k || line != "" ? " " : "") w[1 + int(rand() * nw)]
+      print line; n += length(line) + 2
+      if (rand() < 0.25) { print ""; n += 2 }
+    }
+  }'
+}
+
 now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
 
-# Prints the microseconds that "$@" takes.
+# Prints "wall cpu": the microseconds that "$@" takes, and the CPU time
+# (user and system) it spends, to the millisecond. On a fast disk the CPU
+# is the floor of a whole run.
 time_us() {
-  local start end
+  local start end TIMEFORMAT='%3U %3S' user system
   start=$(now_us)
-  "$@" >/dev/null 2>&1 || true
+  { time "$@" >/dev/null 2>&1; } 2>"$scratch/cpu" || true
   end=$(now_us)
-  echo $((end - start))
+  read -r user system <"$scratch/cpu"
+  echo "$((end - start)) $(awk -v u="$user" -v s="$system" 'BEGIN { printf "%d", (u + s) * 1e6 }')"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -74,24 +101,33 @@ reset_message() {
 
 run_station() { "$vx" "$1/mail/x.msg"; }
 
-# Prints "program floor" median microseconds, measured alternately: $1 and
-# $2 name functions that prepare (untimed) and then run each side.
+# Prints "wall cpu" median microseconds for each side, side after side,
+# measured in turn within each round: the arguments name pairs of functions
+# that prepare (untimed) and then run a side.
 side_by_side() {
-  local prepare_a=$1 run_a=$2 prepare_b=$3 run_b=$4
-  local a=() b=()
-  for ((i = 0; i < runs; i++)); do
-    $prepare_a; a+=("$(time_us $run_a)")
-    $prepare_b; b+=("$(time_us $run_b)")
+  local sides=$(($# / 2)) round s
+  local -a args=("$@") wall cpu
+  for ((round = 0; round < runs; round++)); do
+    for ((s = 0; s < sides; s++)); do
+      ${args[2 * s]}
+      read -r w c < <(time_us "${args[2 * s + 1]}")
+      wall[s]+="$w "
+      cpu[s]+="$c "
+    done
   done
-  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
+  for ((s = 0; s < sides; s++)); do
+    printf '%s %s ' "$(printf '%s\n' ${wall[s]} | median)" "$(printf '%s\n' ${cpu[s]} | median)"
+  done
+  echo
 }
 
 results=()
-report() {  # name program floor goal(max ratio)
+report() {  # name program-wall program-cpu floor-wall floor-cpu goal(max ratio of wall times)
   local line
-  line=$(awk -v n="$1" -v p="$2" -v f="$3" -v g="$4" 'BEGIN {
+  line=$(awk -v n="$1" -v p="$2" -v pc="$3" -v f="$4" -v fc="$5" -v g="$6" 'BEGIN {
     r = p / f
-    printf "%-58s %9.4f s %9.4f s %7.2fx  goal <= %sx  %s", n, p / 1e6, f / 1e6, r, g, (r <= g ? "met" : "NOT MET")
+    printf "%-76s %8.4f s (cpu %.3f) %8.4f s (cpu %.3f) %6.2fx  goal <= %sx  %s",
+      n, p / 1e6, pc / 1e6, f / 1e6, fc / 1e6, r, g, (r <= g ? "met" : "NOT MET")
   }')
   results+=("$line")
   echo "$line"
@@ -99,21 +135,41 @@ report() {  # name program floor goal(max ratio)
 
 noop() { :; }
 
+# The naive C escape loop, built once: the floor for the work a rendering does.
+naive_escape() {
+  [[ -x $scratch/naive_escape ]] || cc -O2 -o "$scratch/naive_escape" "$root/bench/naive_escape.c"
+  "$scratch/naive_escape" "$@"
+}
+
 # --- a message, whole run, beside a durable copy of it ---------------------
+# $1 name, $2 body (plain or dense), $3 size, $4 goal against the copy, and
+# $5, where given, the goal against the naive escape loop, in the same rounds.
 message_case() {
-  local name=$1 size=$2 goal=$3
-  local home=$scratch/msg$size
+  local name=$1 body=$2 size=$3 goal=$4 naive_goal=${5:-}
+  local home=$scratch/$body$size
   make_station "$home"
-  { message_header; message_body "$size"; } | host_text "$home/pristine.msg"
+  { message_header; "${body}_body" "$size"; } | host_text "$home/pristine.msg"
   reset_message "$home"; run_station "$home"
   grep -q '<HTML>' "$home/mail/x.msg" || { echo "no page was made for $name" >&2; exit 1; }
+  naive_escape "$home/pristine.msg" "$scratch/escaped"
   # Untimed: the copy that resets the message is put on the disk first, so
   # that its write-back does not fall into the timed run.
   prep() { reset_message "$home"; sync; }
   run() { run_station "$home"; }
+  run_before() { "$before" "$home/mail/x.msg"; }
   copy() { dd if="$home/pristine.msg" of="$scratch/copy" bs=64k conv=fsync status=none; }
-  read -r p f < <(side_by_side prep run noop copy)
-  report "$name" "$p" "$f" "$goal"
+  escape() { naive_escape "$home/pristine.msg" "$scratch/escaped"; }
+  local -a sides=(prep run noop copy) t
+  [[ -n $naive_goal ]] && sides+=(noop escape)
+  [[ -n $before ]] && sides+=(prep run_before)
+  read -r -a t < <(side_by_side "${sides[@]}")
+  report "$name, vs dd conv=fsync" "${t[0]}" "${t[1]}" "${t[2]}" "${t[3]}" "$goal"
+  [[ -n $naive_goal ]] && report "$name, vs naive C escape loop" "${t[0]}" "${t[1]}" "${t[4]}" "${t[5]}" "$naive_goal"
+  if [[ -n $before ]]; then
+    report "  before: $name, vs dd conv=fsync" "${t[-2]}" "${t[-1]}" "${t[2]}" "${t[3]}" "$goal"
+    [[ -n $naive_goal ]] && report "  before: $name, vs naive C escape loop" "${t[-2]}" "${t[-1]}" "${t[4]}" "${t[5]}" "$naive_goal"
+  fi
+  return 0
 }
 
 # --- library references against a 20,000-entry log ---------------------
@@ -151,12 +207,13 @@ library_cases() {
   pall; rlow
   grep -q "^f$((log_entries - 1)).gif *[0-9]* [A-Z][a-z]* [0-9]*  1000" "$lower/htmlib.log" ||
     { echo "the log did not count every use" >&2; exit 1; }
-  read -r p f < <(side_by_side p500 rlow p1 rlow)
-  report "500 references vs 1, ${log_entries}-entry log" "$p" "$f" 3
-  read -r p f < <(side_by_side pall rlow p1 rlow)
-  report "${log_entries} references (every entry used) vs 1" "$p" "$f" 3
-  read -r p f < <(side_by_side pup rup p1 rlow)
-  report "1 reference, files in upper case vs lower case" "$p" "$f" 1.5
+  local -a t
+  read -r -a t < <(side_by_side p500 rlow p1 rlow)
+  report "500 references vs 1, ${log_entries}-entry log" "${t[@]}" 3
+  read -r -a t < <(side_by_side pall rlow p1 rlow)
+  report "${log_entries} references (every entry used) vs 1" "${t[@]}" 3
+  read -r -a t < <(side_by_side pup rup p1 rlow)
+  report "1 reference, files in upper case vs lower case" "${t[@]}" 1.5
 }
 
 # --- a 7plus announcement, the file last in a public tree --------------------
@@ -182,29 +239,34 @@ sevenplus_case() {
   prep() { reset_message "$home"; sync; }
   run() { run_station "$home"; }
   look() { find "$home/pub" -iname zzzlast.zip; }
-  read -r p f < <(side_by_side prep run noop look)
-  report "7plus announcement, file last of 40,000 vs find -iname" "$p" "$f" 1.5
+  local -a t
+  read -r -a t < <(side_by_side prep run noop look)
+  report "7plus announcement, file last of 40,000 vs find -iname" "${t[@]}" 1.5
 }
 
 # --- resident memory ---------------------------------------------------------
+# $1 the body (plain or dense).
 memory_case() {
-  local home=$scratch/msg10485760 kb small
-  reset_message "$home"
-  kb=$(/usr/bin/time -f '%M' "$vx" "$home/mail/x.msg" 2>&1 >/dev/null | tail -1)
-  reset_message "$scratch/msg4096"
-  small=$(/usr/bin/time -f '%M' "$vx" "$scratch/msg4096/mail/x.msg" 2>&1 >/dev/null | tail -1)
-  awk -v kb="$kb" -v small="$small" 'BEGIN {
-    printf "%-58s %9.1f MB (4 KB message: %.1f MB)  goal < 8 MB, flat  %s\n", "resident memory, 10 MB message",
+  local body=$1 kb small
+  reset_message "$scratch/${body}10485760"
+  kb=$(/usr/bin/time -f '%M' "$vx" "$scratch/${body}10485760/mail/x.msg" 2>&1 >/dev/null | tail -1)
+  reset_message "$scratch/${body}4096"
+  small=$(/usr/bin/time -f '%M' "$vx" "$scratch/${body}4096/mail/x.msg" 2>&1 >/dev/null | tail -1)
+  awk -v n="resident memory, 10 MB $body message" -v kb="$kb" -v small="$small" 'BEGIN {
+    printf "%-76s %8.1f MB (4 KB message: %.1f MB)  goal < 8 MB, flat  %s\n", n,
       kb / 1024, small / 1024, (kb < 8192 && kb - small < 2048 ? "met" : "NOT MET")
   }'
 }
 
-echo "vellumix: $vx; median of $runs runs each; program, floor, ratio"
+echo "vellumix: $vx${before:+ (before: $before)}; median of $runs runs each; program (its CPU), floor (its CPU), ratio of wall times"
 cases=" ${CASES:-message library sevenplus} "
 if [[ $cases == *" message "* ]]; then
-  message_case "4 KB message, whole run, vs dd conv=fsync" 4096 2
-  message_case "10 MB message, quotes and markup, vs dd conv=fsync" 10485760 3
-  memory_case
+  message_case "4 KB message, whole run" plain 4096 2
+  message_case "10 MB message, quotes and markup" plain 10485760 3
+  memory_case plain
+  message_case "4 KB dense message (short lines, markup)" dense 4096 2
+  message_case "10 MB dense message (short lines, markup)" dense 10485760 3 1.5
+  memory_case dense
 fi
 [[ $cases == *" library "* ]] && library_cases
 [[ $cases == *" sevenplus "* ]] && sevenplus_case

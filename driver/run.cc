@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "driver/block_marks.h"
 #include "driver/follow_up.h"
 #include "driver/page_assembly.h"
 #include "driver/settings.h"
@@ -28,18 +29,6 @@ namespace {
 // host's queue: the message then goes out as it came.
 constexpr std::chrono::milliseconds kStationWait{20000};
 
-struct BlockMarks {
-  Block block;
-  std::string_view start;
-  std::string_view end;
-};
-
-// In the order they are tested; the first start mark a line holds decides.
-constexpr BlockMarks kBlockMarks[] = {
-    {Block::kSevenPlus, "go_7+", "stop_7+"},
-    {Block::kText, "go_text", "stop_text"},
-    {Block::kHtml, "<html>", "</html>"},
-};
 
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
@@ -174,22 +163,16 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
     EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath), "cannot be opened: left as it is");
   const BlockMarks* open_block = nullptr;
   std::string piece;
-  while (stream.ReadPiece(piece, kPieceLimit)) {
+  while (ReadPieceToScreen(stream, piece, open_block, kPieceLimit)) {
     // The marks are matched without regard to case, but for the end marks
     // of 7plus and text blocks; each piece is searched as it was read.
     if (open_block == nullptr) {
-      for (const BlockMarks& marks : kBlockMarks) {
-        if (ContainsIgnoringCase(piece, marks.start)) {
-          open_block = &marks;
-          if (marks.block == Block::kSevenPlus) TakeSevenPlusWords(announcement, platform::LowerAscii(piece));
-          break;
-        }
-      }
+      open_block = FindStartMark(piece);
+      if (open_block != nullptr && open_block->block == Block::kSevenPlus)
+        TakeSevenPlusWords(announcement, platform::LowerAscii(piece));
       continue;
     }
-    bool ended = open_block->block == Block::kHtml ? ContainsIgnoringCase(piece, open_block->end)
-                                                   : Contains(piece, open_block->end);
-    if (ended) return open_block->block;
+    if (HoldsEndMark(piece, *open_block)) return open_block->block;
   }
   // A message that could not be read whole may hide a block.
   if (stream.Failed())

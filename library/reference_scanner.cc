@@ -1,5 +1,6 @@
 #include "library/reference_scanner.h"
 
+#include "platform/byte_scan.h"
 #include "platform/host_names.h"
 
 namespace vellumix {
@@ -33,10 +34,28 @@ constexpr Prefix kPrefixes[] = {
 // The next piece, lower-cased, up to a NUL byte as the host's string
 // functions see it. False at the end of the page.
 bool ReadLowerPiece(platform::InputStream& page, std::string& piece) {
-  std::string raw;
-  if (!page.ReadPiece(raw, kPieceLimit)) return false;
-  piece = platform::LowerAscii(UpToNul(raw));
+  // Cut and folded where it lies: a page is long, and a copy per piece
+  // adds up.
+  if (!page.ReadPiece(piece, kPieceLimit)) return false;
+  LowerAsciiUpToNul(piece);
   return true;
+}
+
+// The next piece that may hold a prefix, as ReadLowerPiece gives it. Every
+// prefix begins with "..": most pieces are passed over with one search,
+// before they are cut and folded. False at the end of the page.
+bool ReadPieceWithPrefix(platform::InputStream& page, std::string& piece) {
+  while (page.ReadPiece(piece, kPieceLimit)) {
+    const char* const end = piece.data() + piece.size();
+    for (const char* dot = platform::FindAnyOf<'.'>(piece.data(), end); dot != end;
+         dot = platform::FindAnyOf<'.'>(dot + 1, end)) {
+      if (dot + 1 < end && dot[1] == '.') {
+        LowerAsciiUpToNul(piece);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // A tag that goes on over later lines: each line feed met before a ">" is
@@ -63,7 +82,7 @@ void JoinUntilTagEnds(platform::InputStream& page, std::string& collected) {
 std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& page) {
   std::vector<LibraryReference> references;
   std::string text;
-  while (ReadLowerPiece(page, text)) {
+  while (ReadPieceWithPrefix(page, text)) {
     for (;;) {
       const Prefix* prefix = nullptr;
       std::size_t at = std::string::npos;

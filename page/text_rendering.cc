@@ -1,5 +1,8 @@
 #include "page/text_rendering.h"
 
+#include <array>
+#include <cstring>
+
 namespace vellumix {
 namespace {
 
@@ -9,55 +12,144 @@ constexpr std::string_view kQuoteOpen = "<BR><FONT COLOR=\"#FF0000\"><I>";
 constexpr std::string_view kQuoteNext = "<BR>";
 constexpr std::string_view kQuoteClose = "</FONT></I><BR>";
 
-// Every byte the rendering changes; the rest is copied in runs.
-constexpr platform::ByteSet kSpecialBytes(std::string_view("\n<>&\0", 5));
+// What each byte becomes in the page: the markup characters escaped, NUL
+// dropped, every other byte itself. Each entry is padded to eight bytes, so
+// that a byte's output is one copy of a fixed size. A run of bytes stops at
+// a line feed and at what the text mode of the stream may change: their
+// length is kStop.
+constexpr unsigned char kStop = 0xFF;
+struct ByteOutput {
+  std::array<std::array<char, 8>, 256> bytes{};
+  std::array<unsigned char, 256> length{};
+};
+
+constexpr ByteOutput MakeByteOutput() {
+  ByteOutput table;
+  for (int c = 0; c < 256; ++c) {
+    table.bytes[c][0] = static_cast<char>(c);
+    table.length[c] = 1;
+  }
+  auto set = [&table](unsigned char c, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) table.bytes[c][i] = text[i];
+    table.length[c] = static_cast<unsigned char>(text.size());
+  };
+  set('<', "&lt;");
+  set('>', "&gt;");
+  set('&', "&amp;");
+  set('\0', "");
+  table.length['\n'] = table.length['\r'] = table.length[0x1A] = kStop;
+  return table;
+}
+
+constexpr ByteOutput kByteOutput = MakeByteOutput();
+
+constexpr std::size_t kMostPerByte = 5;  // "&amp;"
+constexpr std::size_t kCopySize = sizeof kByteOutput.bytes[0];
+// Bytes are escaped in slices whose output, with the last fixed-size copy
+// running over, fits the room that one request gets.
+constexpr std::size_t kSlice = (platform::OutputStream::kMostRoom - kCopySize) / kMostPerByte;
+
+class Rendering {
+ public:
+  Rendering(platform::OutputStream& out, bool newline, bool paragraph)
+      : out_(out), newline_(newline), paragraph_(paragraph) {}
+
+  // Renders the bytes as they lie in the stream's buffer, up to the first
+  // that text mode may change; returns how many it took.
+  std::size_t RenderBytes(std::string_view bytes) {
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+      auto c = static_cast<unsigned char>(bytes[taken]);
+      if (c == '\n') {
+        LineFeed();
+        ++taken;
+        continue;
+      }
+      if (kByteOutput.length[c] == kStop) break;
+      if (line_feeds_ != 0) StartLine(c);
+      taken += EscapeRun(bytes.substr(taken, kSlice));
+    }
+    return taken;
+  }
+
+  // Renders one character as text mode reads it.
+  void RenderCharacter(unsigned char c) {
+    if (c == '\n') {
+      LineFeed();
+      return;
+    }
+    if (line_feeds_ != 0) StartLine(c);
+    // A lone CR (or a Ctrl-Z of a stream read as it stands) is itself.
+    const unsigned char length = kByteOutput.length[c];
+    out_.Write(std::string_view(kByteOutput.bytes[c].data(), length == kStop ? 1 : length));
+  }
+
+  // The end of the body, which closes a quoted run right after a line feed.
+  void End() {
+    if (line_feeds_ != 0) StartLine(platform::InputStream::kEnd);
+  }
+
+ private:
+  void LineFeed() {
+    ++line_feeds_;
+    if (paragraph_ && line_feeds_ == 2) out_.Write(kParagraphBreak);
+    if (newline_) out_.Write(kLineBreak);
+    out_.Put('\n');
+  }
+
+  // Only a line that follows a line feed read here can open or close a quote.
+  void StartLine(int c) {
+    line_feeds_ = 0;
+    if (c == '>') {
+      out_.Write(quoting_ ? kQuoteNext : kQuoteOpen);
+      quoting_ = true;
+    } else if (quoting_) {
+      out_.Write(kQuoteClose);
+      quoting_ = false;
+    }
+  }
+
+  // Escapes bytes up to the first stop straight into the output buffer, a
+  // table look-up and a fixed-size copy each; returns how many it took.
+  std::size_t EscapeRun(std::string_view bytes) {
+    char* const room = out_.Room(bytes.size() * kMostPerByte + kCopySize);
+    char* to = room;
+    std::size_t taken = 0;
+    for (; taken < bytes.size(); ++taken) {
+      const auto c = static_cast<unsigned char>(bytes[taken]);
+      const unsigned char length = kByteOutput.length[c];
+      if (length == kStop) break;
+      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
+      to += length;
+    }
+    out_.Commit(static_cast<std::size_t>(to - room));
+    return taken;
+  }
+
+  platform::OutputStream& out_;
+  const bool newline_;
+  const bool paragraph_;
+  // Line feeds read since the last other character.
+  int line_feeds_ = 0;
+  // The red italic markup is written and not yet closed.
+  bool quoting_ = false;
+};
 
 }  // namespace
 
 void RenderText(platform::InputStream& in, platform::OutputStream& out, bool newline, bool paragraph) {
-  int line_feeds = 0;
-  bool quoting = false;
+  Rendering rendering(out, newline, paragraph);
   for (;;) {
-    std::string_view run = in.TakeRun(kSpecialBytes);
-    if (!run.empty()) {
-      // A run never starts with '>', so after a line feed it closes a quote.
-      if (line_feeds != 0) {
-        line_feeds = 0;
-        if (quoting) {
-          out.Write(kQuoteClose);
-          quoting = false;
-        }
-      }
-      out.Write(run);
-    }
+    std::string_view bytes = in.Buffered();
+    std::size_t taken = rendering.RenderBytes(bytes);
+    in.Skip(taken);
+    if (taken == bytes.size() && taken != 0) continue;
+    // A byte that text mode may change, or the end of the buffered bytes.
     int c = in.Get();
-    if (c == '\n') {
-      ++line_feeds;
-      if (paragraph && line_feeds == 2) out.Write(kParagraphBreak);
-      if (newline) out.Write(kLineBreak);
-      out.Put('\n');
-      continue;
-    }
-    // Only a line that follows a line feed read here can open or close a quote.
-    if (line_feeds != 0) {
-      line_feeds = 0;
-      if (c == '>') {
-        out.Write(quoting ? kQuoteNext : kQuoteOpen);
-        quoting = true;
-      } else if (quoting) {
-        out.Write(kQuoteClose);
-        quoting = false;
-      }
-    }
-    if (c == platform::InputStream::kEnd) return;
-    switch (c) {
-      case '<': out.Write("&lt;"); break;
-      case '>': out.Write("&gt;"); break;
-      case '&': out.Write("&amp;"); break;
-      case '\0': break;
-      default: out.Put(static_cast<char>(c));
-    }
+    if (c == platform::InputStream::kEnd) break;
+    rendering.RenderCharacter(static_cast<unsigned char>(c));
   }
+  rendering.End();
 }
 
 void RenderMessageText(PageWriter& page) { RenderText(page.body, page.out, page.newline, page.paragraph); }

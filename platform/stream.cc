@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/byte_scan.h"
+
 namespace vellumix::platform {
 
 InputStream InputStream::Open(std::string_view path, Mode mode) {
@@ -64,6 +66,10 @@ void InputStream::End() {
   len_ = pos_;
 }
 
+void InputStream::Refill() {
+  if (!ended_ && !Fill()) End();
+}
+
 int InputStream::GetSlowly() {
   if (ended_) return kEnd;
   if (pos_ == len_ && !Fill()) {
@@ -102,14 +108,35 @@ std::string_view InputStream::TakeRun(const ByteSet& stops, std::size_t most) {
   return std::string_view(data_ + start, end - start);
 }
 
+namespace {
+
+// The first line feed, CR or Ctrl-Z of [from, end), or end. All three are
+// control bytes, which text seldom holds otherwise (a tab), so those are
+// looked for and each one found is then checked.
+const char* FindLineEndOrTextMode(const char* from, const char* end) {
+  static_assert('\n' < 0x20 && '\r' < 0x20 && 0x1A < 0x20);
+  for (;; ++from) {
+    from = FindBelow(from, end, 0x20);
+    if (from == end || *from == '\n' || *from == '\r' || *from == 0x1A) return from;
+  }
+}
+
+}  // namespace
+
 bool InputStream::ReadPiece(std::string& piece, std::size_t limit) {
-  static constexpr ByteSet kLineEnd("\n");
   piece.clear();
   if (limit < 2) return false;
   const std::size_t most = limit - 1;
   while (piece.size() < most) {
-    piece.append(TakeRun(kLineEnd, most - piece.size()));
-    if (piece.size() == most) break;
+    std::string_view bytes = Buffered();
+    if (bytes.empty()) break;
+    const char* from = bytes.data();
+    const char* end = from + std::min(bytes.size(), most - piece.size());
+    // A line feed ends the piece; what text mode changes goes through Get().
+    const char* stop = mode_ == Mode::kText ? FindLineEndOrTextMode(from, end) : FindAnyOf<'\n'>(from, end);
+    piece.append(from, stop);
+    Skip(static_cast<std::size_t>(stop - from));
+    if (stop == end) continue;
     int c = Get();
     if (c == kEnd) break;
     piece.push_back(static_cast<char>(c));
@@ -204,6 +231,16 @@ void OutputStream::PutSlowly(char c) {
   } else {
     Append(std::string_view(&c, 1));
   }
+}
+
+char* OutputStream::RoomSlowly(std::size_t n) {
+  if (!is_open()) {
+    // Scratch for a writer that does not look whether the stream is open.
+    if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
+    return buffer_.get();
+  }
+  if (kBufferSize - len_ < n) Flush();
+  return buffer_.get() + len_;
 }
 
 void OutputStream::Write(std::string_view text) {

@@ -68,9 +68,26 @@ class InputStream {
         ++pos_;
         return c;
       }
+      // The host's line end, when both its bytes are in the buffer.
+      if (c == '\r' && mode_ == Mode::kText && len_ - pos_ >= 2 && data_[pos_ + 1] == '\n') {
+        pos_ += 2;
+        return '\n';
+      }
     }
     return GetSlowly();
   }
+
+  // The bytes ahead as they lie in the buffer, for reading in bulk: the
+  // buffer is filled first when it is used up, so they are empty only at the
+  // end of the file (or on an error). Text mode is not applied to them: a
+  // reader takes a CR or a Ctrl-Z with Get(), which applies it, and any
+  // other byte as it stands. Valid until the next read; Skip(n) takes the
+  // first n of them.
+  std::string_view Buffered() {
+    if (pos_ == len_) Refill();
+    return std::string_view(data_ + pos_, len_ - pos_);
+  }
+  void Skip(std::size_t n) { pos_ += n; }
 
   // Reads like the C line reader with a buffer of `limit` bytes: at most
   // limit-1 characters, stopping after a line feed. False when nothing was
@@ -94,6 +111,7 @@ class InputStream {
 
   int GetSlowly();
   bool Fill();
+  void Refill();
   void End();
 
   File file_;
@@ -130,9 +148,30 @@ class OutputStream {
       buffer_[len_++] = c;
       return;
     }
+    if (c == '\n' && mode_ == Mode::kText && kBufferSize - len_ >= 2) {
+      buffer_[len_] = '\r';
+      buffer_[len_ + 1] = '\n';
+      len_ += 2;
+      return;
+    }
     PutSlowly(c);
   }
   void Write(std::string_view text);
+
+  // For writing in bulk: room for `n` bytes (at most kMostRoom) at the end
+  // of the buffer, what it held written out first where there is less. The
+  // bytes put there are written once Commit counts them, as they stand: they
+  // must hold no line feed, which text mode would change. On an unopened
+  // stream the room is scratch and Commit drops what it holds.
+  static constexpr std::size_t kMostRoom = 16 * 1024;
+  char* Room(std::size_t n) {
+    // An unopened stream keeps its buffer full: the slow way finds scratch.
+    if (len_ < kBufferSize && kBufferSize - len_ >= n) return buffer_.get() + len_;
+    return RoomSlowly(n);
+  }
+  void Commit(std::size_t n) {
+    if (kBufferSize - len_ >= n) len_ += n;
+  }
 
   // Writes out what is buffered and sets the file's last-write time.
   bool SetLastWriteTime(FileTime time);
@@ -146,9 +185,11 @@ class OutputStream {
 
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  static_assert(kMostRoom <= kBufferSize);
 
   static OutputStream Around(File file, Mode mode);
   void PutSlowly(char c);
+  char* RoomSlowly(std::size_t n);
   void Append(std::string_view bytes);
   void Flush();
 

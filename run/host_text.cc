@@ -1,12 +1,21 @@
 #include "run/host_text.h"
 
-#include "platform/host_names.h"
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/byte_scan.h"
 
 namespace vellumix {
 namespace {
 
 // Seconds from 1 January 1970 to 1 January 1980.
 constexpr std::int64_t kDosEpochOffset = 315532800;
+
+// White space as the C library's word scanning sees it.
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 }  // namespace
 
@@ -17,21 +26,6 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-namespace {
-
-// White space as the C library's word scanning sees it.
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool MatchesFoldedAt(std::string_view text, std::size_t start, std::string_view lower_part) {
-  for (std::size_t k = 0; k < lower_part.size(); ++k)
-    if (platform::FoldAscii(text[start + k]) != lower_part[k]) return false;
-  return true;
-}
-
-}  // namespace
-
 bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
   if (text.size() < lower_part.size()) return false;
   // A byte of the part that no case change touches is looked for as it is,
@@ -41,14 +35,62 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
   const std::size_t last_start = text.size() - lower_part.size();
   if (anchor == lower_part.size()) {
     for (std::size_t i = 0; i <= last_start; ++i)
-      if (MatchesFoldedAt(text, i, lower_part)) return true;
+      if (StartsWithIgnoringCase(text.substr(i), lower_part)) return true;
     return false;
   }
   for (std::size_t at = text.find(lower_part[anchor], anchor); at != std::string_view::npos && at - anchor <= last_start;
        at = text.find(lower_part[anchor], at + 1)) {
-    if (MatchesFoldedAt(text, at - anchor, lower_part)) return true;
+    if (StartsWithIgnoringCase(text.substr(at - anchor), lower_part)) return true;
   }
   return false;
+}
+
+std::string_view UpToNul(std::string_view text) {
+  const char* nul = platform::FindAnyOf<'\0'>(text.data(), text.data() + text.size());
+  return text.substr(0, static_cast<std::size_t>(nul - text.data()));
+}
+
+namespace {
+
+// FoldAscii on each byte of a word at once: 0x20 is added to the bytes from
+// A to Z, found by adding to their low seven bits what carries into the
+// high bit from 'A' on and from past 'Z' on; bytes above 127 stay.
+constexpr std::uint64_t FoldWord(std::uint64_t word) {
+  constexpr std::uint64_t kHighBits = platform::kEveryByte << 7;
+  std::uint64_t low = word & ~kHighBits;
+  std::uint64_t from_a = low + platform::kEveryByte * (0x80 - 'A');
+  std::uint64_t past_z = low + platform::kEveryByte * (0x80 - 'Z' - 1);
+  std::uint64_t upper = from_a & ~past_z & ~word & kHighBits;
+  return word | (upper >> 2);
+}
+static_assert(FoldWord(0x5A41'5B40'7A61'DAC1u) == 0x7A61'5B40'7A61'DAC1u);
+
+}  // namespace
+
+void LowerAsciiUpToNul(std::string& text) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  if (std::endian::native == std::endian::little && text.size() >= kWord) {
+    // Word by word; the last word ends with the text, over bytes already
+    // folded (folding twice changes nothing) and found to be no NUL.
+    for (std::size_t i = 0;; i = std::min(i + kWord, text.size() - kWord)) {
+      std::uint64_t word = platform::LoadWord(text.data() + i);
+      std::uint64_t nul = platform::BytesEqual(word, '\0');
+      word = FoldWord(word);
+      std::memcpy(text.data() + i, &word, sizeof word);
+      if (nul != 0) {
+        text.resize(i + static_cast<std::size_t>(std::countr_zero(nul)) / 8);
+        return;
+      }
+      if (i == text.size() - kWord) return;
+    }
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') {
+      text.resize(i);
+      return;
+    }
+    text[i] = platform::FoldAscii(text[i]);
+  }
 }
 
 void SkipByteOrderMark(platform::InputStream& in) {
@@ -75,8 +117,6 @@ std::optional<std::size_t> FindUtf8Sequence(std::string_view line) {
   }
   return std::nullopt;
 }
-
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 std::vector<std::string_view> Words(std::string_view line, std::size_t most) {
   std::vector<std::string_view> words;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_names.h"
 #include "platform/stream.h"
 
 namespace vellumix {
@@ -23,8 +24,18 @@ bool Contains(std::string_view text, std::string_view part);
 // Whether the text holds `lower_part` once A-Z are folded to a-z: what
 // Contains(LowerAscii(text), lower_part) answers, without the copy.
 bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part);
+// Whether the text begins with `lower_part` once A-Z are folded to a-z.
+inline bool StartsWithIgnoringCase(std::string_view text, std::string_view lower_part) {
+  if (text.size() < lower_part.size()) return false;
+  for (std::size_t k = 0; k < lower_part.size(); ++k)
+    if (platform::FoldAscii(text[k]) != lower_part[k]) return false;
+  return true;
+}
 // The text up to its first NUL, as a C string would end there.
 std::string_view UpToNul(std::string_view text);
+// Cuts the text at its first NUL, as a C string ends there, and folds A-Z
+// to a-z where it lies: one pass for both, eight bytes at a time.
+void LowerAsciiUpToNul(std::string& text);
 // The white-space separated words of a line, at most `most` of them.
 std::vector<std::string_view> Words(std::string_view line, std::size_t most = SIZE_MAX);
 

@@ -110,4 +110,34 @@ TEST(ContainsIgnoringCase, AnswersAsASearchInALowerCasedCopy) {
   EXPECT_FALSE(ContainsIgnoringCase("go text", "go_text"));
 }
 
+// The page's library scan folds its pieces where they lie, a word at a
+// time: each case must give what the copies LowerAscii(UpToNul(text)) give.
+TEST(LowerAsciiUpToNul, AnswersAsTheCopiesDo) {
+  const std::string cases[] = {
+      "",
+      "A",
+      "ABCDEFG",
+      "ABCDEFGH",
+      "ABCDEFGHI",
+      "..\\HTMLIB\\LOGO.GIF\">\n",
+      // Around the letters: '@' and '[' below and above A-Z, '`' and '{'
+      // around a-z, and bytes above 127 whose low bits fall in A-Z.
+      "@AZ[`az{\xc1\xda\xc0\xdb\x80\xff\x7f\x41\x5a",
+      std::string("ABC\0DEF", 7),
+      std::string("\0ABCDEFGHIJ", 11),
+      std::string("ABCDEFGHIJKLMN\0OP", 17),
+      std::string("ABCDEFGHIJKLMNO\0", 16),
+      std::string("ABCDEFGH\0\0IJKLMNOPQRSTUVWXYZ", 28),
+      std::string("\x01\x01\x01\x01\x01\x01\x01\x01\x01\0X", 11),
+      std::string(77, 'Q') + "<A HREF=\"..\\HTMLMID\\TUNE.MID\">",
+  };
+  for (const std::string& c : cases) {
+    std::string folded = c;
+    LowerAsciiUpToNul(folded);
+    EXPECT_EQ(folded, platform::LowerAscii(UpToNul(c))) << c;
+  }
+  EXPECT_EQ(UpToNul(std::string_view("abc\0def", 7)), "abc");
+  EXPECT_EQ(UpToNul(std::string(20, 'z')), std::string(20, 'z'));
+}
+
 }  // namespace vellumix

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/test_seams.h"
@@ -148,6 +152,116 @@ TEST(InputStream, ReadsAcrossBufferBoundaries) {
   st.WriteText("f", text);
   EXPECT_EQ(ReadAll(st.Path("f"), Mode::kText), text);
   EXPECT_EQ(ReadAll(InputStream::FromText(testing::StoredText(text))), text);
+}
+
+// Pieces as the C line reader cuts a text: through each line feed, or
+// limit-1 characters.
+std::vector<std::string> PiecesOf(std::string_view text, std::size_t limit) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    pieces.back().push_back(c);
+    if (c == '\n' || pieces.back().size() == limit - 1) pieces.emplace_back();
+  }
+  if (pieces.back().empty()) pieces.pop_back();
+  return pieces;
+}
+
+std::vector<std::string> ReadPieces(InputStream in, std::size_t limit) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  while (in.ReadPiece(piece, limit)) pieces.push_back(piece);
+  return pieces;
+}
+
+// A bulk reader: the buffered bytes as they lie, CR and Ctrl-Z through Get.
+std::string ReadInBulk(InputStream in) {
+  std::string text;
+  for (;;) {
+    std::string_view bytes = in.Buffered();
+    std::size_t plain = std::min(bytes.find_first_of("\r\x1a"), bytes.size());
+    text.append(bytes.substr(0, plain));
+    in.Skip(plain);
+    if (plain == bytes.size() && !bytes.empty()) continue;
+    int c = in.Get();
+    if (c == InputStream::kEnd) return text;
+    text.push_back(static_cast<char>(c));
+  }
+}
+
+// Texts whose line ends, lone CRs and Ctrl-Z stand on and around the end of
+// the 64 KiB read buffer, after lines cut into pieces at every length that
+// hold the other control bytes (which a search for line ends passes over).
+std::vector<std::string> TextsAcrossTheBufferEnd() {
+  const std::string ends[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\x1a", "\x1a"};
+  std::string lines;
+  for (std::size_t n = 0; lines.size() < 65000; n = (n + 7) % 200)
+    lines += std::string(n, 'x') + "\t\x01\x0b\x1b\x1f" + std::string(n % 11, 'z') + "\r\n";
+  std::vector<std::string> texts;
+  for (const std::string& end : ends) {
+    for (std::size_t at = 65530; at <= 65540; ++at) {
+      std::string text = lines + std::string(at - lines.size(), 'y') + end + "tail\r\n" + lines;
+      texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+// ReadPiece and bulk reading take what Get() takes, one character at a
+// time, wherever the buffer ends; strings read the same.
+TEST(InputStream, BulkReadersAgreeWithGetAcrossTheBufferEnd) {
+  ScratchStation st;
+  for (const std::string& stored : TextsAcrossTheBufferEnd()) {
+    st.WriteBytes("f", stored);
+    const std::string text = ReadAll(st.Path("f"), Mode::kText);
+    ASSERT_EQ(text, ReadAll(InputStream::FromText(stored)));
+    EXPECT_EQ(ReadInBulk(InputStream::Open(st.Path("f"))), text);
+    EXPECT_EQ(ReadInBulk(InputStream::FromText(stored)), text);
+    for (std::size_t limit : {80, 250}) {
+      EXPECT_EQ(ReadPieces(InputStream::Open(st.Path("f")), limit), PiecesOf(text, limit));
+      EXPECT_EQ(ReadPieces(InputStream::FromText(stored), limit), PiecesOf(text, limit));
+    }
+    EXPECT_EQ(ReadInBulk(InputStream::Open(st.Path("f"), Mode::kBinary)), stored);
+  }
+}
+
+// Writes rounds of Write, Put and bytes put in the room of the buffer, more
+// than the buffer holds; returns what the stream must store.
+std::string WriteThroughRoom(OutputStream& out, Mode mode) {
+  const std::string line_end = mode == Mode::kText ? "\r\n" : "\n";
+  std::string stored;
+  for (char fill = 'a'; fill < 'k'; ++fill) {
+    out.Write("w\n");
+    char* room = out.Room(OutputStream::kMostRoom);
+    std::fill_n(room, OutputStream::kMostRoom, fill);
+    out.Commit(OutputStream::kMostRoom - 1);
+    out.Put('\n');
+    std::memcpy(out.Room(2), "\r<", 2);
+    out.Commit(2);
+    stored += "w" + line_end + std::string(OutputStream::kMostRoom - 1, fill) + line_end + "\r<";
+  }
+  return stored;
+}
+
+// Bytes put in the room of the buffer go out in turn with Put and Write,
+// as they stand, in a file or a string; what the buffer cannot hold is
+// written out on the way. An unopened stream gives scratch room.
+TEST(OutputStream, RoomTakesBytesInTurnWithPutAndWrite) {
+  for (Mode mode : {Mode::kText, Mode::kBinary}) {
+    ScratchStation st;
+    OutputStream file = OutputStream::Create(st.Path("f"), mode);
+    const std::string stored = WriteThroughRoom(file, mode);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(st.ReadBytes("f"), stored);
+    std::string memory;
+    OutputStream string = OutputStream::IntoText(memory, mode);
+    WriteThroughRoom(string, mode);
+    EXPECT_TRUE(string.Close());
+    EXPECT_EQ(memory, stored);
+  }
+  OutputStream unopened;
+  std::fill_n(unopened.Room(OutputStream::kMostRoom), OutputStream::kMostRoom, 'x');
+  unopened.Commit(OutputStream::kMostRoom);
+  EXPECT_FALSE(unopened.is_open());
 }
 
 TEST(OutputStream, ReportsAFailedWriteAtClose) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+
 #include "page/text_rendering.h"
 #include "platform/stream.h"
 #include "tests/support/host_line_ends.h"
+#include "tests/support/scratch_station.h"
 
 namespace vellumix {
 namespace {
@@ -70,6 +75,86 @@ TEST(RenderText, RunsLongerThanTheBuffers) {
   RenderText(in, out, false, false);
   out.Close();
   EXPECT_EQ(html, plain + "\r\n" + kOpen + "&gt;q\r\n" + kClose + plain);
+}
+
+// The rules as the design writes them, one character at a time over the
+// text as Get() reads it: what the bulk rendering must give for any body.
+std::string RenderByTheRules(platform::InputStream in, bool newline, bool paragraph) {
+  std::string html;
+  int line_feeds = 0;
+  bool quoting = false;
+  for (;;) {
+    int c = in.Get();
+    if (c == '\n') {
+      ++line_feeds;
+      if (paragraph && line_feeds == 2) html += "</P>\n<P>";
+      if (newline) html += "<BR>\n";
+      html += '\n';
+      continue;
+    }
+    if (line_feeds != 0) {
+      line_feeds = 0;
+      if (c == '>') {
+        html += quoting ? "<BR>" : kOpen;
+        quoting = true;
+      } else if (quoting) {
+        html += kClose;
+        quoting = false;
+      }
+    }
+    if (c == platform::InputStream::kEnd) return html;
+    if (c == '<') html += "&lt;";
+    else if (c == '>') html += "&gt;";
+    else if (c == '&') html += "&amp;";
+    else if (c != '\0') html += static_cast<char>(c);
+  }
+}
+
+// A body as the host stores it, of short lines and long, dense with markup,
+// quotes, empty lines, NUL, lone CR and bytes above 127, so that runs, line
+// ends and escapes fall across the ends of the read buffer, of the output
+// buffer and of the slices escaped at once.
+std::string DenseBody(unsigned seed, std::size_t size) {
+  std::mt19937 random(seed);
+  const std::string_view words[] = {"<b>", "&amp;", "a>b", "73", "de", "DL1ABC", "<", ">", "&", "x",
+                                    std::string_view("\0", 1), "\r", "\xe4", "\n", "\r\n", "> "};
+  std::string body;
+  while (body.size() < size) {
+    std::uniform_int_distribution<int> pick(0, 30);
+    int what = pick(random);
+    if (what < 16) {
+      body += words[what];
+    } else if (what < 26) {
+      body += "\r\n";
+      if (what == 25) body += ">";
+    } else if (what < 30) {
+      body += ' ';
+    } else {
+      body += std::string(std::uniform_int_distribution<std::size_t>(1, 9000)(random), 'w');
+    }
+  }
+  return body;
+}
+
+TEST(RenderText, BulkRenderingFollowsTheRulesAcrossBufferEnds) {
+  testing::ScratchStation st;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::string stored = DenseBody(seed, 300000);
+    if (seed == 4) stored += "\r\n>quote\r\nend\x1a<after the end>";
+    st.WriteBytes("body", stored);
+    for (bool newline : {false, true}) {
+      for (bool paragraph : {false, true}) {
+        platform::InputStream in = platform::InputStream::Open(st.Path("body"));
+        std::string page;
+        platform::OutputStream out = platform::OutputStream::IntoText(page);
+        RenderText(in, out, newline, paragraph);
+        ASSERT_TRUE(out.Close());
+        ASSERT_EQ(page, testing::StoredText(RenderByTheRules(platform::InputStream::FromText(stored), newline,
+                                                             paragraph)))
+            << "seed " << seed << ", newline " << newline << ", paragraph " << paragraph;
+      }
+    }
+  }
 }
 
 }  // namespace
