@@ -7,13 +7,12 @@
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
-
-constexpr std::int64_t kClock = 1797415872;
 
 void PrepareStation(ScratchStation& st, const std::string& message) {
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
@@ -26,16 +25,14 @@ void PrepareStation(ScratchStation& st, const std::string& message) {
 // returns how many operations the run made.
 int RunWithFault(const ScratchStation& st, int fail_at) {
   int count = 0;
-  platform::testing::SetClock(kClock);
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+  FixedClock clock;
+  FaultHookGuard faults([&](Operation op, std::string_view path) {
     // A fragment that cannot be opened is a missing fragment: the page is
     // whole without it, so its opening is not made to fail here.
     if (op == Operation::kOpen && path.ends_with(".VLX")) return false;
     return count++ == fail_at;
   });
   RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
-  platform::testing::SetClock(std::nullopt);
   return count;
 }
 
@@ -84,11 +81,12 @@ TEST(Faults, FailedPageWriteKeepsTheMessage) {
   const std::string message = Message("P", "A", "", "s ^.htm", "1", std::string(200000, 'x'));
   ScratchStation st;
   PrepareStation(st, message);
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-    return op == Operation::kWrite && st.IsPendingIn(path, "mail");
-  });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
+  {
+    FaultHookGuard faults([&](Operation op, std::string_view path) {
+      return op == Operation::kWrite && st.IsPendingIn(path, "mail");
+    });
+    RunVellumix(st.Path("mail/x.msg"));
+  }
   EXPECT_EQ(st.ReadText("mail/x.msg"), message);
   EXPECT_TRUE(st.PendingFiles().empty());
   EXPECT_TRUE(st.List("mail/receive").empty());
@@ -98,9 +96,10 @@ TEST(Faults, FailedReplacementKeepsTheMessage) {
   const std::string message = Message("P", "A", "", "s ^.htm", "1", "body\n");
   ScratchStation st;
   PrepareStation(st, message);
-  platform::testing::SetFaultHook([](Operation op, std::string_view) { return op == Operation::kReplace; });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
+  {
+    FaultHookGuard faults([](Operation op, std::string_view) { return op == Operation::kReplace; });
+    RunVellumix(st.Path("mail/x.msg"));
+  }
   EXPECT_EQ(st.ReadText("mail/x.msg"), message);
   EXPECT_TRUE(st.PendingFiles().empty());
 }

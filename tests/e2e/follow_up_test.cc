@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_station.h"
+#include "tests/support/test_clock.h"
 
 namespace vellumix::testing {
 namespace {
 
-// 2026-12-16 10:11:12 counted from 1980, plus one: the first name tried.
-constexpr std::int64_t kFirstName = 1797415872 - 315532800 + 1;
+// The test clock counted from 1980 (which is 3652 days, 315532800 s, after
+// 1970), plus one: the first name tried.
+constexpr std::int64_t kFirstName = kTestClockSeconds - 315532800 + 1;
 
 std::string Hex(std::int64_t n, const char* ext) {
   char text[32];

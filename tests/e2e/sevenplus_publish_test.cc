@@ -73,8 +73,6 @@ std::string FirstQueueName(std::int64_t clock) {
   return Hex(static_cast<std::uint32_t>(clock - kDosEpoch + 1), "%x") + ".srv";
 }
 
-const std::int64_t kRunClock = Utc(2026, 12, 16, 10, 11, 12);  // kTestClock
-
 std::string GoLine(std::string_view name) {
   return " go_7+. 001 of 003 " + std::string(name) + " 0012345 0200 008 (7PLUS v2.2) ";
 }
@@ -192,8 +190,8 @@ TEST_F(SevenPlusPublish, QueuesEncodedInfoFileToTheSameAddressee) {
   EXPECT_EQ(st.List("TEMP"), std::vector<std::string>{});
   EXPECT_EQ(st.List("mail/receive"), std::vector<std::string>{});
   Queued q = TheQueuedMessage();
-  EXPECT_EQ(q.file, FirstQueueName(kRunClock));
-  const std::string mid = "INFO" + Hex(static_cast<std::uint32_t>(kRunClock - kDosEpoch + 1), "%X");
+  EXPECT_EQ(q.file, FirstQueueName(kTestClockSeconds));
+  const std::string mid = "INFO" + Hex(static_cast<std::uint32_t>(kTestClockSeconds - kDosEpoch + 1), "%X");
   const std::string head = "P\nDL1ABC\nDL1ABC@DB0XYZ.DEU.EU\nZap Information file.\n" + mid + "\n\n";
   ASSERT_TRUE(q.text.starts_with(head)) << q.text;
   // The encoding follows the empty line directly, and after its last line an
