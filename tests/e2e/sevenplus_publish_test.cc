@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/scratch_station.h"
+#include "tests/support/sevenplus_file_time.h"
 #include "tests/support/sevenplus_decoder.h"
 
 namespace vellumix::testing {
@@ -42,14 +43,6 @@ std::int64_t Utc(int year, int month, int day, int hour, int minute, int second)
   t.tm_min = minute;
   t.tm_sec = second;
   return static_cast<std::int64_t>(timegm(&t));
-}
-
-// The value the info file's T line carries for a file written at this time.
-std::int32_t TimeValue(int year, int month, int hour, int minute, int second) {
-  std::uint32_t value = static_cast<std::uint32_t>(second / 2 * 2 + 60 * minute + 3600 * hour) +
-                        2629440u * static_cast<std::uint32_t>(month) +
-                        31553280u * static_cast<std::uint32_t>(year - 1980) + 315532800u;
-  return static_cast<std::int32_t>(value);
 }
 
 void SetWriteTime(const std::string& path, std::int64_t seconds) {
@@ -179,7 +172,10 @@ struct SevenPlusStation {
 
 class SevenPlusPublish : public ::testing::Test, public SevenPlusStation {};
 
-const std::int32_t kFileTime = TimeValue(2026, 3, 8, 0, 10);
+// The T line's value for the file PutFile writes at 08:00:10 on 5 March
+// 2026, worked out by hand as kAnchorFileTime is:
+// 315532800 + 46 x 31553280 + 3 x 2629440 + 8 x 3600 + 10.
+constexpr std::int32_t kFileTime = 1774900810;
 
 TEST_F(SevenPlusPublish, QueuesEncodedInfoFileToTheSameAddressee) {
   st.MakeFolder("htmlib");
@@ -297,13 +293,20 @@ TEST_F(SevenPlusPublish, TimeValueOfTheFile) {
     std::int64_t written;
     std::int32_t value;
   };
+  // The anchor, and values worked out by hand as it is, each sum beside it.
   const Case cases[] = {
-      {Utc(2026, 3, 5, 20, 0, 0), 315532800 + 46 * 31553280 + 3 * 2629440 + 20 * 3600},
-      {Utc(2026, 3, 28, 23, 59, 59), 315532800 + 46 * 31553280 + 3 * 2629440 + 23 * 3600 + 59 * 60 + 58},
-      {Utc(2001, 1, 1, 0, 0, 0), 315532800 + 21 * 31553280 + 2629440},
-      {Utc(2000, 12, 31, 0, 0, 0), 315532800 + 20 * 31553280 + 12 * 2629440},
-      // Past 2^31 the value wraps round to a negative number.
-      {Utc(2040, 6, 1, 12, 0, 0), static_cast<std::int32_t>(315532800u + 60u * 31553280u + 6u * 2629440u + 43200u)},
+      {Utc(1998, 2, 3, 23, 5, 9), kAnchorFileTime},
+      // 315532800 + 46 x 31553280 + 3 x 2629440 + 20 x 3600.
+      {Utc(2026, 3, 5, 20, 0, 0), 1774944000},
+      // The day adds nothing and an odd second counts one less: + 3 h 59 min 58 s.
+      {Utc(2026, 3, 28, 23, 59, 59), 1774958398},
+      // 315532800 + 21 x 31553280 + 2629440.
+      {Utc(2001, 1, 1, 0, 0, 0), 980781120},
+      // 315532800 + 20 x 31553280 + 12 x 2629440: a day earlier, one month less.
+      {Utc(2000, 12, 31, 0, 0, 0), 978151680},
+      // Past 2^31 the value wraps round to a negative number:
+      // 315532800 + 60 x 31553280 + 6 x 2629440 + 12 x 3600, less 2^32.
+      {Utc(2040, 6, 1, 12, 0, 0), -2070417856},
   };
   for (const Case& c : cases) {
     SevenPlusStation t;
