@@ -3,6 +3,9 @@
 // only whole messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "driver/run.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
@@ -77,31 +80,36 @@ TEST(Faults, EachFailingOperationLeavesWholeFilesOnly) {
   }
 }
 
-TEST(Faults, FailedPageWriteKeepsTheMessage) {
-  const std::string message = Message("P", "A", "", "s ^.htm", "1", std::string(200000, 'x'));
-  ScratchStation st;
-  PrepareStation(st, message);
-  {
-    FaultHookGuard faults([&](Operation op, std::string_view path) {
-      return op == Operation::kWrite && st.IsPendingIn(path, "mail");
-    });
-    RunVellumix(st.Path("mail/x.msg"));
+// A page that cannot be written whole, or cannot take the message's place,
+// leaves the message as it came, and nothing goes out that tells of it.
+TEST(Faults, AFailedPageKeepsTheMessage) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::function<bool(const ScratchStation&, Operation, std::string_view path)> fails;
+  };
+  const Case cases[] = {
+      {"the page cannot be written", std::string(200000, 'x'),
+       [](const ScratchStation& st, Operation op, std::string_view path) {
+         return op == Operation::kWrite && st.IsPendingIn(path, "mail");
+       }},
+      {"the page cannot replace the message", "body\n",
+       [](const ScratchStation&, Operation op, std::string_view) { return op == Operation::kReplace; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message = Message("P", "A", "", "s ^.htm", "1", c.body);
+    ScratchStation st;
+    PrepareStation(st, message);
+    {
+      FaultHookGuard faults([&](Operation op, std::string_view path) { return c.fails(st, op, path); });
+      RunVellumix(st.Path("mail/x.msg"));
+    }
+    EXPECT_EQ(st.ReadText("mail/x.msg"), message);
+    EXPECT_TRUE(st.PendingFiles().empty());
+    EXPECT_TRUE(st.List("mail/receive").empty());
+    EXPECT_TRUE(st.List("mail/send").empty());
   }
-  EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-  EXPECT_TRUE(st.PendingFiles().empty());
-  EXPECT_TRUE(st.List("mail/receive").empty());
-}
-
-TEST(Faults, FailedReplacementKeepsTheMessage) {
-  const std::string message = Message("P", "A", "", "s ^.htm", "1", "body\n");
-  ScratchStation st;
-  PrepareStation(st, message);
-  {
-    FaultHookGuard faults([](Operation op, std::string_view) { return op == Operation::kReplace; });
-    RunVellumix(st.Path("mail/x.msg"));
-  }
-  EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-  EXPECT_TRUE(st.PendingFiles().empty());
 }
 
 }  // namespace
