@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/marker_comment.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -11,9 +12,8 @@ TEST(ConversionSmoke, TriggeredMessageBecomesPage) {
   st.WriteText("mail/x.msg", Message("P", "DL1ABC", "", "Hello ^.htm", "12_AB", "hi <you>\n"));
   EXPECT_EQ(st.Run(), 0);
   EXPECT_EQ(st.ReadText("mail/x.msg"),
-            "P\nDL1ABC\n\nHello  ^.htm\nBA_21\n<p>N0CALL DL1ABC</p>\n"
-            "<!-- Vellumix Plus for Corvina (template blank00.htm) Nov 13 1998 -->\n"
-            "hi &lt;you&gt;\n");
+            "P\nDL1ABC\n\nHello  ^.htm\nBA_21\n<p>N0CALL DL1ABC</p>" + MarkerComment("blank00.htm") +
+                "hi &lt;you&gt;\n");
 }
 
 }  // namespace

@@ -3,17 +3,19 @@
 // only whole messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "driver/run.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
-
-constexpr std::int64_t kClock = 1797415872;
 
 void PrepareStation(ScratchStation& st, const std::string& message) {
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
@@ -26,16 +28,14 @@ void PrepareStation(ScratchStation& st, const std::string& message) {
 // returns how many operations the run made.
 int RunWithFault(const ScratchStation& st, int fail_at) {
   int count = 0;
-  platform::testing::SetClock(kClock);
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+  FixedClock clock;
+  FaultHookGuard faults([&](Operation op, std::string_view path) {
     // A fragment that cannot be opened is a missing fragment: the page is
     // whole without it, so its opening is not made to fail here.
     if (op == Operation::kOpen && path.ends_with(".VLX")) return false;
     return count++ == fail_at;
   });
   RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
-  platform::testing::SetClock(std::nullopt);
   return count;
 }
 
@@ -80,29 +80,36 @@ TEST(Faults, EachFailingOperationLeavesWholeFilesOnly) {
   }
 }
 
-TEST(Faults, FailedPageWriteKeepsTheMessage) {
-  const std::string message = Message("P", "A", "", "s ^.htm", "1", std::string(200000, 'x'));
-  ScratchStation st;
-  PrepareStation(st, message);
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-    return op == Operation::kWrite && st.IsPendingIn(path, "mail");
-  });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
-  EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-  EXPECT_TRUE(st.PendingFiles().empty());
-  EXPECT_TRUE(st.List("mail/receive").empty());
-}
-
-TEST(Faults, FailedReplacementKeepsTheMessage) {
-  const std::string message = Message("P", "A", "", "s ^.htm", "1", "body\n");
-  ScratchStation st;
-  PrepareStation(st, message);
-  platform::testing::SetFaultHook([](Operation op, std::string_view) { return op == Operation::kReplace; });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
-  EXPECT_EQ(st.ReadText("mail/x.msg"), message);
-  EXPECT_TRUE(st.PendingFiles().empty());
+// A page that cannot be written whole, or cannot take the message's place,
+// leaves the message as it came, and nothing goes out that tells of it.
+TEST(Faults, AFailedPageKeepsTheMessage) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::function<bool(const ScratchStation&, Operation, std::string_view path)> fails;
+  };
+  const Case cases[] = {
+      {"the page cannot be written", std::string(200000, 'x'),
+       [](const ScratchStation& st, Operation op, std::string_view path) {
+         return op == Operation::kWrite && st.IsPendingIn(path, "mail");
+       }},
+      {"the page cannot replace the message", "body\n",
+       [](const ScratchStation&, Operation op, std::string_view) { return op == Operation::kReplace; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message = Message("P", "A", "", "s ^.htm", "1", c.body);
+    ScratchStation st;
+    PrepareStation(st, message);
+    {
+      FaultHookGuard faults([&](Operation op, std::string_view path) { return c.fails(st, op, path); });
+      RunVellumix(st.Path("mail/x.msg"));
+    }
+    EXPECT_EQ(st.ReadText("mail/x.msg"), message);
+    EXPECT_TRUE(st.PendingFiles().empty());
+    EXPECT_TRUE(st.List("mail/receive").empty());
+    EXPECT_TRUE(st.List("mail/send").empty());
+  }
 }
 
 }  // namespace

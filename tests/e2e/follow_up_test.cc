@@ -1,13 +1,16 @@
 // Reports, page copies and plain-text re-sends left by a conversion.
 #include <gtest/gtest.h>
 
+#include "tests/support/marker_comment.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/test_clock.h"
 
 namespace vellumix::testing {
 namespace {
 
-// 2026-12-16 10:11:12 counted from 1980, plus one: the first name tried.
-constexpr std::int64_t kFirstName = 1797415872 - 315532800 + 1;
+// The test clock counted from 1980 (which is 3652 days, 315532800 s, after
+// 1970), plus one: the first name tried.
+constexpr std::int64_t kFirstName = kTestClockSeconds - 315532800 + 1;
 
 std::string Hex(std::int64_t n, const char* ext) {
   char text[32];
@@ -33,8 +36,7 @@ TEST(FollowUp, ReportCopyAndResendTakeRisingNames) {
             "S\r\nN0CALL\r\nSYSTEM\r\n\r\nVellumix Report\r\n"
             "A message addressed to ALL has been processed.\r\nThe template used was blank00.htm\r\n");
   EXPECT_EQ(st.ReadText("mail/receive/" + Hex(kFirstName + 1, ".txt")),
-            "S\nN0CALL\nSYSTEM\n\nVellumix to ALL\n\n<P>\n"
-            "<!-- Vellumix Plus for Corvina (template blank00.htm) Nov 13 1998 -->\nLine one\n</P>\n");
+            "S\nN0CALL\nSYSTEM\n\nVellumix to ALL\n\n<P>" + MarkerComment("blank00.htm") + "Line one\n</P>\n");
   // The re-send is the plain message with the mark that stops a second conversion.
   EXPECT_EQ(st.ReadText("mail/send/" + Hex(kFirstName + 2, ".srv")), "B\nALL\n@WW\nNews  ^.txt\n12_AB\nLine one\n");
 }

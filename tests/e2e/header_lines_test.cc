@@ -10,12 +10,13 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
+#include "tests/support/marker_comment.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
 namespace {
 
-const std::string kMarker = "\n<!-- Vellumix Plus for Corvina (template blank00.htm) Nov 13 1998 -->\n";
+const std::string kMarker = MarkerComment("blank00.htm");
 
 struct HeaderCase {
   const char* what;

@@ -2,12 +2,14 @@
 // of the template with its variables and fragments.
 #include <gtest/gtest.h>
 
+#include "tests/support/host_line_ends.h"
+#include "tests/support/marker_comment.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
 namespace {
 
-const std::string kMarker = "\n<!-- Vellumix Plus for Corvina (template t.htm) Nov 13 1998 -->\n";
+const std::string kMarker = MarkerComment("t.htm");
 
 // Converts a message to DL1ABC (MID 12_AB) with template t.htm and returns
 // the page without its five header lines.
@@ -88,11 +90,11 @@ TEST(PageAssembly, WholePageByteForByte) {
   EXPECT_EQ(st.Run(), 0);
   EXPECT_EQ(st.ReadBytes("mail/x.msg"),
             "B\r\nALL\r\n@EU\r\nNews  ^.htm\r\nBA_21\r\n"
-            "<HTML><BODY>\r\n<H1>News </H1>\r\n<I>Ann, Bonn, 16 Dec 2026</I>\r\n<P>\r\n"
-            "<!-- Vellumix Plus for Corvina (template news.htm) Nov 13 1998 -->\r\n"
-            "Hello<BR>\r\n\r\n</P>\r\n<P><BR>\r\n\r\n"
-            "<BR><FONT COLOR=\"#FF0000\"><I>&gt; quoted<BR>\r\n\r\n"
-            "</FONT></I><BR>bye<BR>\r\n\r\n</P>\r\n</BODY></HTML>\r\n");
+            "<HTML><BODY>\r\n<H1>News </H1>\r\n<I>Ann, Bonn, 16 Dec 2026</I>\r\n<P>" +
+                StoredText(MarkerComment("news.htm")) +
+                "Hello<BR>\r\n\r\n</P>\r\n<P><BR>\r\n\r\n"
+                "<BR><FONT COLOR=\"#FF0000\"><I>&gt; quoted<BR>\r\n\r\n"
+                "</FONT></I><BR>bye<BR>\r\n\r\n</P>\r\n</BODY></HTML>\r\n");
   EXPECT_TRUE(st.PendingFiles().empty());
 }
 

@@ -13,14 +13,14 @@
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
 
-constexpr std::int64_t kClock = 1797415872;  // 2026-12-16 10:11:12
-const std::string kPicture(70000, 'p');      // more than one write
+const std::string kPicture(70000, 'p');  // more than one write
 const std::string kMessage = Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n> quote\n");
 const std::string kLog = "old.gif       1 Jan 99  7\ngone.gif      1 Jan 99  2\n";
 
@@ -54,13 +54,13 @@ enum class Cut { kKill, kPower };
 int RunCutAt(const ScratchStation& st, int cut_at, Cut cut = Cut::kPower) {
   int count = 0;
   const bool power_cut = cut_at >= 0 && cut == Cut::kPower;
-  platform::testing::SetClock(kClock);
+  FixedClock clock;
   if (power_cut) platform::testing::StartPowerJournal();
-  platform::testing::SetFaultHook([&](Operation, std::string_view) { return count++ >= cut_at && cut_at >= 0; });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
+  {
+    FaultHookGuard cut_off([&](Operation, std::string_view) { return count++ >= cut_at && cut_at >= 0; });
+    RunVellumix(st.Path("mail/x.msg"));
+  }
   if (power_cut) platform::testing::CutPower();
-  platform::testing::SetClock(std::nullopt);
   return count;
 }
 
@@ -68,9 +68,8 @@ int RunCutAt(const ScratchStation& st, int cut_at, Cut cut = Cut::kPower) {
 // own report and copy) and uses the library.
 void RunNext(const ScratchStation& st) {
   st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
-  platform::testing::SetClock(kClock);
+  FixedClock clock;
   RunVellumix(st.Path("mail/y.msg"));
-  platform::testing::SetClock(std::nullopt);
 }
 
 // How many times each text stands in mail\receive and mail\send, whatever
@@ -190,23 +189,23 @@ TEST(PowerCut, AFailedFlushKeepsTheOldFile) {
     SCOPED_TRACE(target);
     ScratchStation st;
     PrepareStation(st);
-    platform::testing::SetClock(kClock);
     const std::string folder = std::string(target) == "library" ? "htmlib"
                                : std::string(target) == "log" ? ""
                                                                : "mail";
     bool failed_once = false;
-    platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-      if (op != Operation::kSync || !st.IsPendingIn(path, folder)) return false;
-      // The page and the follow-ups both wait in mail\: the page comes first.
-      if (std::string(target) == "follow-up" && !failed_once) {
-        failed_once = true;
-        return false;
-      }
-      return true;
-    });
-    RunVellumix(st.Path("mail/x.msg"));
-    platform::testing::SetFaultHook(nullptr);
-    platform::testing::SetClock(std::nullopt);
+    {
+      FixedClock clock;
+      FaultHookGuard faults([&](Operation op, std::string_view path) {
+        if (op != Operation::kSync || !st.IsPendingIn(path, folder)) return false;
+        // The page and the follow-ups both wait in mail\: the page comes first.
+        if (std::string(target) == "follow-up" && !failed_once) {
+          failed_once = true;
+          return false;
+        }
+        return true;
+      });
+      RunVellumix(st.Path("mail/x.msg"));
+    }
     const std::string what = target;
     if (what == "message" || what == "follow-up") {
       EXPECT_EQ(st.ReadText("mail/x.msg"), kMessage);
@@ -230,22 +229,22 @@ TEST(PowerCut, AFailedFlushKeepsTheOldFile) {
 TEST(NoReplace, AFileThatAppearsUnderTheChosenNameSurvives) {
   ScratchStation st;
   PrepareStation(st);
-  platform::testing::SetClock(kClock);
   std::vector<std::string> intruders;
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-    if (op == Operation::kMove && (path.find("receive") != path.npos || path.find("send") != path.npos) &&
-        intruders.size() < 3) {
-      std::string relative(path.substr(st.home().size()));
-      for (char& c : relative)
-        if (c == '\\') c = '/';
-      st.WriteText(relative, "another program's file\n");
-      intruders.push_back(relative);
-    }
-    return false;
-  });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
-  platform::testing::SetClock(std::nullopt);
+  {
+    FixedClock clock;
+    FaultHookGuard intrude([&](Operation op, std::string_view path) {
+      if (op == Operation::kMove && (path.find("receive") != path.npos || path.find("send") != path.npos) &&
+          intruders.size() < 3) {
+        std::string relative(path.substr(st.home().size()));
+        for (char& c : relative)
+          if (c == '\\') c = '/';
+        st.WriteText(relative, "another program's file\n");
+        intruders.push_back(relative);
+      }
+      return false;
+    });
+    RunVellumix(st.Path("mail/x.msg"));
+  }
   ASSERT_EQ(intruders.size(), 3u);
   for (const std::string& intruder : intruders) EXPECT_EQ(st.ReadText(intruder), "another program's file\n") << intruder;
   // Every follow-up still went out, each under a name of its own.
@@ -268,13 +267,13 @@ TEST(FollowUpOrder, NoneGoesOutWhenThePageDoesNot) {
     ScratchStation st;
     PrepareStation(st);
     c.prepare(st);
-    platform::testing::SetClock(kClock);
-    platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-      return c.fault == Operation::kReplace && op == c.fault && path.ends_with("x.msg");
-    });
-    RunVellumix(st.Path("mail/x.msg"));
-    platform::testing::SetFaultHook(nullptr);
-    platform::testing::SetClock(std::nullopt);
+    {
+      FixedClock clock;
+      FaultHookGuard faults([&](Operation op, std::string_view path) {
+        return c.fault == Operation::kReplace && op == c.fault && path.ends_with("x.msg");
+      });
+      RunVellumix(st.Path("mail/x.msg"));
+    }
     EXPECT_EQ(st.ReadText("mail/x.msg"), kMessage);
     EXPECT_TRUE(st.List("mail/receive").empty());
     if (st.Exists("mail/send")) {

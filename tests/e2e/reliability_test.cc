@@ -3,7 +3,6 @@
 // hang or misdirect it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <iostream>
@@ -23,11 +22,6 @@
 
 namespace vellumix::testing {
 namespace {
-
-[[maybe_unused]] bool UnderWine() {
-  const char* runner = std::getenv("VELLUMIX_TEST_RUNNER");
-  return runner != nullptr && *runner != '\0';
-}
 
 std::string Number(int i) {
   char text[8];
@@ -114,7 +108,7 @@ TEST(StationLock, ARunWaitsForTheHolderAndAKilledHolderLetsGo) {
 // never holds a partial file, the mail folders hold whole messages only, and
 // the next run leaves no litter.
 TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
-  if (UnderWine()) GTEST_SKIP() << "a Windows process is not killed by a signal to its loader";
+  if (!TestRunner().empty()) GTEST_SKIP() << "a Windows process is not killed by a signal to its loader";
   const std::string picture(8 << 20, 'x');
   const std::string message = Message("B", "ALL", "", "News ^.htm", "1", "body\n");
   constexpr int kSteps = 20;

@@ -8,6 +8,7 @@
 #include "platform/test_seams.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
@@ -108,13 +109,14 @@ TEST(DateStamp, FieldsComeFromOneClockReading) {
   const Case cases[] = {
       {886547109, {"1998", "98", "Feb", "2", "3", "23", "05", "09"}},   // 23:05:09 3 Feb 1998
       {946684800, {"2000", "00", "Jan", "1", "1", "0", "00", "00"}},    // a year 100 after 1900
-      {1797415872, {"2026", "26", "Dec", "12", "16", "10", "11", "12"}},
+      {kTestClockSeconds, {"2026", "26", "Dec", "12", "16", "10", "11", "12"}},
   };
   for (const Case& c : cases) {
-    platform::testing::SetClock(c.clock);
     RunInputs inputs;
-    MakeDateStamp(inputs);
-    platform::testing::SetClock(std::nullopt);
+    {
+      FixedClock clock(c.clock);
+      MakeDateStamp(inputs);
+    }
     const DateStamp& s = inputs.Stamp;
     EXPECT_EQ(std::vector<std::string>({s.YYYY, s.YY, s.MMM, s.MM, s.DD, s.HH, s.NN, s.SS}),
               std::vector<std::string>({c.stamp.YYYY, c.stamp.YY, c.stamp.MMM, c.stamp.MM, c.stamp.DD,

@@ -11,14 +11,13 @@
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 #include "tests/support/sevenplus_decoder.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
-
-constexpr std::int64_t kClock = 1797415872;  // 2026-12-16 10:11:12
 
 void PrepareStation(const ScratchStation& st) {
   st.MakeFolder("TEMP");
@@ -44,16 +43,16 @@ struct Fault {
 int RunWithFault(const ScratchStation& st, Fault& fault) {
   int count = 0;
   const std::string cwd = platform::CurrentFolder();
-  platform::testing::SetClock(kClock);
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-    if (count++ != fault.at) return false;
-    fault.op = op;
-    fault.path = std::string(path);
-    return true;
-  });
-  RunVellumix(st.Path("mail/x.msg"));
-  platform::testing::SetFaultHook(nullptr);
-  platform::testing::SetClock(std::nullopt);
+  {
+    FixedClock clock;
+    FaultHookGuard faults([&](Operation op, std::string_view path) {
+      if (count++ != fault.at) return false;
+      fault.op = op;
+      fault.path = std::string(path);
+      return true;
+    });
+    RunVellumix(st.Path("mail/x.msg"));
+  }
   platform::SetCurrentFolder(cwd);
   return count;
 }

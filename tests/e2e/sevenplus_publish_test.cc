@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/scratch_station.h"
+#include "tests/support/sevenplus_file_time.h"
 #include "tests/support/sevenplus_decoder.h"
 
 namespace vellumix::testing {
@@ -42,14 +43,6 @@ std::int64_t Utc(int year, int month, int day, int hour, int minute, int second)
   t.tm_min = minute;
   t.tm_sec = second;
   return static_cast<std::int64_t>(timegm(&t));
-}
-
-// The value the info file's T line carries for a file written at this time.
-std::int32_t TimeValue(int year, int month, int hour, int minute, int second) {
-  std::uint32_t value = static_cast<std::uint32_t>(second / 2 * 2 + 60 * minute + 3600 * hour) +
-                        2629440u * static_cast<std::uint32_t>(month) +
-                        31553280u * static_cast<std::uint32_t>(year - 1980) + 315532800u;
-  return static_cast<std::int32_t>(value);
 }
 
 void SetWriteTime(const std::string& path, std::int64_t seconds) {
@@ -72,8 +65,6 @@ std::string Hex(std::uint32_t value, const char* format) {
 std::string FirstQueueName(std::int64_t clock) {
   return Hex(static_cast<std::uint32_t>(clock - kDosEpoch + 1), "%x") + ".srv";
 }
-
-const std::int64_t kRunClock = Utc(2026, 12, 16, 10, 11, 12);  // kTestClock
 
 std::string GoLine(std::string_view name) {
   return " go_7+. 001 of 003 " + std::string(name) + " 0012345 0200 008 (7PLUS v2.2) ";
@@ -181,7 +172,10 @@ struct SevenPlusStation {
 
 class SevenPlusPublish : public ::testing::Test, public SevenPlusStation {};
 
-const std::int32_t kFileTime = TimeValue(2026, 3, 8, 0, 10);
+// The T line's value for the file PutFile writes at 08:00:10 on 5 March
+// 2026, worked out by hand as kAnchorFileTime is:
+// 315532800 + 46 x 31553280 + 3 x 2629440 + 8 x 3600 + 10.
+constexpr std::int32_t kFileTime = 1774900810;
 
 TEST_F(SevenPlusPublish, QueuesEncodedInfoFileToTheSameAddressee) {
   st.MakeFolder("htmlib");
@@ -192,8 +186,8 @@ TEST_F(SevenPlusPublish, QueuesEncodedInfoFileToTheSameAddressee) {
   EXPECT_EQ(st.List("TEMP"), std::vector<std::string>{});
   EXPECT_EQ(st.List("mail/receive"), std::vector<std::string>{});
   Queued q = TheQueuedMessage();
-  EXPECT_EQ(q.file, FirstQueueName(kRunClock));
-  const std::string mid = "INFO" + Hex(static_cast<std::uint32_t>(kRunClock - kDosEpoch + 1), "%X");
+  EXPECT_EQ(q.file, FirstQueueName(kTestClockSeconds));
+  const std::string mid = "INFO" + Hex(static_cast<std::uint32_t>(kTestClockSeconds - kDosEpoch + 1), "%X");
   const std::string head = "P\nDL1ABC\nDL1ABC@DB0XYZ.DEU.EU\nZap Information file.\n" + mid + "\n\n";
   ASSERT_TRUE(q.text.starts_with(head)) << q.text;
   // The encoding follows the empty line directly, and after its last line an
@@ -299,13 +293,20 @@ TEST_F(SevenPlusPublish, TimeValueOfTheFile) {
     std::int64_t written;
     std::int32_t value;
   };
+  // The anchor, and values worked out by hand as it is, each sum beside it.
   const Case cases[] = {
-      {Utc(2026, 3, 5, 20, 0, 0), 315532800 + 46 * 31553280 + 3 * 2629440 + 20 * 3600},
-      {Utc(2026, 3, 28, 23, 59, 59), 315532800 + 46 * 31553280 + 3 * 2629440 + 23 * 3600 + 59 * 60 + 58},
-      {Utc(2001, 1, 1, 0, 0, 0), 315532800 + 21 * 31553280 + 2629440},
-      {Utc(2000, 12, 31, 0, 0, 0), 315532800 + 20 * 31553280 + 12 * 2629440},
-      // Past 2^31 the value wraps round to a negative number.
-      {Utc(2040, 6, 1, 12, 0, 0), static_cast<std::int32_t>(315532800u + 60u * 31553280u + 6u * 2629440u + 43200u)},
+      {Utc(1998, 2, 3, 23, 5, 9), kAnchorFileTime},
+      // 315532800 + 46 x 31553280 + 3 x 2629440 + 20 x 3600.
+      {Utc(2026, 3, 5, 20, 0, 0), 1774944000},
+      // The day adds nothing and an odd second counts one less: + 3 h 59 min 58 s.
+      {Utc(2026, 3, 28, 23, 59, 59), 1774958398},
+      // 315532800 + 21 x 31553280 + 2629440.
+      {Utc(2001, 1, 1, 0, 0, 0), 980781120},
+      // 315532800 + 20 x 31553280 + 12 x 2629440: a day earlier, one month less.
+      {Utc(2000, 12, 31, 0, 0, 0), 978151680},
+      // Past 2^31 the value wraps round to a negative number:
+      // 315532800 + 60 x 31553280 + 6 x 2629440 + 12 x 3600, less 2^32.
+      {Utc(2040, 6, 1, 12, 0, 0), -2070417856},
   };
   for (const Case& c : cases) {
     SevenPlusStation t;

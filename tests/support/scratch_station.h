@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vellumix::testing {
+#include "tests/support/test_clock.h"
 
-// The clock the tests run the program at, unless a test names another.
-inline constexpr std::string_view kTestClock = "2026-12-16 10:11:12";
+namespace vellumix::testing {
 
 class ScratchStation {
  public:

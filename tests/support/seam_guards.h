@@ -9,13 +9,9 @@
 #include <utility>
 
 #include "platform/test_seams.h"
+#include "tests/support/test_clock.h"
 
 namespace vellumix::testing {
-
-// kTestClock (2026-12-16 10:11:12) in seconds since 1970, worked out by
-// hand: 20803 days to 2026-12-16 times 86400, plus 10 h 11 min 12 s.
-inline constexpr std::int64_t kTestClockSeconds = 20803LL * 86400 + 10 * 3600 + 11 * 60 + 12;
-static_assert(kTestClockSeconds == 1797415872);
 
 class FixedClock {
  public:

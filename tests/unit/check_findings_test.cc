@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "check/findings.h"
+#include "tests/support/case_name.h"
 
 namespace vellumix::check {
 namespace {
 
 struct FormatCase {
+  const char* what;
   Finding finding;
   std::string printed;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.what; }
 
 class FormatFindingTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -19,22 +25,25 @@ TEST_P(FormatFindingTest, PrintsOneFindingWithinTheConsole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatFindingTest,
     ::testing::Values(
-        FormatCase{{false, "PERSONAL.TXT", 3, "sets $QTH"}, "  PERSONAL.TXT:3: sets $QTH\n"},
-        FormatCase{{true, "TEMP\\", 0, "missing"}, "! TEMP\\: missing\n"},
-        FormatCase{{false, "", 0, "no file"}, "  no file\n"},
+        FormatCase{"a note on a line of a file", {false, "PERSONAL.TXT", 3, "sets $QTH"},
+                   "  PERSONAL.TXT:3: sets $QTH\n"},
+        FormatCase{"needing attention, without a line", {true, "TEMP\\", 0, "missing"}, "! TEMP\\: missing\n"},
+        FormatCase{"without a file", {false, "", 0, "no file"}, "  no file\n"},
         // Wrapped at the last blank that keeps the line within 79 characters.
-        FormatCase{{false, "f", 1, std::string(70, 'a') + " bbbb cccc"},
+        FormatCase{"wrapped at the last blank that fits", {false, "f", 1, std::string(70, 'a') + " bbbb cccc"},
                    "  f:1: " + std::string(70, 'a') + "\n      bbbb cccc\n"},
         // A word longer than a line goes on over the next: a path is shown whole.
-        FormatCase{{false, "f", 0, std::string(100, 'x')},
+        FormatCase{"a word longer than a line", {false, "f", 0, std::string(100, 'x')},
                    "  f: " + std::string(74, 'x') + "\n      " + std::string(26, 'x') + "\n"},
-        FormatCase{{false, "f", 0, "a " + std::string(160, 'x')},
+        FormatCase{"a word over three lines", {false, "f", 0, "a " + std::string(160, 'x')},
                    "  f: a " + std::string(72, 'x') + "\n      " + std::string(73, 'x') + "\n      " +
                        std::string(15, 'x') + "\n"},
         // Blanks within a text are kept; a break takes one of them.
-        FormatCase{{false, "m", 0, "subject: \"Hello  ^.htm\""}, "  m: subject: \"Hello  ^.htm\"\n"},
-        FormatCase{{false, "m", 0, std::string(68, 'a') + " \"Hi  ^.htm\""},
-                   "  m: " + std::string(68, 'a') + " \"Hi\n       ^.htm\"\n"}));
+        FormatCase{"blanks within a text kept", {false, "m", 0, "subject: \"Hello  ^.htm\""},
+                   "  m: subject: \"Hello  ^.htm\"\n"},
+        FormatCase{"a break takes one of two blanks", {false, "m", 0, std::string(68, 'a') + " \"Hi  ^.htm\""},
+                   "  m: " + std::string(68, 'a') + " \"Hi\n       ^.htm\"\n"}),
+    vellumix::testing::NameFromWhat());
 
 TEST(Findings, NeedAttentionOnlyWithAnAttentionFinding) {
   Findings findings;

@@ -8,6 +8,7 @@
 
 #include "run/packet_ini.h"
 #include "sevenplus/file_lookup.h"
+#include "tests/support/sevenplus_file_time.h"
 
 namespace vellumix {
 namespace {
@@ -23,30 +24,41 @@ std::uint32_t Packed(int year, int month, int day, int hour, int minute, int sec
   return date << 16 | time;
 }
 
+// Each value worked out by hand as kAnchorFileTime is (its sum beside it),
+// none taken from the code's constants.
 TEST(SevenPlusFileTime, Formula) {
   struct Case {
     std::uint32_t packed;
     std::int32_t value;
   };
   const Case cases[] = {
-      // January adds a whole month's worth, the day adds nothing.
-      {Packed(1980, 1, 1, 0, 0, 0), 315532800 + 2629440},
-      {Packed(1980, 1, 31, 0, 0, 0), 315532800 + 2629440},
-      {Packed(1998, 2, 3, 23, 5, 9), 315532800 + 18 * 31553280 + 2 * 2629440 + 23 * 3600 + 5 * 60 + 8},
-      {Packed(2026, 3, 5, 20, 0, 0), 315532800 + 46 * 31553280 + 3 * 2629440 + 20 * 3600},
-      {Packed(2026, 3, 5, 23, 59, 58), 315532800 + 46 * 31553280 + 3 * 2629440 + 23 * 3600 + 59 * 60 + 58},
-      // Past 2^31 the sum wraps to a negative value, as the host's 32-bit sum.
-      {Packed(2040, 6, 1, 12, 0, 0),
-       static_cast<std::int32_t>(315532800u + 60u * 31553280u + 6u * 2629440u + 12u * 3600u)},
-      {Packed(2107, 12, 31, 23, 59, 58),
-       static_cast<std::int32_t>(315532800u + 127u * 31553280u + 12u * 2629440u + 23u * 3600u + 59u * 60u + 58u)},
+      {Packed(1998, 2, 3, 23, 5, 9), testing::kAnchorFileTime},
+      // January adds a whole month's worth, the day adds nothing:
+      // 315532800 + 2629440.
+      {Packed(1980, 1, 1, 0, 0, 0), 318162240},
+      {Packed(1980, 1, 31, 0, 0, 0), 318162240},
+      // 315532800 + 46 x 31553280 + 3 x 2629440 + 20 x 3600.
+      {Packed(2026, 3, 5, 20, 0, 0), 1774944000},
+      // The same day, 3 h 59 min 58 s later: + 14398.
+      {Packed(2026, 3, 5, 23, 59, 58), 1774958398},
+      // Past 2^31 the sum wraps to a negative value, as the host's 32-bit sum:
+      // 315532800 + 60 x 31553280 + 6 x 2629440 + 12 x 3600 = 2224549440,
+      // less 2^32.
+      {Packed(2040, 6, 1, 12, 0, 0), -2070417856},
+      // Past 2^32 it wraps round to a positive value again:
+      // 315532800 + 127 x 31553280 + 12 x 2629440 + 86398 = 4354439038,
+      // less 2^32.
+      {Packed(2107, 12, 31, 23, 59, 58), 59471742},
   };
   for (const Case& c : cases) EXPECT_EQ(FileTimeValue(c.packed), c.value) << std::hex << c.packed;
-  EXPECT_LT(FileTimeValue(Packed(2040, 6, 1, 12, 0, 0)), 0);
 }
 
+// December counts twelve months, a whole year's worth, so January of the
+// next year is one month on: 315532800 + 20 x 31553280 + 12 x 2629440 +
+// 7 x 3600 + 30 x 60 for December 2000, and 2629440 more for January 2001.
 TEST(SevenPlusFileTime, JanuaryFollowsDecember) {
-  EXPECT_EQ(FileTimeValue(Packed(2001, 1, 9, 7, 30, 0)) - FileTimeValue(Packed(2000, 12, 20, 7, 30, 0)), 2629440);
+  EXPECT_EQ(FileTimeValue(Packed(2000, 12, 20, 7, 30, 0)), 978178680);
+  EXPECT_EQ(FileTimeValue(Packed(2001, 1, 9, 7, 30, 0)), 980808120);
 }
 
 TEST(SevenPlusPublicDir, Lines) {

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
@@ -30,14 +31,15 @@ TEST(LibraryFolders, EachFolderIsListedOnce) {
   ScratchStation st;
   for (int i = 0; i < 50; ++i) st.WriteBytes("htmlib/f" + std::to_string(i) + ".gif", "x");
   int listings = 0;
-  platform::testing::SetFaultHook([&](Operation op, std::string_view) {
-    if (op == Operation::kList) ++listings;
-    return false;
-  });
-  LibraryFolders folders;
   int found = 0;
-  for (int i = 0; i < 100; ++i) found += folders.Has(st.home() + "HTMLIB\\F" + std::to_string(i) + ".GIF");
-  platform::testing::SetFaultHook(nullptr);
+  {
+    FaultHookGuard count_listings([&](Operation op, std::string_view) {
+      if (op == Operation::kList) ++listings;
+      return false;
+    });
+    LibraryFolders folders;
+    for (int i = 0; i < 100; ++i) found += folders.Has(st.home() + "HTMLIB\\F" + std::to_string(i) + ".GIF");
+  }
   EXPECT_EQ(found, 50);
   EXPECT_EQ(listings, 1);
 }
@@ -61,11 +63,10 @@ TEST(LibraryFolders, KeepsWhatTheRunNotes) {
 TEST(LibraryFolders, AnUnlistableFolderIsAskedNameByName) {
   ScratchStation st;
   st.WriteBytes("htmlib/a.gif", "x");
-  platform::testing::SetFaultHook([](Operation op, std::string_view) { return op == Operation::kList; });
+  FaultHookGuard no_listing([](Operation op, std::string_view) { return op == Operation::kList; });
   LibraryFolders folders;
   EXPECT_TRUE(folders.Has(st.home() + "htmlib\\A.gif"));
   EXPECT_FALSE(folders.Has(st.home() + "htmlib\\b.gif"));
-  platform::testing::SetFaultHook(nullptr);
 }
 
 TEST(LibraryFolders, RemovesWhatAKilledRunLeftHalfMade) {

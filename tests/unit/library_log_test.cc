@@ -10,14 +10,13 @@
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
 
-// 2026-12-16 10:11:12 as the station's clock reads it.
-constexpr std::int64_t kClock = 1797415872;
 constexpr LibraryKind kPic = LibraryKind::kHtmlib;
 constexpr LibraryKind kSnd = LibraryKind::kHtmlmid;
 
@@ -102,16 +101,9 @@ struct Upkeep {
 
 class LibraryLog : public ::testing::Test {
  protected:
-  LibraryLog() {
-    platform::testing::SetClock(kClock);
-  }
-  ~LibraryLog() override {
-    platform::testing::SetFaultHook(nullptr);
-    platform::testing::SetClock(std::nullopt);
-  }
-
   void Use(std::string_view name, LibraryKind kind = kPic) { UpdateLibraryLog(upkeep.run, name, kind); }
 
+  FixedClock clock;
   ScratchStation st;
   Upkeep upkeep{st};
 };
@@ -212,12 +204,14 @@ TEST_F(LibraryLog, FailedWritesNeverReplaceTheLog) {
     station.WriteBytes("htmlib/a.gif", "x");
     station.WriteText("htmlib.log", log);
     Upkeep run(station);
-    // A replacing move is known by its target.
-    platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-      return op == fault && (fault == Operation::kReplace ? path.ends_with("htmlib.log") : station.IsPendingIn(path, ""));
-    });
-    UpdateLibraryLog(run.run, "a.gif", kPic);
-    platform::testing::SetFaultHook(nullptr);
+    {
+      // A replacing move is known by its target.
+      FaultHookGuard faults([&](Operation op, std::string_view path) {
+        return op == fault &&
+               (fault == Operation::kReplace ? path.ends_with("htmlib.log") : station.IsPendingIn(path, ""));
+      });
+      UpdateLibraryLog(run.run, "a.gif", kPic);
+    }
     EXPECT_EQ(station.ReadText("htmlib.log"), log) << platform::testing::OperationName(fault);
     EXPECT_TRUE(station.PendingFiles().empty()) << platform::testing::OperationName(fault);
   }
@@ -225,10 +219,11 @@ TEST_F(LibraryLog, FailedWritesNeverReplaceTheLog) {
 
 TEST_F(LibraryLog, AFirstLogThatCannotBeWrittenIsNotMade) {
   st.WriteBytes("htmlib/a.gif", "x");
-  platform::testing::SetFaultHook(
-      [&](Operation op, std::string_view path) { return op == Operation::kWrite && st.IsPendingIn(path, ""); });
-  Use("a.gif");
-  platform::testing::SetFaultHook(nullptr);
+  {
+    FaultHookGuard faults(
+        [&](Operation op, std::string_view path) { return op == Operation::kWrite && st.IsPendingIn(path, ""); });
+    Use("a.gif");
+  }
   EXPECT_FALSE(st.Exists("htmlib.log"));
   EXPECT_TRUE(st.PendingFiles().empty());
 }
@@ -237,12 +232,13 @@ TEST_F(LibraryLog, TheLogIsReplacedInOneStepNeverDeleted) {
   st.WriteBytes("htmlib/a.gif", "x");
   st.WriteText("htmlib.log", "a.gif 1 Jan 99 3\n");
   std::vector<std::pair<Operation, std::string>> operations;
-  platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
-    operations.emplace_back(op, std::string(path));
-    return false;
-  });
-  Use("a.gif");
-  platform::testing::SetFaultHook(nullptr);
+  {
+    FaultHookGuard record_operations([&](Operation op, std::string_view path) {
+      operations.emplace_back(op, std::string(path));
+      return false;
+    });
+    Use("a.gif");
+  }
   EXPECT_EQ(st.ReadText("htmlib.log"), "a.gif         16 Dec 26  4\n");
   const std::string log = st.home() + "htmlib.log";
   EXPECT_EQ(std::count(operations.begin(), operations.end(), std::pair{Operation::kReplace, log}), 1);
@@ -256,10 +252,11 @@ TEST_F(LibraryLog, ALogThatCannotBeReadIsLeftAlone) {
     station.WriteBytes("7decode/new.gif", "x");
     station.WriteText("htmlib.log", "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
     Upkeep run(station);
-    platform::testing::SetFaultHook(
-        [&](Operation op, std::string_view path) { return op == fault && path.ends_with("htmlib.log"); });
-    UpdateLibraryLogs(run.run, {{"a.gif", kPic}, {"new.gif", kPic}, {"new.mid", kSnd}});
-    platform::testing::SetFaultHook(nullptr);
+    {
+      FaultHookGuard faults(
+          [&](Operation op, std::string_view path) { return op == fault && path.ends_with("htmlib.log"); });
+      UpdateLibraryLogs(run.run, {{"a.gif", kPic}, {"new.gif", kPic}, {"new.mid", kSnd}});
+    }
     EXPECT_EQ(station.ReadText("htmlib.log"), "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
     EXPECT_TRUE(station.Exists("7decode/new.gif"));
     EXPECT_TRUE(station.PendingFiles().empty());

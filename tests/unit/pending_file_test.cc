@@ -9,6 +9,7 @@
 #include "platform/pending_file.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::platform {
 namespace {
@@ -22,16 +23,11 @@ PendingFile Written(const ScratchStation& st, std::string_view text) {
   return file;
 }
 
-// Fails every call of one operation while it lives.
-class FailingOperation {
- public:
-  explicit FailingOperation(testing::Operation failing) {
-    testing::SetFaultHook([failing](testing::Operation op, std::string_view) { return op == failing; });
-  }
-  ~FailingOperation() { testing::SetFaultHook(nullptr); }
-  FailingOperation(const FailingOperation&) = delete;
-  FailingOperation& operator=(const FailingOperation&) = delete;
-};
+// Fails every call of one operation while the guard lives.
+vellumix::testing::FaultHookGuard FailingOperation(testing::Operation failing) {
+  return vellumix::testing::FaultHookGuard(
+      [failing](testing::Operation op, std::string_view) { return op == failing; });
+}
 
 TEST(PendingFile, IsRemovedUnlessCommitted) {
   ScratchStation st;
@@ -83,7 +79,7 @@ TEST(PendingFile, AFailedSyncOrCloseMakesCommitFailAndLeavesNoFile) {
       ScratchStation st;
       {
         PendingFile file = Written(st, "text\n");
-        FailingOperation fault(op);
+        const auto fault = FailingOperation(op);
         if (replacing) {
           EXPECT_FALSE(file.CommitReplacing(st.Path("mail/x.msg")));
         } else {

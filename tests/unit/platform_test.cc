@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -175,10 +176,11 @@ TEST(Platform, CurrentFolderFollowsAnySpelling) {
 }
 
 TEST(Platform, ReadClockTakesTheTestClock) {
-  platform::testing::SetClock(1797415872);
-  EXPECT_EQ(platform::ReadClock(), 1797415872);
-  platform::testing::SetClock(std::nullopt);
-  EXPECT_NE(platform::ReadClock(), 1797415872);
+  {
+    testing::FixedClock clock;
+    EXPECT_EQ(platform::ReadClock(), testing::kTestClockSeconds);
+  }
+  EXPECT_NE(platform::ReadClock(), testing::kTestClockSeconds);
 }
 
 TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {

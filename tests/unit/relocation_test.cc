@@ -9,14 +9,13 @@
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
 
-// 2026-12-16 10:11:12 as the station's clock reads it.
-constexpr std::int64_t kClock = 1797415872;
 // The source's last-write time, with a fraction the copy must keep as well.
 constexpr platform::FileTime kSourceTime{1262347200, 123456789};  // 2010-01-01 12:00:00.123456789
 
@@ -26,10 +25,11 @@ std::string AllBytes() {
   return bytes + "\r\n\x1a\n\r" + bytes;
 }
 
-std::string ReportName(std::int64_t clock, int step) {
+// The name of the `step`-th report tried at the test clock.
+std::string ReportName(int step) {
   char name[32];
   std::snprintf(name, sizeof name, "%" PRIx32 ".txt",
-                static_cast<std::uint32_t>(NameClockAt(clock) + step));
+                static_cast<std::uint32_t>(NameClockAt(kTestClockSeconds) + step));
   return name;
 }
 
@@ -39,11 +39,6 @@ class Relocation : public ::testing::Test {
     st.MakeFolder("htmlib");
     st.WriteBytes("7decode/logo.gif", AllBytes());
     platform::SetLastWriteTime(st.Path("7decode/logo.gif"), kSourceTime);
-    platform::testing::SetClock(kClock);
-  }
-  ~Relocation() override {
-    platform::testing::SetFaultHook(nullptr);
-    platform::testing::SetClock(std::nullopt);
   }
 
   void Relocate() { RelocateLibraryFile(run, source, target); }
@@ -55,6 +50,7 @@ class Relocation : public ::testing::Test {
     EXPECT_TRUE(st.List("mail/receive").empty());
   }
 
+  FixedClock clock;
   ScratchStation st;
   Station home{st.home()};
   LibraryRun run{home, "N0CALL"};
@@ -71,8 +67,8 @@ TEST_F(Relocation, MovesTheBytesKeepsTheTimeAndReports) {
   EXPECT_EQ(time->seconds, kSourceTime.seconds);
   // Windows keeps file times in steps of 100 ns.
   EXPECT_EQ(time->nanoseconds / 100, kSourceTime.nanoseconds / 100);
-  ASSERT_EQ(st.List("mail/receive"), std::vector<std::string>{ReportName(kClock, 1)});
-  EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(kClock, 1)),
+  ASSERT_EQ(st.List("mail/receive"), std::vector<std::string>{ReportName(1)});
+  EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(1)),
             "S\nN0CALL\nSERVER\n\nVellumix report\nFile relocation...\n" + source + "\nhas been moved to\n" +
                 target + "\n");
 }
@@ -114,14 +110,15 @@ TEST_F(Relocation, IncompleteCopyKeepsTheSourceAndRemovesThePartialTarget) {
                              Fault{"flush fails", Operation::kSync, false},
                              Fault{"copy close fails", Operation::kClose, false},
                              Fault{"move into place fails", Operation::kMove, false}}) {
-    platform::testing::SetFaultHook([&](Operation op, std::string_view p) {
-      if (op != fault.op) return false;
-      if (fault.on_source) return p == source;
-      return op == Operation::kMove ? p == target : st.IsPendingIn(p, "htmlib");
-    });
-    Relocate();
-    platform::testing::SetFaultHook(nullptr);
     SCOPED_TRACE(fault.what);
+    {
+      FaultHookGuard faults([&](Operation op, std::string_view p) {
+        if (op != fault.op) return false;
+        if (fault.on_source) return p == source;
+        return op == Operation::kMove ? p == target : st.IsPendingIn(p, "htmlib");
+      });
+      Relocate();
+    }
     ExpectNothingMoved();
     EXPECT_TRUE(st.PendingFiles().empty());
   }
@@ -131,7 +128,7 @@ TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
   // The report is the first file made in mail\; the record of the move,
   // made there next, names no report then.
   bool report_refused = false;
-  platform::testing::SetFaultHook([&](Operation op, std::string_view p) {
+  FaultHookGuard faults([&](Operation op, std::string_view p) {
     if (op != Operation::kCreate || !st.IsPendingIn(p, "mail") || report_refused) return false;
     report_refused = true;
     return true;
@@ -148,7 +145,7 @@ TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
 // Without a record of the move, a cut after the copy took its name could
 // leave the file in both folders and lose its report: nothing moves.
 TEST_F(Relocation, NoRecordNoMove) {
-  platform::testing::SetFaultHook([&](Operation op, std::string_view p) {
+  FaultHookGuard faults([&](Operation op, std::string_view p) {
     return op == Operation::kMove && p.ends_with(".rec");
   });
   Relocate();
@@ -158,17 +155,16 @@ TEST_F(Relocation, NoRecordNoMove) {
 }
 
 TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {
-  st.WriteText("mail/receive/" + ReportName(kClock, 1), "taken\n");
-  st.WriteText("mail/receive/" + ReportName(kClock, 2), "taken\n");
+  st.WriteText("mail/receive/" + ReportName(1), "taken\n");
+  st.WriteText("mail/receive/" + ReportName(2), "taken\n");
   st.WriteBytes("htmstore/tune.mid", "MThd");
   Relocate();
   RelocateLibraryFile(run, st.home() + "htmstore\\tune.mid", st.home() + "htmlib\\tune.mid");
   EXPECT_EQ(st.List("mail/receive"),
-            (std::vector<std::string>{ReportName(kClock, 1), ReportName(kClock, 2), ReportName(kClock, 3),
-                                      ReportName(kClock, 4)}));
-  EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(kClock, 1)), "taken\n");
-  EXPECT_NE(st.ReadText("mail/receive/" + ReportName(kClock, 3)).find("logo.gif"), std::string::npos);
-  EXPECT_NE(st.ReadText("mail/receive/" + ReportName(kClock, 4)).find("tune.mid"), std::string::npos);
+            (std::vector<std::string>{ReportName(1), ReportName(2), ReportName(3), ReportName(4)}));
+  EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(1)), "taken\n");
+  EXPECT_NE(st.ReadText("mail/receive/" + ReportName(3)).find("logo.gif"), std::string::npos);
+  EXPECT_NE(st.ReadText("mail/receive/" + ReportName(4)).find("tune.mid"), std::string::npos);
 }
 
 }  // namespace

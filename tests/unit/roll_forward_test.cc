@@ -14,24 +14,18 @@
 #include "run/host_text.h"
 #include "run/roll_forward.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix::testing {
 namespace {
 
 using platform::testing::Operation;
 
-constexpr std::int64_t kClock = 1797415872;  // 2026-12-16 10:11:12
-
 class RollForward : public ::testing::Test {
  protected:
   RollForward() {
     home = Station{st.home()};
     st.WriteText("mail/x.msg", "the message\n");
-    platform::testing::SetClock(kClock);
-  }
-  ~RollForward() override {
-    platform::testing::SetFaultHook(nullptr);
-    platform::testing::SetClock(std::nullopt);
   }
 
   PendingMail Mail(MailFolder folder, const std::string& text) {
@@ -48,13 +42,13 @@ class RollForward : public ::testing::Test {
   }
 
   // From here on every call fails, as in a run killed at this point.
-  static void Kill() {
-    platform::testing::SetFaultHook([](Operation, std::string_view) { return true; });
+  void Kill() {
+    faults.emplace([](Operation, std::string_view) { return true; });
   }
 
   // The next run's turn.
   bool Finish() {
-    platform::testing::SetFaultHook(nullptr);
+    faults.reset();
     return FinishInterruptedWork(Station{st.home()});
   }
 
@@ -64,6 +58,9 @@ class RollForward : public ::testing::Test {
     return texts;
   }
 
+  FixedClock clock;
+  // The fault hook of the moment, if any; none is left for the next test.
+  std::optional<FaultHookGuard> faults;
   ScratchStation st;
   Station home;
 };
@@ -94,7 +91,7 @@ TEST_F(RollForward, APageKilledAtEachStep) {
       ASSERT_TRUE(page.Finish());
       IntentRecord record = IntentRecord::ForPage(Station{station.home()}, page, follow_ups);
       ASSERT_TRUE(record.written());
-      std::int32_t counter = NameClockAt(kClock);
+      std::int32_t counter = NameClockAt(kTestClockSeconds);
       if (c.steps >= 1) {
         ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
       }
@@ -103,7 +100,7 @@ TEST_F(RollForward, APageKilledAtEachStep) {
       }
       Kill();
     }
-    platform::testing::SetFaultHook(nullptr);
+    faults.reset();
     ASSERT_EQ(station.IntentRecords().size(), 1u);
     EXPECT_TRUE(FinishInterruptedWork(Station{station.home()}));
 
@@ -145,7 +142,7 @@ TEST_F(RollForward, ALibraryMoveKilledAtEachStep) {
           PrepareMailFile(home, MailFolder::kReceive, [](platform::OutputStream& out) { out.Write("moved\n"); });
       IntentRecord record = IntentRecord::ForRelocation(Station{station.home()}, copy, source, target, &*report);
       ASSERT_TRUE(record.written());
-      std::int32_t counter = NameClockAt(kClock);
+      std::int32_t counter = NameClockAt(kTestClockSeconds);
       if (c.steps >= 1) {
         ASSERT_EQ(copy.CommitNoReplace(target), platform::MoveResult::kMoved);
       }
@@ -155,7 +152,7 @@ TEST_F(RollForward, ALibraryMoveKilledAtEachStep) {
       if (c.steps >= 3) RemoveMovedSource(source);
       Kill();
     }
-    platform::testing::SetFaultHook(nullptr);
+    faults.reset();
     EXPECT_TRUE(FinishInterruptedWork(Station{station.home()}));
 
     const bool moved = c.steps >= 1;
@@ -224,7 +221,7 @@ TEST_F(RollForward, ARecordThatCannotBeReadKeepsEverything) {
   Kill();
   record = IntentRecord();
   follow_ups.clear();
-  platform::testing::SetFaultHook([](Operation op, std::string_view path) {
+  faults.emplace([](Operation op, std::string_view path) {
     return op == Operation::kOpen && path.ends_with(".rec");
   });
   EXPECT_FALSE(FinishInterruptedWork(Station{st.home()}));
@@ -264,11 +261,11 @@ TEST_F(RollForward, AnEarlyEnd) {
       if (c.committed) {
         ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
       }
-      platform::testing::SetFaultHook([&](Operation op, std::string_view path) {
+      faults.emplace([&](Operation op, std::string_view path) {
         return c.record_undeletable && op == Operation::kDelete && path.ends_with(".rec");
       });
     }
-    platform::testing::SetFaultHook(nullptr);
+    faults.reset();
     if (!c.committed && !c.record_undeletable) {
       EXPECT_TRUE(station.IntentRecords().empty());
       EXPECT_TRUE(station.PendingFiles().empty());

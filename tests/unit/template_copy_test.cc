@@ -12,12 +12,13 @@
 #include "run/run_state.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_line_ends.h"
+#include "tests/support/marker_comment.h"
 
 namespace vellumix::testing {
 namespace {
 
 // The comment written before the message, for the template named below.
-const std::string kMarker = "\n<!-- Vellumix Plus for Corvina (template blank00) Nov 13 1998 -->\n";
+const std::string kMarker = MarkerComment("blank00");
 
 struct CopyCase {
   const char* what;
