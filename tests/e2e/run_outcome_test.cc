@@ -128,6 +128,10 @@ TEST(RunOutcomeKinds, FailuresAreToldFromTheRunDoingWhatWasAsked) {
     EXPECT_TRUE(IsFailure(failed)) << OutcomeName(failed);
 }
 
+// On Windows the lock is a named mutex, which the thread that holds it may
+// take again: a second holder needs a process of its own there, as the
+// station lock's own tests have.
+#ifndef _WIN32
 TEST(RunOutcomeKinds, ABusyStationIsNamed) {
   ScratchStation st;
   MakeHealthy(st);
@@ -141,6 +145,7 @@ TEST(RunOutcomeKinds, ABusyStationIsNamed) {
   EXPECT_EQ(end.outcome, Outcome::kStationBusy);
   EXPECT_EQ(st.ReadText("mail/x.msg"), kHealthy);
 }
+#endif
 
 // A real run records nothing unless it is handed a sink; handed one, it
 // records the same decisions its forecast tells.

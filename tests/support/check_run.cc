@@ -36,9 +36,11 @@ CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& argu
 
 Snapshot TakeSnapshot(const ScratchStation& st) {
   Snapshot snapshot;
-  snapshot[""] = {true, "", fs::last_write_time(st.home())};
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(st.home())) {
-    std::string relative = entry.path().lexically_relative(st.home()).generic_string();
+  // Without its last separator: Windows finds no folder under "C:\x/".
+  fs::path home = fs::path(st.home()).parent_path();
+  snapshot[""] = {true, "", fs::last_write_time(home)};
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home)) {
+    std::string relative = entry.path().lexically_relative(home).generic_string();
     bool folder = entry.is_directory();
     snapshot[relative] = {folder, folder ? "" : st.ReadBytes(relative), entry.last_write_time()};
   }
