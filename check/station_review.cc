@@ -179,7 +179,14 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
   if (!entries) return;
   for (const platform::FolderEntry& entry : *entries) {
     if (entry.is_folder || !IsIntentRecordName(entry.name)) continue;
-    findings.Note(ShownPath(station, folder + entry.name), 0,
+    const std::string path = folder + entry.name;
+    if (!platform::InputStream::Open(path).is_open()) {
+      findings.Attention(ShownPath(station, path), 0,
+                         "a record of work a cut-off run had committed to, which cannot be read: until it can, "
+                         "every run leaves its message as it came; see what it names, then remove it");
+      continue;
+    }
+    findings.Note(ShownPath(station, path), 0,
                   "a record of work a cut-off run had committed to: the next run finishes it (posts the "
                   "follow-ups of a page that went out, ends a library move) before it does anything else");
   }

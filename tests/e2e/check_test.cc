@@ -8,6 +8,10 @@
 #include <map>
 #include <tuple>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/host_names.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
@@ -219,6 +223,23 @@ TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("the encoder library is not beside the program"), std::string::npos) << run.output;
 }
+
+#ifndef _WIN32
+// A record that cannot be read stops every run until it can: the one
+// finding of the check that asks the operator to step in. A FIFO under a
+// record's name is one no run can read, even as root.
+TEST(CheckStation, ARecordThatCannotBeReadIsAnAlarm) {
+  ScratchStation st;
+  MakeHealthy(st);
+  ASSERT_EQ(mkfifo(st.Path("mail/~vx1a-1.rec").c_str(), 0600), 0);
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("! mail\\~vx1a-1.rec: a record of work a cut-off run had committed to, which "
+                                       "cannot be read"),
+            std::string::npos)
+      << run.output;
+}
+#endif
 
 TEST(CheckStation, ReviewLeavesTheStationAsItWas) {
   ScratchStation st;
