@@ -1,6 +1,8 @@
 #include "driver/block_marks.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <span>
 
 #include "platform/byte_scan.h"
@@ -61,6 +63,42 @@ bool MarkAnchoredAt(std::string_view text, std::size_t at, std::span<const std::
   return false;
 }
 
+// The marks anchored at "<" are "<html>" and "</html>": their ">" stands
+// five or six bytes after it. Text dense with markup has a "<" every few
+// bytes, and "<b>" or "<i>" is never a mark.
+constexpr bool AngleMarksCloseAtFiveOrSix() {
+  for (const BlockMarks& marks : kBlockMarks) {
+    for (std::string_view mark : {marks.start, marks.end}) {
+      std::size_t at = AnchorOf(mark);
+      if (mark[at] != kLessThan) continue;
+      std::size_t close = mark.size() - 1 - at;
+      if (mark.back() != '>' || (close != 5 && close != 6)) return false;
+    }
+  }
+  return true;
+}
+static_assert(AngleMarksCloseAtFiveOrSix(), "FindCandidate looks for the '>' of \"<html>\" and \"</html>\"");
+
+// The first byte of [from, end) where a mark may be anchored: a "_", a "<"
+// with a ">" five or six bytes on, or a Ctrl-Z; end when there is none.
+// Eight bytes at a time, with the tail (where the ">" may lie past the
+// end) left to the plain search of the anchors.
+const char* FindCandidate(const char* from, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::ptrdiff_t kReach = 6 + sizeof(std::uint64_t);
+    for (; end - from >= kReach; from += sizeof(std::uint64_t)) {
+      const std::uint64_t word = platform::LoadWord(from);
+      const std::uint64_t closes =
+          platform::BytesEqual(platform::LoadWord(from + 5), '>') | platform::BytesEqual(platform::LoadWord(from + 6), '>');
+      const std::uint64_t marks = platform::BytesEqual(word, kUnderscore) | platform::BytesEqual(word, kCtrlZ) |
+                                  (platform::BytesEqual(word, kLessThan) & closes);
+      // Only the lowest mark is sure; one above it is looked at again.
+      if (marks != 0) return from + std::countr_zero(marks) / 8;
+    }
+  }
+  return platform::FindAnyOf<kUnderscore, kLessThan, kCtrlZ>(from, end);
+}
+
 // Where the first line of `lines` (whole lines, the last one ending in a
 // line feed) starts that may hold one of `marks`, or a Ctrl-Z; the size of
 // `lines` when none does. A mark in a piece stands in its line as well, so
@@ -68,8 +106,7 @@ bool MarkAnchoredAt(std::string_view text, std::size_t at, std::span<const std::
 std::size_t FirstLineToRead(std::string_view lines, std::span<const std::string_view> marks) {
   const char* const begin = lines.data();
   const char* const end = begin + lines.size();
-  for (const char* at = platform::FindAnyOf<kUnderscore, kLessThan, kCtrlZ>(begin, end); at != end;
-       at = platform::FindAnyOf<kUnderscore, kLessThan, kCtrlZ>(at + 1, end)) {
+  for (const char* at = FindCandidate(begin, end); at != end; at = FindCandidate(at + 1, end)) {
     auto offset = static_cast<std::size_t>(at - begin);
     if (*at == kCtrlZ || MarkAnchoredAt(lines, offset, marks)) {
       std::size_t line_feed = lines.rfind('\n', offset);

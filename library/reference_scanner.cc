@@ -31,37 +31,83 @@ constexpr Prefix kPrefixes[] = {
     {"..\\htmlmid\\", LibraryKind::kHtmlmid},
 };
 
-// The next piece, lower-cased, up to a NUL byte as the host's string
-// functions see it. False at the end of the page.
-bool ReadLowerPiece(platform::InputStream& page, std::string& piece) {
-  // Cut and folded where it lies: a page is long, and a copy per piece
-  // adds up.
-  if (!page.ReadPiece(piece, kPieceLimit)) return false;
-  LowerAsciiUpToNul(piece);
-  return true;
+// Text mode ends the page at a Ctrl-Z: what follows must not be passed over
+// as if it were read.
+constexpr unsigned char kCtrlZ = 0x1A;
+
+// Where the first of `lines` (whole lines, the last ending in a line feed)
+// starts that holds ".." or a Ctrl-Z; the size of `lines` when none does.
+std::size_t FirstLineWithTwoDots(std::string_view lines) {
+  const char* const begin = lines.data();
+  const char* const end = begin + lines.size();
+  for (const char* at = platform::FindAnyOf<'.', kCtrlZ>(begin, end); at != end;
+       at = platform::FindAnyOf<'.', kCtrlZ>(at + 1, end)) {
+    if (*at == '.' && (at + 1 == end || at[1] != '.')) continue;
+    std::size_t line_feed = lines.rfind('\n', static_cast<std::size_t>(at - begin));
+    return line_feed == std::string_view::npos ? 0 : line_feed + 1;
+  }
+  return lines.size();
 }
 
-// The next piece that may hold a prefix, as ReadLowerPiece gives it. Every
-// prefix begins with "..": most pieces are passed over with one search,
-// before they are cut and folded. False at the end of the page.
-bool ReadPieceWithPrefix(platform::InputStream& page, std::string& piece) {
-  while (page.ReadPiece(piece, kPieceLimit)) {
-    const char* const end = piece.data() + piece.size();
-    for (const char* dot = platform::FindAnyOf<'.'>(piece.data(), end); dot != end;
-         dot = platform::FindAnyOf<'.'>(dot + 1, end)) {
-      if (dot + 1 < end && dot[1] == '.') {
-        LowerAsciiUpToNul(piece);
-        return true;
+// The page as the scan reads it: in pieces; and from the start of a line,
+// whole lines without ".." are passed over in bulk, unread. Every prefix
+// begins with "..", so no piece of such a line holds one.
+class PageReader {
+ public:
+  explicit PageReader(platform::InputStream& in) : in_(in) {}
+
+  // The next piece, lower-cased, up to a NUL byte as the host's string
+  // functions see it, cut and folded where it lies (a page is long, and a
+  // copy per piece adds up). False at the end of the page.
+  bool ReadLowerPiece(std::string& piece) {
+    if (!ReadPiece(piece)) return false;
+    LowerAsciiUpToNul(piece);
+    return true;
+  }
+
+  // The next piece that may hold a prefix, as ReadLowerPiece gives it.
+  bool ReadPieceWithPrefix(std::string& piece) {
+    for (;;) {
+      if (at_line_start_) PassOverLinesWithoutTwoDots();
+      if (!ReadPiece(piece)) return false;
+      const char* const end = piece.data() + piece.size();
+      for (const char* dot = platform::FindAnyOf<'.'>(piece.data(), end); dot != end;
+           dot = platform::FindAnyOf<'.'>(dot + 1, end)) {
+        if (dot + 1 < end && dot[1] == '.') {
+          LowerAsciiUpToNul(piece);
+          return true;
+        }
       }
     }
   }
-  return false;
-}
+
+ private:
+  bool ReadPiece(std::string& piece) {
+    if (!in_.ReadPiece(piece, kPieceLimit)) return false;
+    at_line_start_ = piece.back() == '\n';
+    return true;
+  }
+
+  void PassOverLinesWithoutTwoDots() {
+    for (;;) {
+      std::string_view bytes = in_.Buffered();
+      std::size_t last_line_feed = bytes.rfind('\n');
+      if (last_line_feed == std::string_view::npos) return;
+      std::size_t whole_lines = last_line_feed + 1;
+      std::size_t passed = FirstLineWithTwoDots(bytes.substr(0, whole_lines));
+      in_.Skip(passed);
+      if (passed < whole_lines) return;
+    }
+  }
+
+  platform::InputStream& in_;
+  bool at_line_start_ = true;
+};
 
 // A tag that goes on over later lines: each line feed met before a ">" is
 // replaced by the next piece of the page. Where the page ends first, the line
 // feed is dropped and the walk ends.
-void JoinUntilTagEnds(platform::InputStream& page, std::string& collected) {
+void JoinUntilTagEnds(PageReader& page, std::string& collected) {
   std::size_t i = 0;
   while (i < collected.size()) {
     if (collected[i] == '>') return;
@@ -71,7 +117,7 @@ void JoinUntilTagEnds(platform::InputStream& page, std::string& collected) {
     }
     collected.erase(i, 1);
     std::string piece;
-    if (!ReadLowerPiece(page, piece)) return;
+    if (!page.ReadLowerPiece(piece)) return;
     std::size_t room = kCollectedLimit - collected.size();
     collected.insert(i, piece, 0, room);
   }
@@ -79,10 +125,11 @@ void JoinUntilTagEnds(platform::InputStream& page, std::string& collected) {
 
 }  // namespace
 
-std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& page) {
+std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
   std::vector<LibraryReference> references;
+  PageReader page(in);
   std::string text;
-  while (ReadPieceWithPrefix(page, text)) {
+  while (page.ReadPieceWithPrefix(text)) {
     for (;;) {
       const Prefix* prefix = nullptr;
       std::size_t at = std::string::npos;

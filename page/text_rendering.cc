@@ -51,8 +51,8 @@ constexpr std::size_t kSlice = (platform::OutputStream::kMostRoom - kCopySize) /
 
 class Rendering {
  public:
-  Rendering(platform::OutputStream& out, bool newline, bool paragraph)
-      : out_(out), newline_(newline), paragraph_(paragraph) {}
+  Rendering(platform::OutputStream& out, bool text_mode, bool newline, bool paragraph)
+      : out_(out), text_mode_(text_mode), newline_(newline), paragraph_(paragraph) {}
 
   // Renders the bytes as they lie in the stream's buffer, up to the first
   // that text mode may change; returns how many it took.
@@ -63,6 +63,13 @@ class Rendering {
       if (c == '\n') {
         LineFeed();
         ++taken;
+        continue;
+      }
+      // The host's line end, both its bytes at hand: the line feed text
+      // mode reads, without leaving the buffer. Short lines make it common.
+      if (c == '\r' && text_mode_ && taken + 1 < bytes.size() && bytes[taken + 1] == '\n') {
+        LineFeed();
+        taken += 2;
         continue;
       }
       if (kByteOutput.length[c] == kStop) break;
@@ -127,6 +134,7 @@ class Rendering {
   }
 
   platform::OutputStream& out_;
+  const bool text_mode_;
   const bool newline_;
   const bool paragraph_;
   // Line feeds read since the last other character.
@@ -138,7 +146,7 @@ class Rendering {
 }  // namespace
 
 void RenderText(platform::InputStream& in, platform::OutputStream& out, bool newline, bool paragraph) {
-  Rendering rendering(out, newline, paragraph);
+  Rendering rendering(out, in.mode() == platform::Mode::kText, newline, paragraph);
   for (;;) {
     std::string_view bytes = in.Buffered();
     std::size_t taken = rendering.RenderBytes(bytes);

@@ -58,6 +58,7 @@ class InputStream {
   InputStream& operator=(InputStream&& other) noexcept;
 
   bool is_open() const { return open_; }
+  Mode mode() const { return mode_; }
 
   // The next character as 0..255, or kEnd at the end of the text or on an
   // error (Failed() tells which).

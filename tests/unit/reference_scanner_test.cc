@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "library/reference_scanner.h"
+#include "platform/host_names.h"
 #include "tests/support/case_name.h"
 #include "platform/stream.h"
 #include "tests/support/host_line_ends.h"
+#include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
 namespace {
@@ -125,6 +128,81 @@ TEST(LibraryScanner, LongLinesAndManyReferences) {
   std::size_t pieces = (line.size() + 1 + 248) / 249;
   EXPECT_LE(refs.size(), 2000u);
   EXPECT_GE(whole, 2000u - 2 * pieces);
+}
+
+// The scan read one piece at a time, as the design tells it: every piece
+// lower-cased up to its NUL, every prefix looked for in it. The scanner
+// passes over lines without ".." in bulk; both must find the same.
+std::vector<LibraryReference> ReferencesPieceByPiece(platform::InputStream& page) {
+  constexpr std::size_t kLimit = 250;
+  auto read = [&](std::string& piece) {
+    std::string raw;
+    if (!page.ReadPiece(raw, kLimit)) return false;
+    piece = platform::LowerAscii(raw.substr(0, raw.find('\0')));
+    return true;
+  };
+  const std::pair<std::string_view, LibraryKind> prefixes[] = {
+      {"../htmlib/", kPic}, {"..\\htmlib\\", kPic}, {"../htmlmid/", kSnd}, {"..\\htmlmid\\", kSnd}};
+  std::vector<LibraryReference> references;
+  std::string text;
+  while (read(text)) {
+    for (;;) {
+      std::size_t at = std::string::npos;
+      const std::pair<std::string_view, LibraryKind>* found = nullptr;
+      for (const auto& prefix : prefixes) {
+        if ((at = text.find(prefix.first)) != std::string::npos) {
+          found = &prefix;
+          break;
+        }
+      }
+      if (found == nullptr) break;
+      std::string collected = text.substr(at + found->first.size(), 511);
+      for (std::size_t i = 0; i < collected.size() && collected[i] != '>';) {
+        if (collected[i] != '\n') {
+          ++i;
+          continue;
+        }
+        collected.erase(i, 1);
+        std::string piece;
+        if (!read(piece)) break;
+        collected.insert(i, piece, 0, 511 - collected.size());
+      }
+      std::size_t dot = collected.find('.');
+      std::size_t end = dot == std::string::npos ? collected.size() : dot + 4;
+      references.push_back({collected.substr(0, end), found->second});
+      if (end + 1 >= collected.size()) break;
+      text = collected.substr(end + 1, 251);
+    }
+  }
+  return references;
+}
+
+// Pages of a few hundred kilobytes, read from a file so that lines and CR LF
+// pairs fall across the read buffer's edges: lines with and without "..",
+// references over several lines, long lines, NULs, lone CRs and a Ctrl-Z.
+TEST(LibraryScanner, PassingOverLinesInBulkFindsWhatPieceByPieceFinds) {
+  const std::string words[] = {"<b>", "text", "../HTMLIB/Logo.GIF>", "..\\htmlmid\\tune.mid\n autostart>",
+                               "a..b", ".", "<img src='../htmlib/", "x.jpeg'>", std::string("nul\0../htmlib/n.gif", 20),
+                               "\r", std::string(300, 'w'), "../htmlmid/", "\n"};
+  ScratchStation folder;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 random(seed);
+    std::string page;
+    while (page.size() < 300000) {
+      page += words[random() % std::size(words)];
+      page += random() % 3 == 0 ? "\r\n" : " ";
+    }
+    if (seed % 2 == 0) page.insert(page.size() / 2, "\x1a");
+    const std::string path = folder.Path("page" + std::to_string(seed));
+    {
+      platform::OutputStream out = platform::OutputStream::Create(path, platform::Mode::kBinary);
+      out.Write(page);
+      ASSERT_TRUE(out.Close());
+    }
+    platform::InputStream bulk = platform::InputStream::Open(path);
+    platform::InputStream pieces = platform::InputStream::Open(path);
+    EXPECT_EQ(Describe(FindLibraryReferences(bulk)), Describe(ReferencesPieceByPiece(pieces))) << "seed " << seed;
+  }
 }
 
 }  // namespace

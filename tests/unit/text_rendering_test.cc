@@ -154,6 +154,14 @@ TEST(RenderText, BulkRenderingFollowsTheRulesAcrossBufferEnds) {
             << "seed " << seed << ", newline " << newline << ", paragraph " << paragraph;
       }
     }
+    // Read as it stands, a CR LF is a CR and then a line feed.
+    platform::InputStream in = platform::InputStream::Open(st.Path("body"), platform::Mode::kBinary);
+    std::string page;
+    platform::OutputStream out = platform::OutputStream::IntoText(page, platform::Mode::kBinary);
+    RenderText(in, out, true, true);
+    ASSERT_TRUE(out.Close());
+    ASSERT_EQ(page, RenderByTheRules(platform::InputStream::FromText(stored, platform::Mode::kBinary), true, true))
+        << "seed " << seed << ", read as it stands";
   }
 }
 
