@@ -62,8 +62,9 @@ const char* FindAnyOf(const char* from, const char* end) {
     }
   }
   for (; from < end; ++from) {
-    auto c = static_cast<unsigned char>(*from);
-    if (((c == kBytes) || ...)) return from;
+    const auto c = static_cast<unsigned char>(*from);
+    const bool marked = ((c == kBytes) || ...);
+    if (marked) return from;
   }
   return end;
 }

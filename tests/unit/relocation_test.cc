@@ -154,6 +154,17 @@ TEST_F(Relocation, NoRecordNoMove) {
   EXPECT_TRUE(st.IntentRecords().empty());
 }
 
+// A home without mail\ keeps no record and gets no report; the file still
+// moves, as it does on every other station.
+TEST_F(Relocation, HomeWithoutMailFolderStillMoves) {
+  st.Remove("mail");
+  Relocate();
+  EXPECT_FALSE(st.Exists("7decode/logo.gif"));
+  EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), AllBytes());
+  EXPECT_FALSE(st.Exists("mail"));
+  EXPECT_TRUE(st.PendingFiles().empty());
+}
+
 TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {
   st.WriteText("mail/receive/" + ReportName(1), "taken\n");
   st.WriteText("mail/receive/" + ReportName(2), "taken\n");
