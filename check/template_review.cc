@@ -127,6 +127,7 @@ std::vector<std::string> TemplatePaths(const Station& station, const SettingsRev
 }
 
 void ReviewBlankTemplates(const Station& station, const SettingsReview& settings, Findings& findings) {
+  const std::string shown_folder = ShownPath(station, TemplateFolder(station));
   std::string present;
   int count = 0;
   for (int number = 0; number < kBlankTemplates; ++number) {
@@ -136,18 +137,18 @@ void ReviewBlankTemplates(const Station& station, const SettingsReview& settings
     present += (present.empty() ? "" : ", ") + std::string(platform::LastPathElement(path));
   }
   if (count == 0 && !settings.setup_template.empty()) {
-    findings.Note("template\\", 0,
+    findings.Note(shown_folder, 0,
                   "none of the 60 blank templates blank00.htm to blank59.htm exists, and none is needed: [SETUP] "
                   "names " + ShownPath(station, settings.setup_template) + " for every message");
     return;
   }
   if (count == 0) {
-    findings.Attention("template\\", 0,
+    findings.Attention(shown_folder, 0,
                        "none of the 60 blank templates blank00.htm to blank59.htm exists: a message "
                        "without a TEMPLATE key is never converted");
     return;
   }
-  findings.Note("template\\", 0,
+  findings.Note(shown_folder, 0,
                 std::to_string(count) + " of the 60 blank templates blank00.htm to blank59.htm exist: " + present);
 }
 
@@ -155,7 +156,7 @@ void ReviewBlankTemplates(const Station& station, const SettingsReview& settings
 
 void ReviewTemplates(const Station& station, const SettingsReview& settings, Findings& findings) {
   if (!platform::IsFolder(TemplateFolder(station))) {
-    findings.Attention("template\\", 0, "the template folder is missing: no message is converted");
+    findings.Attention(ShownPath(station, TemplateFolder(station)), 0, "the template folder is missing: no message is converted");
     return;
   }
   ReviewBlankTemplates(station, settings, findings);
