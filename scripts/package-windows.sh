@@ -2,9 +2,9 @@
 # Builds the package an operator installs on Windows:
 # dist/vellumix-VERSION-windows.zip, holding the folder vellumix-VERSION with
 # vellumix.exe, vellumix-check.exe, QUAIL7PL.DLL, a starter VELLUMIX.INI,
-# the guide INSTALL.TXT and template\ (packaging/windows/template: the
-# starter templates and their fragments, which link no pictures, so that a
-# fresh station's pages are whole everywhere). VERSION is the one set in
+# the guide INSTALL.TXT and template\: the example station's templates and
+# fragments, with packaging/windows/template laid over them, whose files
+# link no pictures, so that a fresh station's pages are whole everywhere. VERSION is the one set in
 # project() in CMakeLists.txt; the build writes it to vellumix-version.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,7 @@ cp "$build/vellumix.exe" "$build/vellumix-check.exe" "$build/QUAIL7PL.DLL" "$sta
 # The operator needs no debugging symbols; the version resource stays.
 x86_64-w64-mingw32-strip --strip-unneeded "$stage/$name/vellumix.exe" "$stage/$name/vellumix-check.exe" \
   "$stage/$name/QUAIL7PL.DLL"
+cp examples/station/template/* "$stage/$name/template/"
 cp packaging/windows/template/* "$stage/$name/template/"
 # Texts for Windows editors: CR LF line ends, ANSI (Windows-1252) as the
 # guide tells the operator to keep them, and the guide names its version.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -102,7 +103,9 @@ std::set<std::string> FilesUnder(const fs::path& folder) {
   return files;
 }
 
-// The starter templates the package ships; each is copied as it stands.
+// The starter templates the package ships, each copied as it stands: the
+// example station's, with the package's own laid over them.
+const fs::path kExampleTemplates = VELLUMIX_SOURCE_DIR "/examples/station/template";
 const fs::path kPackageTemplates = VELLUMIX_SOURCE_DIR "/packaging/windows/template";
 
 // What a fresh Corvina home folder holds before Vellumix comes: the host's
@@ -233,9 +236,12 @@ class WindowsPackage : public ::testing::Test {
 TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
   std::set<std::string> expected = {"INSTALL.TXT", "vellumix.exe", "vellumix-check.exe", "QUAIL7PL.DLL",
                                     "VELLUMIX.INI"};
-  for (const std::string& name : FilesUnder(kPackageTemplates)) {
+  std::map<std::string, fs::path> templates;
+  for (const fs::path& folder : {kExampleTemplates, kPackageTemplates})
+    for (const std::string& name : FilesUnder(folder)) templates[name] = folder / name;
+  for (const auto& [name, source] : templates) {
     expected.insert("template/" + name);
-    EXPECT_EQ(Unpacked("template/" + name), ReadFile(kPackageTemplates / name)) << name;
+    EXPECT_EQ(Unpacked("template/" + name), ReadFile(source)) << name;
   }
   EXPECT_EQ(FilesUnder(downloads_.Path(kPackageFolder)), expected);
 
