@@ -3,7 +3,6 @@
 #ifndef VELLUMIX_DRIVER_FOLLOW_UP_H_
 #define VELLUMIX_DRIVER_FOLLOW_UP_H_
 
-#include <optional>
 #include <vector>
 
 #include "driver/page_assembly.h"

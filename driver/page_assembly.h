@@ -3,7 +3,6 @@
 #ifndef VELLUMIX_DRIVER_PAGE_ASSEMBLY_H_
 #define VELLUMIX_DRIVER_PAGE_ASSEMBLY_H_
 
-#include <optional>
 #include <string>
 
 #include "platform/pending_file.h"

@@ -40,6 +40,17 @@ void TakeSevenPlusWords(Announcement& announcement, std::string_view go_line) {
       words.size() > 4 ? std::string(words[4].substr(0, kSevenPlusNameLimit)) : std::string();
 }
 
+// What a message carrying a 7plus part leads to: a first part of any file
+// but an info file is announced.
+enum class SevenPlusOutcome { kInfoFile, kLaterPart, kAnnounce };
+
+SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
+  announcement.SevenPlusFileName = platform::UpperAscii(announcement.SevenPlusFileName);
+  if (Contains(announcement.SevenPlusFileName, ".INF")) return SevenPlusOutcome::kInfoFile;
+  if (announcement.SevenPlusPart != "001") return SevenPlusOutcome::kLaterPart;
+  return SevenPlusOutcome::kAnnounce;
+}
+
 [[noreturn]] void FinishSevenPlusBlock(RunState& state) {
   const Announcement& a = state.announcement;
   const std::string file = ShownPath(state.station, state.message.MessagePath);
@@ -132,13 +143,6 @@ void RemoveLeftovers(const Station& station) {
     for (const platform::FolderEntry& entry : *entries)
       if (!entry.is_folder && platform::IsPendingFileName(entry.name)) platform::DeleteFile(path + entry.name);
   }
-}
-
-SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
-  announcement.SevenPlusFileName = platform::UpperAscii(announcement.SevenPlusFileName);
-  if (Contains(announcement.SevenPlusFileName, ".INF")) return SevenPlusOutcome::kInfoFile;
-  if (announcement.SevenPlusPart != "001") return SevenPlusOutcome::kLaterPart;
-  return SevenPlusOutcome::kAnnounce;
 }
 
 void ScreenMessage(RunState& state) {

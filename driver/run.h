@@ -50,11 +50,6 @@ enum class Block { kNone, kSevenPlus, kText, kHtml };
 // part's number and file name. The run ends when the message cannot be read.
 Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement);
 
-// What a message carrying a 7plus part leads to: a first part of any file
-// but an info file is announced.
-enum class SevenPlusOutcome { kInfoFile, kLaterPart, kAnnounce };
-SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement);
-
 // Reads the clock once and fills the date stamp from it.
 void MakeDateStamp(RunInputs& inputs);
 

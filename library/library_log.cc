@@ -142,6 +142,17 @@ void Prune(LogUpkeep& upkeep, LibraryLog& log) {
   log.pruned = true;
 }
 
+// The first arrival folder (7decode, then htmstore) that holds `name`: a use
+// moves the file from there into its library.
+std::optional<std::string> FindArrivedFile(const Station& station, LibraryFolders& folders, std::string_view name) {
+  for (const std::string& folder : ArrivalFolders(station)) {
+    std::string arrival_path = folder;
+    arrival_path += name;
+    if (folders.Has(arrival_path)) return arrival_path;
+  }
+  return std::nullopt;
+}
+
 // A file used for the first time: from the library, or moved in from the
 // first arrival folder that holds it. False when it is nowhere.
 bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, const CalendarTime& today) {
@@ -203,8 +214,11 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
   if (found == log.by_name.end()) {
     AddNewEntry(upkeep, log, name, today);
   } else {
-    Explain(upkeep.run.explain, ShownLog(upkeep, log.kind), 0,
-            "counts a use of " + ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name)));
+    // A page may use a file thousands of times: the text is made only
+    // where someone reads it.
+    if (upkeep.run.explain != nullptr)
+      Explain(upkeep.run.explain, ShownLog(upkeep, log.kind), 0,
+              "counts a use of " + ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name)));
     for (std::size_t i : found->second) {
       LogLine& line = log.lines[i];
       std::int32_t count = line.entry.count.value_or(0);
@@ -234,15 +248,6 @@ void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
 }
 
 }  // namespace
-
-std::optional<std::string> FindArrivedFile(const Station& station, LibraryFolders& folders, std::string_view name) {
-  for (const std::string& folder : ArrivalFolders(station)) {
-    std::string arrival_path = folder;
-    arrival_path += name;
-    if (folders.Has(arrival_path)) return arrival_path;
-  }
-  return std::nullopt;
-}
 
 bool NameStaysInLibrary(std::string_view name) {
   if (name.empty() || platform::IsPathSeparator(name.front())) return false;

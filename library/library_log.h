@@ -52,10 +52,6 @@ void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference
 // (a line feed or a NUL byte).
 bool NameStaysInLibrary(std::string_view name);
 
-// The first arrival folder (7decode, then htmstore) that holds `name`: a use
-// moves the file from there into its library.
-std::optional<std::string> FindArrivedFile(const Station& station, LibraryFolders& folders, std::string_view name);
-
 // A log line read back: its first word and, where its fifth word is a
 // number, the count. No entry for a line without words.
 struct LibraryLogEntry {

@@ -70,13 +70,9 @@ class PageReader {
     for (;;) {
       if (at_line_start_) PassOverLinesWithoutTwoDots();
       if (!ReadPiece(piece)) return false;
-      const char* const end = piece.data() + piece.size();
-      for (const char* dot = platform::FindAnyOf<'.'>(piece.data(), end); dot != end;
-           dot = platform::FindAnyOf<'.'>(dot + 1, end)) {
-        if (dot + 1 < end && dot[1] == '.') {
-          LowerAsciiUpToNul(piece);
-          return true;
-        }
+      if (std::string_view(piece).find("..") != std::string_view::npos) {
+        LowerAsciiUpToNul(piece);
+        return true;
       }
     }
   }

@@ -28,16 +28,10 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
   if (!folder.empty()) folder += '\\';
   platform::PendingFile copy = platform::PendingFile::CreateIn(folder, platform::Mode::kBinary);
   if (!copy.is_open()) return std::nullopt;
-  static constexpr platform::ByteSet kNoStops("");
-  for (;;) {
-    std::string_view run = in.TakeRun(kNoStops);
-    if (!run.empty()) {
-      copy.out().Write(run);
-      continue;
-    }
-    int c = in.Get();
-    if (c == platform::InputStream::kEnd) break;
-    copy.out().Put(static_cast<char>(c));
+  // Binary: the buffer's bytes are the file's, taken whole.
+  for (std::string_view bytes = in.Buffered(); !bytes.empty(); bytes = in.Buffered()) {
+    copy.out().Write(bytes);
+    in.Skip(bytes.size());
   }
   if (in.Failed() || !copy.Finish(time)) return std::nullopt;
   return copy;

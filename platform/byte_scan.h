@@ -1,6 +1,6 @@
-// Finding bytes in short spans of text eight bytes at a time, in plain C++.
-// The spans the readers scan (a line, a piece of one) are a few dozen bytes
-// long, too short for a library search to win back the cost of its call.
+// Finding any of a few bytes in text eight bytes at a time, in plain C++.
+// The readers look for several bytes at once (a line end, a CR, a Ctrl-Z,
+// a mark's first letter), which one library search per byte cannot do.
 #ifndef VELLUMIX_PLATFORM_BYTE_SCAN_H_
 #define VELLUMIX_PLATFORM_BYTE_SCAN_H_
 

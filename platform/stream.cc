@@ -92,22 +92,6 @@ int InputStream::GetSlowly() {
   return c;
 }
 
-std::string_view InputStream::TakeRun(const ByteSet& stops, std::size_t most) {
-  std::size_t start = pos_;
-  std::size_t end = pos_;
-  // A short piece of a long line must not scan the rest of the buffer.
-  const std::size_t len = len_ - pos_ > most ? pos_ + most : len_;
-  static_assert(kCtrlZ == 0x1A, "ByteSet::stops_text stops at Ctrl-Z");
-  if (mode_ == Mode::kText) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data_);
-    while (end < len && !stops.stops_text(bytes[end])) ++end;
-  } else {
-    while (end < len && !stops.contains(static_cast<unsigned char>(data_[end]))) ++end;
-  }
-  pos_ = end;
-  return std::string_view(data_ + start, end - start);
-}
-
 namespace {
 
 // The first line feed, CR or Ctrl-Z of [from, end), or end. All three are

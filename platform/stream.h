@@ -8,7 +8,6 @@
 #ifndef VELLUMIX_PLATFORM_STREAM_H_
 #define VELLUMIX_PLATFORM_STREAM_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,24 +24,6 @@ enum class Mode { kText, kBinary };
 // A file stream reads this many bytes at a time: a CR LF pair may lie
 // across two reads.
 inline constexpr std::size_t kReadBufferSize = 64 * 1024;
-
-// A set of byte values, for scanning runs of ordinary bytes.
-class ByteSet {
- public:
-  constexpr explicit ByteSet(std::string_view bytes) {
-    for (char c : bytes) member_[static_cast<unsigned char>(c)] = true;
-    text_stop_ = member_;
-    text_stop_['\r'] = text_stop_[0x1A] = true;
-  }
-  constexpr bool contains(unsigned char c) const { return member_[c]; }
-  // A member, or a byte that text mode changes: a run in text mode stops
-  // at either, found with one look-up per byte.
-  constexpr bool stops_text(unsigned char c) const { return text_stop_[c]; }
-
- private:
-  std::array<bool, 256> member_{};
-  std::array<bool, 256> text_stop_{};
-};
 
 class InputStream {
  public:
@@ -94,12 +75,6 @@ class InputStream {
   // limit-1 characters, stopping after a line feed. False when nothing was
   // read because the text had ended. The piece may hold NUL bytes.
   bool ReadPiece(std::string& piece, std::size_t limit);
-
-  // Takes the longest run of the bytes ahead that holds none of `stops` and
-  // nothing that text mode changes, as it stands in the buffer. Empty when
-  // the next byte is such a byte or the buffer is used up: Get() goes on.
-  // At most `most` bytes are taken.
-  std::string_view TakeRun(const ByteSet& stops, std::size_t most = SIZE_MAX);
 
   // Back to the first byte, the end and error states cleared.
   void Rewind();

@@ -39,8 +39,6 @@ bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) 
   return !in.Failed();
 }
 
-constexpr std::string_view kQueued = "\"Zap Information file.\" queued in mail\\send";
-
 // The twelve lines of the info file.
 void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall) {
   WriteLine(out, file.name);
@@ -136,7 +134,7 @@ void SendInfoMessage(RunState& state) {
   if (state.forecast) {
     if (!platform::IsFolder(work))
       EndRun(Outcome::kAnnouncementFailed, shown_work, "missing: the announcement cannot be encoded, nothing is queued");
-    EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kQueued));
+    EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
   }
   std::vector<std::string> encoded;
   {
@@ -164,7 +162,7 @@ void SendInfoMessage(RunState& state) {
       });
   if (!queued)
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
-  EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kQueued));
+  EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }
 
 }  // namespace vellumix

@@ -18,6 +18,9 @@ namespace vellumix {
 // The encoder library, by the host's name for it.
 constexpr const char* kEncoderLibrary = "QUAIL7PL.DLL";
 
+// What a queued announcement is called where the run tells of it.
+constexpr std::string_view kInfoQueued = "\"Zap Information file.\" queued in mail\\send";
+
 // The info file's name: the name's part before its first "." after the first
 // character, rotated left by one place, and ".INF" (FILE.ZIP gives ILEF.INF).
 // A name with no such "." is rotated whole (README gives EADMER.INF).

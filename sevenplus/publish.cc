@@ -59,8 +59,7 @@ void PrepareAnnouncement(RunState& state) {
   }
   Explain(state.explain, message_file, 0,
           "announces " + ShownPath(station, search.FoundPath) + " (folder " + published.folder + ", \"" +
-              published.description + "\") to " + state.message.Header.TO +
-              ": \"Zap Information file.\" queued in mail\\send");
+              published.description + "\") to " + state.message.Header.TO + ": " + std::string(kInfoQueued));
 }
 
 }  // namespace
