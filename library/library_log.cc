@@ -17,8 +17,6 @@ namespace {
 // A use raises the count while it is below this; it never goes past it.
 constexpr std::int32_t kCountLimit = 999999;
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // The logs of a run, indexed by kind.
 std::optional<std::size_t> LogIndex(LibraryKind kind) {
   switch (kind) {
@@ -249,15 +247,7 @@ void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
 
 }  // namespace
 
-bool NameStaysInLibrary(std::string_view name) {
-  if (name.empty() || platform::IsPathSeparator(name.front())) return false;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return false;
-  if (name.find('\n') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
-  // A device name would reach a device on the host (COM1 may be the TNC).
-  for (std::string_view component : platform::PathComponents(name))
-    if (component == ".." || platform::IsDeviceName(component)) return false;
-  return true;
-}
+bool NameStaysInLibrary(std::string_view name) { return platform::StaysBelowFolder(name); }
 
 std::optional<LibraryLogEntry> ReadLibraryLogEntry(std::string_view line) {
   line = UpToNul(line);

@@ -69,4 +69,15 @@ bool IsDeviceName(std::string_view component) {
   return false;
 }
 
+bool StaysBelowFolder(std::string_view relative) {
+  if (relative.empty() || IsPathSeparator(relative.front())) return false;
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (relative.size() >= 2 && letter(relative[0]) && relative[1] == ':') return false;
+  if (relative.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos) return false;
+  // A device name would reach a device on the host (COM1 may be the TNC).
+  for (std::string_view component : PathComponents(relative))
+    if (component == ".." || IsDeviceName(component)) return false;
+  return true;
+}
+
 }  // namespace vellumix::platform

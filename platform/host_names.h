@@ -44,6 +44,13 @@ std::string FoldedPath(std::string_view path);
 // also with an extension ("COM1.GIF"): opening it would reach the device.
 bool IsDeviceName(std::string_view component);
 
+// Whether a relative path, taken from a file, stays below the folder it is
+// joined to and names a file there: not empty, no root or drive, no ".."
+// component ("/" and "\" both separate), no device name (CON, COM1.GIF),
+// nothing that cannot be part of a file name or a line (a line feed or a
+// NUL byte).
+bool StaysBelowFolder(std::string_view relative);
+
 }  // namespace vellumix::platform
 
 #endif  // VELLUMIX_PLATFORM_HOST_NAMES_H_

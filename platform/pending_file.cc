@@ -13,15 +13,12 @@ constexpr std::string_view kSuffix = ".tmp";
 // A name left by a killed run of the same process id is tried past.
 constexpr int kNameTries = 100;
 
-std::string TemporaryName(std::uint32_t sequence) {
-  char name[48];
-  std::snprintf(name, sizeof name, "~vx%" PRIx32 "-%" PRIu32 ".tmp", ProcessId(), sequence);
-  return name;
-}
-
-std::uint32_t NextSequence() {
+// A name no other file of this run, nor of a run alive beside it, takes.
+std::string FreshName(std::string_view suffix = kSuffix) {
   static std::atomic<std::uint32_t> sequence{0};
-  return ++sequence;
+  char name[32];
+  std::snprintf(name, sizeof name, "%" PRIx32 "-%" PRIu32, ProcessId(), ++sequence);
+  return std::string(kPrefix) + name + std::string(suffix);
 }
 
 }  // namespace
@@ -29,7 +26,7 @@ std::uint32_t NextSequence() {
 PendingFile PendingFile::CreateIn(std::string_view folder, Mode mode) {
   PendingFile file;
   for (int tries = 0; tries < kNameTries; ++tries) {
-    std::string path = std::string(folder) + TemporaryName(NextSequence());
+    std::string path = std::string(folder) + FreshName();
     OutputStream out = OutputStream::CreateNew(path, mode);
     if (!out.is_open()) {
       if (Exists(path)) continue;
@@ -95,8 +92,25 @@ MoveResult PendingFile::CommitNoReplace(std::string_view path) {
   return result;
 }
 
-bool IsPendingFileName(std::string_view name) {
-  return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) && name.ends_with(kSuffix);
+std::string PendingFile::CommitUnderFreshName(std::string_view folder, std::string_view suffix) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    std::string path = std::string(folder) + FreshName(suffix);
+    switch (CommitNoReplace(path)) {
+      case MoveResult::kMoved:
+        return path;
+      case MoveResult::kTargetExists:
+        continue;
+      case MoveResult::kFailed:
+        return {};
+    }
+  }
+  return {};
+}
+
+bool IsPendingFileName(std::string_view name) { return IsPendingFileName(name, kSuffix); }
+
+bool IsPendingFileName(std::string_view name, std::string_view suffix) {
+  return name.size() > kPrefix.size() + suffix.size() && name.starts_with(kPrefix) && name.ends_with(suffix);
 }
 
 }  // namespace vellumix::platform

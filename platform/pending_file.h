@@ -44,6 +44,10 @@ class PendingFile {
   // The same without ever replacing a file of that name: kTargetExists when
   // one is there, and the file stays pending.
   MoveResult CommitNoReplace(std::string_view path);
+  // The same under a fresh name of the temporary pattern in `folder` (ending
+  // `suffix` in place of the temporary one), for a file that must be told
+  // from temporary files; the path it took, or empty when it was not made.
+  std::string CommitUnderFreshName(std::string_view folder, std::string_view suffix);
 
   bool committed() const { return committed_; }
 
@@ -66,6 +70,8 @@ class PendingFile {
 // Whether a name (the last element of a path) is of the temporary pattern,
 // so that what a killed run left can be told from every other file.
 bool IsPendingFileName(std::string_view name);
+// The same for the pattern with `suffix` in place of the temporary one.
+bool IsPendingFileName(std::string_view name, std::string_view suffix);
 
 }  // namespace vellumix::platform
 

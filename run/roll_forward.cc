@@ -1,8 +1,5 @@
 #include "run/roll_forward.h"
 
-#include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,10 +28,9 @@ constexpr std::string_view kReceive = "receive";
 constexpr std::string_view kSend = "send";
 constexpr std::string_view kEnd = "end";
 
-constexpr std::string_view kPrefix = "~vx";
-constexpr std::string_view kSuffix = ".rec";
-// A name left by a killed run of the same process id is tried past.
-constexpr int kNameTries = 100;
+// Records take the temporary pattern with a suffix of their own: a sweep
+// of temporary files passes them over.
+constexpr std::string_view kRecordSuffix = ".rec";
 
 struct Post {
   MailFolder folder = MailFolder::kReceive;
@@ -48,27 +44,6 @@ struct Intent {
   std::string target;
   std::vector<Post> posts;
 };
-
-std::string RecordName(std::uint32_t sequence) {
-  char name[48];
-  std::snprintf(name, sizeof name, "~vx%" PRIx32 "-%" PRIu32 ".rec", platform::ProcessId(), sequence);
-  return name;
-}
-
-std::uint32_t NextSequence() {
-  static std::atomic<std::uint32_t> sequence{0};
-  return ++sequence;
-}
-
-// A path that a record may name: inside the home folder, one line.
-bool StaysInHome(std::string_view path) {
-  if (path.empty() || platform::IsPathSeparator(path.front())) return false;
-  if (path.size() >= 2 && path[1] == ':') return false;
-  if (path.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos) return false;
-  for (std::string_view component : platform::PathComponents(path))
-    if (component == ".." || platform::IsDeviceName(component)) return false;
-  return true;
-}
 
 // A file that waits in mail\: a plain name of the temporary pattern.
 bool IsWaitingName(std::string_view name) {
@@ -125,9 +100,9 @@ std::optional<Intent> ParseIntent(std::string_view text) {
     std::string_view value = line.substr(blank + 1);
     if (key == kPage && IsWaitingName(value)) {
       intent.page = value;
-    } else if (key == kMove && StaysInHome(value)) {
+    } else if (key == kMove && platform::StaysBelowFolder(value)) {
       intent.source = value;
-    } else if (key == kInto && StaysInHome(value)) {
+    } else if (key == kInto && platform::StaysBelowFolder(value)) {
       intent.target = value;
     } else if (key == kPost) {
       blank = value.find(' ');
@@ -219,7 +194,7 @@ bool FinishRecord(const Station& station, const std::string& path, const std::se
 std::optional<std::string> UnderHome(std::string_view home, std::string_view path) {
   if (!path.starts_with(home)) return std::nullopt;
   path.remove_prefix(home.size());
-  if (!StaysInHome(path)) return std::nullopt;
+  if (!platform::StaysBelowFolder(path)) return std::nullopt;
   return std::string(path);
 }
 
@@ -230,18 +205,7 @@ std::string WriteRecord(const Station& station, const Intent& intent) {
   platform::PendingFile file = platform::PendingFile::CreateIn(folder, platform::Mode::kBinary);
   if (!file.is_open()) return {};
   file.out().Write(FormatIntent(intent));
-  for (int tries = 0; tries < kNameTries; ++tries) {
-    std::string path = folder + RecordName(NextSequence());
-    switch (file.CommitNoReplace(path)) {
-      case platform::MoveResult::kMoved:
-        return path;
-      case platform::MoveResult::kTargetExists:
-        continue;
-      case platform::MoveResult::kFailed:
-        return {};
-    }
-  }
-  return {};
+  return file.CommitUnderFreshName(folder, kRecordSuffix);
 }
 
 }  // namespace
@@ -332,8 +296,6 @@ void RemoveMovedSource(std::string_view source) {
   if (platform::DeleteFile(source)) platform::SyncFolder(platform::PathFolder(source));
 }
 
-bool IsIntentRecordName(std::string_view name) {
-  return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) && name.ends_with(kSuffix);
-}
+bool IsIntentRecordName(std::string_view name) { return platform::IsPendingFileName(name, kRecordSuffix); }
 
 }  // namespace vellumix
