@@ -84,11 +84,8 @@ bool PendingFile::CommitReplacing(std::string_view path) {
 
 MoveResult PendingFile::CommitNoReplace(std::string_view path) {
   if (committed_ || !Finish()) return MoveResult::kFailed;
-  MoveResult result = MoveNoReplace(temp_, path);
-  if (result == MoveResult::kMoved) {
-    committed_ = true;
-    SyncFolder(PathFolder(path));
-  }
+  MoveResult result = MoveIntoPlace(temp_, path);
+  if (result == MoveResult::kMoved) committed_ = true;
   return result;
 }
 
@@ -105,6 +102,13 @@ std::string PendingFile::CommitUnderFreshName(std::string_view folder, std::stri
     }
   }
   return {};
+}
+
+MoveResult MoveIntoPlace(std::string_view from, std::string_view path) {
+  MoveResult result = MoveNoReplace(from, path);
+  // The new name must outlast a power cut as surely as the data does.
+  if (result == MoveResult::kMoved) SyncFolder(PathFolder(path));
+  return result;
 }
 
 bool IsPendingFileName(std::string_view name) { return IsPendingFileName(name, kSuffix); }

@@ -67,6 +67,10 @@ class PendingFile {
   bool kept_ = false;
 };
 
+// Moves a whole file to `path` without ever replacing one, and puts the new
+// name on the disk: how every pending file takes its name.
+MoveResult MoveIntoPlace(std::string_view from, std::string_view path);
+
 // Whether a name (the last element of a path) is of the temporary pattern,
 // so that what a killed run left can be told from every other file.
 bool IsPendingFileName(std::string_view name);

@@ -98,29 +98,18 @@ bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& ma
 
 bool PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
                          std::string_view waiting) {
-  return PostUnderFreeName(station, counter, folder, [&](const std::string& path) {
-    platform::MoveResult result = platform::MoveNoReplace(waiting, path);
-    if (result == platform::MoveResult::kMoved) platform::SyncFolder(platform::PathFolder(path));
-    return result;
-  });
+  return PostUnderFreeName(station, counter, folder,
+                           [&](const std::string& path) { return platform::MoveIntoPlace(waiting, path); });
 }
 
 bool DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) {
-  for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
-    std::string path = NextFreeName(station, counter, folder);
+  // The text may name its own number: it is written again for each name.
+  return PostUnderFreeName(station, counter, folder, [&](const std::string& path) {
     platform::PendingFile file = platform::PendingFile::CreateIn(MailWaitingFolder(station));
-    if (!file.is_open()) return false;
+    if (!file.is_open()) return platform::MoveResult::kFailed;
     write(file.out(), counter);
-    switch (file.CommitNoReplace(path)) {
-      case platform::MoveResult::kMoved:
-        return true;
-      case platform::MoveResult::kTargetExists:
-        continue;  // taken since we looked: written again for the next name
-      case platform::MoveResult::kFailed:
-        return false;
-    }
-  }
-  return false;
+    return file.CommitNoReplace(path);
+  });
 }
 
 void WriteReportHead(platform::OutputStream& out, std::string_view mycall, std::string_view writer,

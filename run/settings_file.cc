@@ -87,7 +87,10 @@ SettingsLine ClassifySettingsLine(std::string_view piece) {
 }
 
 bool ApplySettingsLine(ConverterSettings& s, const Station& station, std::string_view to, std::string_view piece) {
-  SettingsLine line = ClassifySettingsLine(piece);
+  return ApplySettingsLine(s, station, to, ClassifySettingsLine(piece));
+}
+
+bool ApplySettingsLine(ConverterSettings& s, const Station& station, std::string_view to, const SettingsLine& line) {
   if (line.kind == SettingsLineKind::kSection) {
     std::string_view name = line.section;
     if (platform::EqualIgnoringCase(name, to)) {
@@ -117,8 +120,8 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   int line = 1;
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) {
-    const bool goes_on = ApplySettingsLine(settings, station, to, piece);
-    SettingsLine kind = ClassifySettingsLine(piece);
+    const SettingsLine kind = ClassifySettingsLine(piece);
+    const bool goes_on = ApplySettingsLine(settings, station, to, kind);
     if (kind.kind == SettingsLineKind::kSection) {
       std::string name(kind.section);
       if (!goes_on) {

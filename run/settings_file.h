@@ -35,6 +35,9 @@ SettingsKeyKind KindOfSettingsKey(std::string_view key);
 // the reading stops there.
 bool ApplySettingsLine(ConverterSettings& settings, const Station& station, std::string_view to,
                        std::string_view piece);
+// The same for a piece already classified.
+bool ApplySettingsLine(ConverterSettings& settings, const Station& station, std::string_view to,
+                       const SettingsLine& line);
 
 // Reads the settings file for a message to `to` into `settings`, and tells
 // `explain` which sections it read and where it stopped. False when the
