@@ -22,6 +22,12 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.what; }
 
+std::string Repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 class Screening : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(Screening, ConvertsOnlyMessagesWithoutBlocks) {
@@ -53,7 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"7plus block never closed", "Hi ^.htm", " go_7+. 002 of 003 FILE.ZIP\nx\n", true},
         ScreenCase{"7plus line with two words", "Hi ^.htm", " go_7+. 002\nstop_7+\n", false},
         ScreenCase{"end mark on the start line", "Hi ^.htm", "go_text stop_text\nmore\n", true},
-        ScreenCase{"mark split over a 79-character cut", "Hi ^.htm", std::string(76, 'x') + "go_text\nstop_text\n", true}),
+        ScreenCase{"mark split over a 79-character cut", "Hi ^.htm", std::string(76, 'x') + "go_text\nstop_text\n", true},
+        ScreenCase{"block after a Ctrl-Z", "Hi ^.htm", "a\x1a\ngo_text\nstop_text\n", true},
+        // The header takes 21 bytes: the start mark lies across the first
+        // 64 KiB read of the file, after lines passed over in bulk.
+        ScreenCase{"start mark across the read buffer's end", "Hi ^.htm", Repeated("x\n", 32756) + "go_text\nstop_text\n",
+                   false},
+        ScreenCase{"block far past the read buffer", "Hi ^.htm", Repeated("ab <b>c</b> &amp;\n", 20000) + "<html>\n</html>\n",
+                   false}),
     NameFromWhat());
 
 TEST(EmptyMessage, PassesScreeningAndEndsForWantOfTrigger) {
