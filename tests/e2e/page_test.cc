@@ -80,6 +80,13 @@ TEST(TemplateCopy, DataKeepsMarkupAndTextEscapesIt) {
   EXPECT_EQ(PageBody(st2, "$TEXT", "Hi ^.htm", "<b>\n"), kMarker + "&lt;b&gt;\n");
 }
 
+// What text mode does to the body (stored as the host stores it, CR LF):
+// a lone CR is a byte like any other, and a Ctrl-Z ends the text.
+TEST(TemplateCopy, TextTakesTheBodyInTextMode) {
+  ScratchStation st;
+  EXPECT_EQ(PageBody(st, "[$TEXT]", "Hi ^.htm", "a\rb\n<c>\x1a\nnever\n"), "[" + kMarker + "a\rb\n&lt;c&gt;]");
+}
+
 TEST(PageAssembly, WholePageByteForByte) {
   ScratchStation st;
   st.WriteText("PERSONAL.TXT", "$MYCALL=DL1XYZ\n$1STNAME=Ann\n$QTH=Bonn\n$PROGRAM_VERSION=5.1\n");
