@@ -204,8 +204,7 @@ void ReviewFolders(const Station& station, Findings& findings) {
       {MailFolderPath(station, MailFolder::kReceive), "with SYSTEM=YES or COPY=YES messages go out unconverted"},
   };
   for (const NeededFolder& folder : folders) {
-    std::string shown = ShownPath(station, folder.path);
-    if (!shown.empty() && !platform::IsPathSeparator(shown.back())) shown += '\\';
+    const std::string shown = ShownPath(station, folder.path);
     if (platform::IsFolder(folder.path)) {
       findings.Note(shown, 0, "present");
     } else {

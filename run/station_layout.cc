@@ -106,7 +106,7 @@ std::array<std::string, 2> AnnouncedLibraryFolders(const Station& station) {
   return {HomePath(station, "HTMLIB\\"), HomePath(station, "HTMLMID\\")};
 }
 
-std::string WorkFolder(const Station& station) { return HomePath(station, "TEMP"); }
+std::string WorkFolder(const Station& station) { return HomePath(station, "TEMP\\"); }
 
 std::array<std::string, 4> SweptFolders(const Station& station) {
   return {station.HomeDir, MailWaitingFolder(station), MailFolderPath(station, MailFolder::kSend),

@@ -61,7 +61,7 @@ std::array<std::string, 2> ArrivalFolders(const Station& station);
 // in capitals, as an announcement names the folder.
 std::array<std::string, 2> AnnouncedLibraryFolders(const Station& station);
 // The work folder of an announcement.
-std::string WorkFolder(const Station& station);  // TEMP
+std::string WorkFolder(const Station& station);  // TEMP (with its separator)
 
 // The folders where a killed run may have left temporary files of its own
 // (the library folders are seen to by the log upkeep).

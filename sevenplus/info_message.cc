@@ -125,7 +125,7 @@ void SendInfoMessage(RunState& state) {
   const Station& station = state.station;
   const PublishedFile& published = state.announcement.Published;
   const std::string work = WorkFolder(station);
-  const std::string shown_work = ShownPath(station, work) + "\\";
+  const std::string shown_work = ShownPath(station, work);
   state.inputs.Profile = LoadStationProfile(station);
   const std::string send = MailFolderPath(station, MailFolder::kSend);
   if (!platform::IsFolder(send))
