@@ -39,6 +39,8 @@ void JournalFileSync(std::intptr_t handle);
 // The clock or lock wait a test has fixed, if any.
 std::optional<std::int64_t> FixedClockForTesting();
 std::optional<std::chrono::milliseconds> LockWaitForTesting();
+// Whether a test has the no-replace move take its fallback.
+bool OneStepMoveRefusedForTesting();
 
 // What the power journal of the test seams is told, when a test keeps one.
 void JournalMove(std::string_view from, std::string_view to);
@@ -57,6 +59,7 @@ VELLUMIX_SEAM void JournalFileWrite(std::intptr_t) {}
 VELLUMIX_SEAM void JournalFileSync(std::intptr_t) {}
 VELLUMIX_SEAM std::optional<std::int64_t> FixedClockForTesting() { return std::nullopt; }
 VELLUMIX_SEAM std::optional<std::chrono::milliseconds> LockWaitForTesting() { return std::nullopt; }
+VELLUMIX_SEAM bool OneStepMoveRefusedForTesting() { return false; }
 VELLUMIX_SEAM void JournalMove(std::string_view, std::string_view) {}
 VELLUMIX_SEAM void JournalDelete(std::string_view) {}
 VELLUMIX_SEAM void JournalFolderSync(std::string_view) {}

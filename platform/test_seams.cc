@@ -33,6 +33,11 @@ std::optional<std::chrono::milliseconds>& FixedLockWait() {
   return wait;
 }
 
+bool& OneStepMoveRefused() {
+  static bool refused = false;
+  return refused;
+}
+
 testing::FaultHook& Hook() {
   static testing::FaultHook hook;
   return hook;
@@ -166,6 +171,7 @@ void CutPower() {
 void SetClock(std::optional<std::int64_t> seconds) { FixedClock() = seconds; }
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 void SetLockWait(std::optional<std::chrono::milliseconds> wait) { FixedLockWait() = wait; }
+void SetOneStepMoveRefused(bool refused) { OneStepMoveRefused() = refused; }
 
 const char* OperationName(Operation op) {
   switch (op) {
@@ -197,5 +203,6 @@ bool FaultInjected(testing::Operation op, std::string_view path) {
 
 std::optional<std::int64_t> FixedClockForTesting() { return FixedClock(); }
 std::optional<std::chrono::milliseconds> LockWaitForTesting() { return FixedLockWait(); }
+bool OneStepMoveRefusedForTesting() { return OneStepMoveRefused(); }
 
 }  // namespace vellumix::platform

@@ -45,6 +45,11 @@ void SetFaultHook(FaultHook hook);
 // bound.
 void SetLockWait(std::optional<std::chrono::milliseconds> wait);
 
+// When set, a move that must not replace a file is made as on a file system
+// without a one-step move of that kind (a link, then an unlink), which the
+// test machines' file systems would otherwise never take.
+void SetOneStepMoveRefused(bool refused);
+
 // A power cut, as a crash-testing file system makes one: from StartPowerJournal
 // on, the platform notes which files hold data not yet flushed and which
 // moves and deletions are not yet flushed in their folder (deletions on

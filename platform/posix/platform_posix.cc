@@ -194,12 +194,13 @@ MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
 #ifdef RENAME_NOREPLACE
   // One step that refuses an existing target: the file never has both
   // names, so a run cut off here never leaves a mail file to be posted twice.
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+  if (!OneStepMoveRefusedForTesting() &&
+      renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
     FoldedNames().Removed(source);
     FoldedNames().Added(target);
     return MoveResult::kMoved;
   }
-  if (errno == EEXIST) return MoveResult::kTargetExists;
+  if (!OneStepMoveRefusedForTesting() && errno == EEXIST) return MoveResult::kTargetExists;
   // Otherwise the file system has no such move: a link, then an unlink.
 #endif
   // link() refuses an existing target atomically; the source name then goes.

@@ -37,6 +37,14 @@ class LockWaitGuard {
   LockWaitGuard& operator=(const LockWaitGuard&) = delete;
 };
 
+class OneStepMoveRefusal {
+ public:
+  explicit OneStepMoveRefusal(bool refused = true) { platform::testing::SetOneStepMoveRefused(refused); }
+  ~OneStepMoveRefusal() { platform::testing::SetOneStepMoveRefused(false); }
+  OneStepMoveRefusal(const OneStepMoveRefusal&) = delete;
+  OneStepMoveRefusal& operator=(const OneStepMoveRefusal&) = delete;
+};
+
 }  // namespace vellumix::testing
 
 #endif  // VELLUMIX_TESTS_SUPPORT_SEAM_GUARDS_H_

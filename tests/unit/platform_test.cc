@@ -233,15 +233,21 @@ TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
   EXPECT_TRUE(st.Exists("htmlib/New.Txt"));
 }
 
+// Both ways the host's file system may move: in one step, or by a link and
+// an unlink where it has no one-step move that refuses a target.
 TEST(Paths, MoveNoReplaceNeverOverwrites) {
-  ScratchStation st;
-  st.WriteText("a", "new");
-  st.WriteText("B", "old");
-  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("b")), platform::MoveResult::kTargetExists);
-  EXPECT_EQ(st.ReadText("B"), "old");
-  EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("c")), platform::MoveResult::kMoved);
-  EXPECT_FALSE(st.Exists("a"));
-  EXPECT_EQ(st.ReadText("c"), "new");
+  for (bool one_step_refused : {false, true}) {
+    SCOPED_TRACE(one_step_refused ? "link, then unlink" : "one step");
+    vellumix::testing::OneStepMoveRefusal refusal(one_step_refused);
+    ScratchStation st;
+    st.WriteText("a", "new");
+    st.WriteText("B", "old");
+    EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("b")), platform::MoveResult::kTargetExists);
+    EXPECT_EQ(st.ReadText("B"), "old");
+    EXPECT_EQ(platform::MoveNoReplace(st.Path("a"), st.Path("c")), platform::MoveResult::kMoved);
+    EXPECT_FALSE(st.Exists("a"));
+    EXPECT_EQ(st.ReadText("c"), "new");
+  }
 }
 
 // A walk's open folder answers every question as the path-based calls do,
