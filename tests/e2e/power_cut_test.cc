@@ -123,8 +123,7 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
     EXPECT_EQ(st.ReadBytes(in_library ? "htmlib/pic.gif" : "7decode/pic.gif"), kPicture);
 
     // The next run removes what this one left half made.
-    st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
-    RunVellumix(st.Path("mail/y.msg"));
+    RunNext(st);
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
     EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
   }
