@@ -39,12 +39,6 @@ TEST_P(CheckMessage, ForetellsTheRun) {
   EXPECT_EQ(TakeSnapshot(st), before);
 }
 
-std::string Personal(std::string_view subject, std::string_view body = "hello\n") {
-  return Message("P", "DL1ABC", "@DB0ABC", subject, "12_AB", body);
-}
-
-void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
-
 // A template that keeps the message's own HTML, links and all.
 void KeepData(const ScratchStation& st) { st.WriteText("template/blank00.htm", "$DATA"); }
 

@@ -58,8 +58,6 @@ TEST_P(CheckStationSlips, AreFoundAndExplained) {
   }
 }
 
-void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
-
 // A PUB_DIR of `length` characters under pub/, made and named in packet.ini.
 void LongPubDir(const ScratchStation& st, std::size_t length) {
   std::string folder = st.Path("pub/");
