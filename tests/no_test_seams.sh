@@ -32,6 +32,7 @@ seams=(
   'platform::JournalFileWrite('
   'platform::JournalFileSync('
   'platform::JournalMove('
+  'platform::JournalDelete('
   'platform::JournalFolderSync('
   'platform::FixedClockForTesting('
   'platform::LockWaitForTesting('

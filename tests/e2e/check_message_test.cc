@@ -39,12 +39,6 @@ TEST_P(CheckMessage, ForetellsTheRun) {
   EXPECT_EQ(TakeSnapshot(st), before);
 }
 
-std::string Personal(std::string_view subject, std::string_view body = "hello\n") {
-  return Message("P", "DL1ABC", "@DB0ABC", subject, "12_AB", body);
-}
-
-void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
-
 // A template that keeps the message's own HTML, links and all.
 void KeepData(const ScratchStation& st) { st.WriteText("template/blank00.htm", "$DATA"); }
 
@@ -108,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "! mail\\receive\\: missing, so a \"Vellumix Report\" naming the addressee and template "
                     "(SYSTEM) cannot be written: the message goes out unconverted",
                     1},
+        MessageCase{"PERSONAL.TXT missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, Personal("Hi ^.htm"),
+                    "! PERSONAL.TXT: missing or unreadable: the message goes out as it came", 1},
+        MessageCase{"no blank template and no TEMPLATE", [](auto& st) { st.Remove("template/blank00.htm"); },
+                    Personal("Hi ^.htm"),
+                    "! template\\: no blank template exists: the message goes out unconverted", 1},
+        MessageCase{"named template missing", [](auto& st) { Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n"); },
+                    Personal("Hi ^.htm"),
+                    "! template\\gone.htm: the template cannot be opened: the message goes out unconverted", 1},
         MessageCase{"bulletin sent again as text", [](auto& st) { Settings(st, "[SETUP]\nASCII=YES\n"); },
                     Message("B", "ALL", "@WW", "News ^.htm", "1_X", "news\n"),
                     "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),

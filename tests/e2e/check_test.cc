@@ -58,7 +58,20 @@ TEST_P(CheckStationSlips, AreFoundAndExplained) {
   }
 }
 
-void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
+// A PUB_DIR of `length` characters under pub/, made and named in packet.ini.
+void LongPubDir(const ScratchStation& st, std::size_t length) {
+  std::string folder = st.Path("pub/");
+  folder += std::string(length - folder.size(), 'p');
+  st.MakeFolder(folder.substr(st.home().size()));
+  st.WriteText("packet.ini", "PUB_DIR=" + folder + "\n");
+}
+
+// The PUB_DIR packet.ini names.
+std::string PubDir(const ScratchStation& st) {
+  const std::string text = st.ReadText("packet.ini");
+  const std::size_t start = text.find("PUB_DIR=") + 8;
+  return text.substr(start, text.find('\n', start) - start);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Slips, CheckStationSlips,
@@ -120,13 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "! packet.ini: PUB_DIR=no/such/folder is relative: a run reads it from the folder Corvina "
                     "starts it in, and it is no folder from the home folder"},
         StationSlip{"PUB_DIR past what a line holds",
-                    [](auto& st) {
-                      // 85 characters: the run reads the first 71, a folder that does not exist.
-                      std::string folder = st.Path("pub/");
-                      folder += std::string(85 - folder.size(), 'p');
-                      st.MakeFolder(folder.substr(st.home().size()));
-                      st.WriteText("packet.ini", "PUB_DIR=" + folder + "\n");
-                    },
+                    // 85 characters: the run reads the first 71, a folder that does not exist.
+                    [](auto& st) { LongPubDir(st, 85); },
                     " is 85 characters long, but the run reads packet.ini in pieces of 79 characters and takes "
                     "only its first 71"},
         StationSlip{"TEMPLATE past what a line holds",
@@ -162,12 +170,13 @@ TEST_P(CheckStationNotes, AreToldWithoutAlarm) {
   ScratchStation elsewhere;  // the check is started outside the station
   CheckRun run = RunCheck(st, {st.home()}, elsewhere.home());
   EXPECT_EQ(run.status, 0) << run.output;
-  // A long word goes on over the next line: joined again, it is whole.
-  std::string joined = run.output;
-  for (std::size_t at; (at = joined.find("\n      ")) != std::string::npos;) joined.erase(at, 7);
-  const std::string& note = GetParam().note;
-  EXPECT_TRUE(Unwrapped(run.output).find(note) != std::string::npos || joined.find(note) != std::string::npos)
-      << run.output;
+  // {PUB_DIR} stands for the folder packet.ini names, which lies in the station.
+  std::string note = GetParam().note;
+  if (const std::size_t at = note.find("{PUB_DIR}"); at != std::string::npos) note.replace(at, 9, PubDir(st));
+  // A long word goes on over the next line: rejoined, it is whole.
+  EXPECT_TRUE(Unwrapped(run.output).find(note) != std::string::npos ||
+              Rejoined(run.output).find(note) != std::string::npos)
+      << note << "\n" << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,13 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  packet.ini: PUB_DIR=pub is relative: a run reads it from the folder Corvina starts it in; "
                     "started in the home folder, that is pub\\, which is a folder"},
         StationNote{"a PUB_DIR of 70 characters is shown whole",
-                    [](auto& st) {
-                      std::string folder = st.Path("pub/");
-                      folder += std::string(70 - folder.size(), 'q');
-                      st.MakeFolder(folder.substr(st.home().size()));
-                      st.WriteText("packet.ini", "PUB_DIR=" + folder + "\n");
-                    },
-                    std::string(20, 'q') + " is the public folder tree"},
+                    [](auto& st) { LongPubDir(st, 70); }, "packet.ini: PUB_DIR={PUB_DIR} is the public folder tree"},
         StationNote{"a template name past 14 characters",
                     [](auto& st) {
                       st.WriteText("template/club-news-of-the-week.htm", "$TEXT");

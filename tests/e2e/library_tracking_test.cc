@@ -98,6 +98,29 @@ TEST_F(LibraryTracking, AnArrivedFileIsMovedWithItsTimeAndReported) {
                 "7decode\\tune.mid\nhas been moved to\n" + st.home() + "htmlmid\\tune.mid\n");
 }
 
+// A home without mail\ (the message elsewhere): the page is made in mail\,
+// so the run cannot make it and the message goes out as it came. No move
+// may happen for a page that did not go out, and the run makes no mail
+// folder and leaves nothing behind.
+TEST_F(LibraryTracking, AHomeWithoutMailLeavesTheMessageAndItsPictureAsTheyCame) {
+  const std::string bytes("GIF89a\r\n\0\x1a\xff end", 14);
+  const std::string message = Message("P", "DL1ABC", "", "Pictures ^.htm", "12_AB", "hi\n");
+  st.Remove("mail");
+  st.WriteText("template/blank00.htm", "<P>$TEXT</P><img src='../htmlib/pic.gif'>\n");
+  st.WriteBytes("7decode/pic.gif", bytes);
+  st.WriteText("post/x.msg", message);
+
+  EXPECT_EQ(st.Run("post/x.msg"), 0);
+
+  EXPECT_EQ(st.ReadText("post/x.msg"), message);
+  EXPECT_EQ(st.ReadBytes("7decode/pic.gif"), bytes);
+  EXPECT_FALSE(st.Exists("htmlib/pic.gif"));
+  EXPECT_FALSE(st.Exists("htmlib.log"));
+  EXPECT_FALSE(st.Exists("mail"));
+  EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
+  EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
+}
+
 TEST_F(LibraryTracking, WhereAFileIsTakenFrom) {
   // The library before 7decode before htmstore; what is not taken stays.
   st.WriteBytes("htmlib/a.gif", "library");

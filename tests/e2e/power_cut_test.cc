@@ -65,7 +65,9 @@ int RunCutAt(const ScratchStation& st, int cut_at, Cut cut = Cut::kPower) {
 }
 
 // The next run on the station, whole: a message that is converted too (its
-// own report and copy) and uses the library.
+// own report and copy) and uses the library. In-process like the cut runs,
+// so that the Windows test binary, which cannot start the program, still
+// tries the Windows platform layer's flushes and renames.
 void RunNext(const ScratchStation& st) {
   st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
   FixedClock clock;
@@ -123,8 +125,7 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
     EXPECT_EQ(st.ReadBytes(in_library ? "htmlib/pic.gif" : "7decode/pic.gif"), kPicture);
 
     // The next run removes what this one left half made.
-    st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
-    RunVellumix(st.Path("mail/y.msg"));
+    RunNext(st);
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
     EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
   }

@@ -113,8 +113,11 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
   const std::string message = Message("B", "ALL", "", "News ^.htm", "1", "body\n");
   constexpr int kSteps = 20;
   auto prepare = [&](const ScratchStation& st) {
-    st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
+    // Messages to A take a template without the picture, so that the next
+    // run has no move of its own to make.
+    st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n[A]\nTEMPLATE=plain.htm\n");
     st.WriteText("template/blank00.htm", "<P>$TEXT</P><img src='../htmlib/big.gif'>\n");
+    st.WriteText("template/plain.htm", "<P>$TEXT</P>\n");
     st.WriteBytes("7decode/big.gif", picture);
     st.MakeFolder("htmlib");
     st.WriteText("mail/x.msg", message);
@@ -133,6 +136,7 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
     ASSERT_TRUE(st.Exists("htmlib/big.gif"));
   }
   int moved = 0;
+  int finished = 0;
   for (int step = 0; step < kSteps; ++step) {
     const auto delay = whole * step / kSteps;
     SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
@@ -161,16 +165,36 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
         EXPECT_TRUE(text.ends_with("\n")) << folder << "/" << name;
       }
     }
-    // The next run, on a message that uses the library, finishes what the
-    // killed one began and removes the rest.
+    // The next run, on a message whose template links no picture, finishes
+    // what the killed one had committed to and removes the rest: the
+    // picture lies whole in one place, and a move it finished is told once.
     st.WriteText("mail/y.msg", Message("P", "A", "", "y ^.htm", "2", "y\n"));
-    st.Run("mail/y.msg");
+    EXPECT_EQ(st.Run("mail/y.msg"), 0);
+    const std::string page = st.ReadText("mail/y.msg");
+    EXPECT_NE(page.find("(template plain.htm)"), std::string::npos) << page;
+    EXPECT_EQ(page.find("big.gif"), std::string::npos) << page;
+    EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
+    // A half copy in the library waits for a run that looks there.
+    for (const std::string& path : st.PendingFiles()) EXPECT_TRUE(path.starts_with("htmlib/")) << path;
+    const bool in_library = st.Exists("htmlib/big.gif");
+    EXPECT_NE(in_library, st.Exists("7decode/big.gif")) << "the picture in both places or in neither";
+    EXPECT_EQ(st.ReadBytes(in_library ? "htmlib/big.gif" : "7decode/big.gif"), picture);
+    int reports = 0;
+    for (const std::string& name : st.List("mail/receive"))
+      if (st.ReadText("mail/receive/" + name).find("File relocation...") != std::string::npos) ++reports;
+    EXPECT_EQ(reports, in_library ? 1 : 0);
+    if (in_library) ++finished;
+
+    // The run after, on a message that uses the library, removes the rest.
+    st.WriteText("mail/z.msg", Message("B", "ALL", "", "z ^.htm", "3", "z\n"));
+    EXPECT_EQ(st.Run("mail/z.msg"), 0);
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
     EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
     EXPECT_FALSE(st.Exists("7decode/big.gif"));
+    EXPECT_EQ(st.ReadBytes("htmlib/big.gif"), picture);
   }
-  std::cout << "runs killed after the move: " << moved << " of " << kSteps << " (a whole run: " << whole.count()
-            << " us)\n";
+  std::cout << "runs killed after the move: " << moved << ", moved once the next run was done: " << finished
+            << " of " << kSteps << " (a whole run: " << whole.count() << " us)\n";
 }
 
 TEST(HostileFiles, AFifoOrADeviceUnderAFileNameIsTakenAsMissing) {

@@ -29,10 +29,6 @@ struct EndCase {
   std::function<bool(Operation, std::string_view)> fault = nullptr;
 };
 
-std::string Personal(std::string_view subject, std::string_view body = "hello\n") {
-  return Message("P", "DL1ABC", "@DB0ABC", subject, "12_AB", body);
-}
-
 constexpr std::string_view kFirstPart = " go_7+. 001 of 002 LOGS.ZIP 0006144 0064 096 (7PLUS v2.2)\nx\n stop_7+.\n";
 
 class RunOutcome : public ::testing::TestWithParam<EndCase> {};

@@ -17,6 +17,12 @@ std::string Unwrapped(const std::string& output) {
   return joined;
 }
 
+std::string Rejoined(const std::string& output) {
+  std::string joined = output;
+  for (std::size_t at; (at = joined.find("\n      ")) != std::string::npos;) joined.erase(at, 7);
+  return joined;
+}
+
 CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& arguments,
                   const std::string& working_folder, const std::string& program) {
   ScratchStation outside;

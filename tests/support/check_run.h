@@ -24,6 +24,9 @@ CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& argu
 
 // The output with wrapped findings joined again, one finding a line.
 std::string Unwrapped(const std::string& output);
+// The output with each continuation line joined on without a blank: a word
+// too long for a line, broken over two, is whole again.
+std::string Rejoined(const std::string& output);
 
 // Every path under the home folder with its kind, bytes and last-write time.
 using Snapshot = std::map<std::string, std::tuple<bool, std::string, std::filesystem::file_time_type>>;

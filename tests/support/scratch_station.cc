@@ -286,4 +286,10 @@ std::string Message(std::string_view type, std::string_view to, std::string_view
   return text;
 }
 
+std::string Personal(std::string_view subject, std::string_view body) {
+  return Message("P", "DL1ABC", "@DB0ABC", subject, "12_AB", body);
+}
+
+void Settings(const ScratchStation& st, std::string_view text) { st.WriteText("SERVERS/SEND/VELLUMIX.INI", text); }
+
 }  // namespace vellumix::testing

@@ -98,6 +98,11 @@ std::string CheckProgramUnderTest();
 // A message file's text: five header lines, then the body.
 std::string Message(std::string_view type, std::string_view to, std::string_view address,
                     std::string_view subject, std::string_view mid, std::string_view body);
+// A personal message to DL1ABC @DB0ABC with the given subject.
+std::string Personal(std::string_view subject, std::string_view body = "hello\n");
+
+// Writes the station's settings file, SERVERS/SEND/VELLUMIX.INI.
+void Settings(const ScratchStation& st, std::string_view text);
 
 }  // namespace vellumix::testing
 

@@ -13,6 +13,7 @@
 #include "run/mail_files.h"
 #include "run/host_text.h"
 #include "run/roll_forward.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"
 
@@ -31,7 +32,7 @@ class RollForward : public ::testing::Test {
   PendingMail Mail(MailFolder folder, const std::string& text) {
     std::optional<PendingMail> mail = PrepareMailFile(home, folder, [&](platform::OutputStream& out) { out.Write(text); });
     EXPECT_TRUE(mail);
-    return std::move(*mail);
+    return std::move(mail.value());  // throws, failing the test, when there is none
   }
 
   platform::PendingFile Page() {
@@ -67,56 +68,51 @@ class RollForward : public ::testing::Test {
 
 // The steps of a page's commit, killed after each: the follow-ups go out
 // once when the page went out, and never when it did not.
-TEST_F(RollForward, APageKilledAtEachStep) {
-  struct Case {
-    const char* what;
-    int steps;  // 0: the record written; 1: the page in place; 2, 3: follow-ups posted
-  };
-  for (const Case& c : {Case{"before the page replaced the message", 0}, Case{"after the page went out", 1},
-                        Case{"after the first follow-up", 2}, Case{"after both", 3}}) {
-    SCOPED_TRACE(c.what);
-    ScratchStation station;
-    home = Station{station.home()};
-    station.WriteText("mail/x.msg", "the message\n");
-    {
-      platform::PendingFile page = platform::PendingFile::CreateIn(station.home() + "mail/");
-      page.out().Write("the page\n");
-      std::vector<PendingMail> follow_ups;
-      for (const char* text : {"report\n", "copy\n"}) {
-        follow_ups.push_back(*PrepareMailFile(home, MailFolder::kReceive,
-                                              [&](platform::OutputStream& out) { out.Write(text); }));
-      }
-      follow_ups.push_back(
-          *PrepareMailFile(home, MailFolder::kSend, [](platform::OutputStream& out) { out.Write("resend\n"); }));
-      ASSERT_TRUE(page.Finish());
-      IntentRecord record = IntentRecord::ForPage(Station{station.home()}, page, follow_ups);
-      ASSERT_TRUE(record.written());
-      std::int32_t counter = NameClockAt(kTestClockSeconds);
-      if (c.steps >= 1) {
-        ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
-      }
-      for (int posted = 0; posted + 2 <= c.steps; ++posted) {
-        ASSERT_TRUE(PostMailFile(home, counter, follow_ups[posted]));
-      }
-      Kill();
-    }
-    faults.reset();
-    ASSERT_EQ(station.IntentRecords().size(), 1u);
-    EXPECT_TRUE(FinishInterruptedWork(Station{station.home()}));
+struct PageKill {
+  const char* what;
+  int steps;  // 0: the record written; 1: the page in place; 2, 3: follow-ups posted
+};
 
-    const bool went_out = c.steps >= 1;
-    EXPECT_EQ(station.ReadText("mail/x.msg"), went_out ? "the page\n" : "the message\n");
-    std::vector<std::string> received;
-    for (const std::string& name : station.List("mail/receive")) received.push_back(station.ReadText("mail/receive/" + name));
-    const std::vector<std::string> expected =
-        went_out ? std::vector<std::string>{"report\n", "copy\n"} : std::vector<std::string>{};
-    EXPECT_EQ(received, expected);
-    EXPECT_EQ(station.List("mail/send").size(), went_out ? 1u : 0u);
-    EXPECT_TRUE(station.IntentRecords().empty());
-    // A page that did not go out leaves its files to the sweep of leftovers.
-    EXPECT_EQ(station.PendingFiles().size(), went_out ? 0u : 4u);
+class RollForwardPageKilled : public RollForward, public ::testing::WithParamInterface<PageKill> {};
+
+TEST_P(RollForwardPageKilled, AtEachStep) {
+  const PageKill& c = GetParam();
+  {
+    platform::PendingFile page = Page();
+    std::vector<PendingMail> follow_ups;
+    for (const char* text : {"report\n", "copy\n"}) follow_ups.push_back(Mail(MailFolder::kReceive, text));
+    follow_ups.push_back(Mail(MailFolder::kSend, "resend\n"));
+    IntentRecord record = IntentRecord::ForPage(home, page, follow_ups);
+    ASSERT_TRUE(record.written());
+    std::int32_t counter = NameClockAt(kTestClockSeconds);
+    if (c.steps >= 1) {
+      ASSERT_TRUE(page.CommitReplacing(st.Path("mail/x.msg")));
+    }
+    for (int posted = 0; posted + 2 <= c.steps; ++posted) {
+      ASSERT_TRUE(PostMailFile(home, counter, follow_ups[posted]));
+    }
+    Kill();
   }
+  faults.reset();
+  ASSERT_EQ(st.IntentRecords().size(), 1u);
+  EXPECT_TRUE(Finish());
+
+  const bool went_out = c.steps >= 1;
+  EXPECT_EQ(st.ReadText("mail/x.msg"), went_out ? "the page\n" : "the message\n");
+  const std::vector<std::string> expected =
+      went_out ? std::vector<std::string>{"report\n", "copy\n"} : std::vector<std::string>{};
+  EXPECT_EQ(Texts("mail/receive"), expected);
+  EXPECT_EQ(st.List("mail/send").size(), went_out ? 1u : 0u);
+  EXPECT_TRUE(st.IntentRecords().empty());
+  // A page that did not go out leaves its files to the sweep of leftovers.
+  EXPECT_EQ(st.PendingFiles().size(), went_out ? 0u : 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, RollForwardPageKilled,
+                         ::testing::Values(PageKill{"before the page replaced the message", 0},
+                                           PageKill{"after the page went out", 1},
+                                           PageKill{"after the first follow-up", 2}, PageKill{"after both", 3}),
+                         NameFromWhat());
 
 // A library move killed after each step: the next run posts the report
 // and deletes the source only when the library holds the whole file.
@@ -237,47 +233,46 @@ TEST_F(RollForward, ARecordThatCannotBeReadKeepsEverything) {
 // that cannot be removed keeps the page, so that it still reads as "not
 // gone out". After the commit it stays, and so do the follow-ups not yet
 // posted: the next run posts them.
-TEST_F(RollForward, AnEarlyEnd) {
-  struct Case {
-    const char* what;
-    bool committed;
-    bool record_undeletable;
-  };
-  for (const Case& c : {Case{"before the commit", false, false},
-                        Case{"before the commit, the record not removable", false, true},
-                        Case{"after the commit", true, false}}) {
-    SCOPED_TRACE(c.what);
-    ScratchStation station;
-    home = Station{station.home()};
-    station.WriteText("mail/x.msg", "the message\n");
-    {
-      platform::PendingFile page = platform::PendingFile::CreateIn(station.home() + "mail/");
-      page.out().Write("the page\n");
-      std::vector<PendingMail> follow_ups;
-      follow_ups.push_back(
-          *PrepareMailFile(home, MailFolder::kReceive, [](platform::OutputStream& out) { out.Write("report\n"); }));
-      ASSERT_TRUE(page.Finish());
-      IntentRecord record = IntentRecord::ForPage(Station{station.home()}, page, follow_ups);
-      if (c.committed) {
-        ASSERT_TRUE(page.CommitReplacing(station.Path("mail/x.msg")));
-      }
-      faults.emplace([&](Operation op, std::string_view path) {
-        return c.record_undeletable && op == Operation::kDelete && path.ends_with(".rec");
-      });
+struct EarlyEnd {
+  const char* what;
+  bool committed;
+  bool record_undeletable;
+};
+
+class RollForwardEarlyEnd : public RollForward, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(RollForwardEarlyEnd, KeepsWhatTheCommitPromised) {
+  const EarlyEnd& c = GetParam();
+  {
+    platform::PendingFile page = Page();
+    std::vector<PendingMail> follow_ups;
+    follow_ups.push_back(Mail(MailFolder::kReceive, "report\n"));
+    IntentRecord record = IntentRecord::ForPage(home, page, follow_ups);
+    if (c.committed) {
+      ASSERT_TRUE(page.CommitReplacing(st.Path("mail/x.msg")));
     }
-    faults.reset();
-    if (!c.committed && !c.record_undeletable) {
-      EXPECT_TRUE(station.IntentRecords().empty());
-      EXPECT_TRUE(station.PendingFiles().empty());
-    } else {
-      EXPECT_EQ(station.IntentRecords().size(), 1u);
-      EXPECT_EQ(station.PendingFiles().size(), 1u);  // the page, or the report
-    }
-    EXPECT_TRUE(FinishInterruptedWork(Station{station.home()}));
-    EXPECT_EQ(station.List("mail/receive").size(), c.committed ? 1u : 0u);
-    EXPECT_TRUE(station.IntentRecords().empty());
+    faults.emplace([&](Operation op, std::string_view path) {
+      return c.record_undeletable && op == Operation::kDelete && path.ends_with(".rec");
+    });
   }
+  faults.reset();
+  if (!c.committed && !c.record_undeletable) {
+    EXPECT_TRUE(st.IntentRecords().empty());
+    EXPECT_TRUE(st.PendingFiles().empty());
+  } else {
+    EXPECT_EQ(st.IntentRecords().size(), 1u);
+    EXPECT_EQ(st.PendingFiles().size(), 1u);  // the page, or the report
+  }
+  EXPECT_TRUE(Finish());
+  EXPECT_EQ(st.List("mail/receive").size(), c.committed ? 1u : 0u);
+  EXPECT_TRUE(st.IntentRecords().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, RollForwardEarlyEnd,
+                         ::testing::Values(EarlyEnd{"before the commit", false, false},
+                                           EarlyEnd{"before the commit, the record not removable", false, true},
+                                           EarlyEnd{"after the commit", true, false}),
+                         NameFromWhat());
 
 }  // namespace
 }  // namespace vellumix::testing

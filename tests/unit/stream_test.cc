@@ -12,6 +12,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/host_line_ends.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/seam_guards.h"
 
 namespace vellumix {
 namespace {
@@ -266,12 +267,14 @@ TEST(OutputStream, RoomTakesBytesInTurnWithPutAndWrite) {
 
 TEST(OutputStream, ReportsAFailedWriteAtClose) {
   ScratchStation st;
-  platform::testing::SetFaultHook(
-      [](platform::testing::Operation op, std::string_view) { return op == platform::testing::Operation::kWrite; });
-  OutputStream out = OutputStream::Create(st.Path("f"));
-  out.Write("text\n");
-  bool closed = out.Close();
-  platform::testing::SetFaultHook(nullptr);
+  bool closed = true;
+  {
+    testing::FaultHookGuard writes_fail(
+        [](platform::testing::Operation op, std::string_view) { return op == platform::testing::Operation::kWrite; });
+    OutputStream out = OutputStream::Create(st.Path("f"));
+    out.Write("text\n");
+    closed = out.Close();
+  }
   EXPECT_FALSE(closed);
 }
 
