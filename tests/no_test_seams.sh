@@ -21,6 +21,7 @@ seams=(
   'platform::testing::SetClock('
   'platform::testing::SetFaultHook('
   'platform::testing::SetLockWait('
+  'platform::testing::SetOneStepMoveRefused('
   'platform::testing::StartPowerJournal('
   'platform::testing::CutPower('
   'platform::testing::ForgetFolderListings('
@@ -36,12 +37,13 @@ seams=(
   'platform::JournalFolderSync('
   'platform::FixedClockForTesting('
   'platform::LockWaitForTesting('
+  'platform::OneStepMoveRefusedForTesting('
 )
 # What a program must never hold: the seams above, the seams' own state and
 # helpers (the hook, the journal, the fixed clock and lock wait, the open-file
 # notes), and anything of the testing namespace, such as the hook's
 # std::function over testing::Operation.
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OpenFiles|OpenFilePath|FaultHook)\b'
+forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|OpenFiles|OpenFilePath|FaultHook)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 
