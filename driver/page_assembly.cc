@@ -78,6 +78,11 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
   return whole;
 }
 
+[[noreturn]] void PageCannotBeCreated(const Station& station) {
+  EndRun(Outcome::kPageNotWhole, ShownPath(station, MailWaitingFolder(station)),
+         "the page cannot be created here: the message goes out unconverted");
+}
+
 }  // namespace
 
 AssembledPage AssemblePage(RunState& state) {
@@ -87,16 +92,17 @@ AssembledPage AssemblePage(RunState& state) {
   page.TemplateName = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
   bool whole = false;
+  const std::string waiting = MailWaitingFolder(state.station);
   if (state.forecast) {
+    // The run makes its page in mail\: without the folder it makes none.
+    if (!platform::IsFolder(waiting)) PageCannotBeCreated(state.station);
     platform::OutputStream out = platform::OutputStream::IntoText(page.text);
     whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream, out);
     whole = out.Close() && whole;
   } else {
     // Each run writes its page under a name of its own.
-    page.file = platform::PendingFile::CreateIn(MailWaitingFolder(state.station));
-    if (!page.file.is_open())
-      EndRun(Outcome::kPageNotWhole, ShownPath(state.station, MailWaitingFolder(state.station)),
-             "the page cannot be created here: the message goes out unconverted");
+    page.file = platform::PendingFile::CreateIn(waiting);
+    if (!page.file.is_open()) PageCannotBeCreated(state.station);
     whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
                           page.file.out());
     // A page that is not whole on the disk never replaces the message; it

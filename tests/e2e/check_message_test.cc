@@ -115,6 +115,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),
     NameFromWhat());
 
+// A home without mail\, the message elsewhere: the run cannot make its
+// page there, and the check must not foretell a page or a library move.
+TEST(CheckMessageText, AHomeWithoutMailMakesNoPage) {
+  ScratchStation st;
+  MakeHealthy(st);
+  KeepData(st);
+  st.WriteText("7decode/new.gif", "GIF");
+  st.Remove("mail");
+  st.WriteText("post/x.msg", Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/new.gif\">\n"));
+  CheckRun run = RunCheck(st, {st.home(), st.Path("post/x.msg")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string output = Unwrapped(run.output);
+  EXPECT_NE(output.find("! mail\\: the page cannot be created here: the message goes out unconverted"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(output.find("moves 7decode"), std::string::npos) << run.output;
+}
+
 TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
   ScratchStation st;
   MakeHealthy(st);
