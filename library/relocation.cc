@@ -7,7 +7,6 @@
 #include "platform/stream.h"
 #include "run/mail_files.h"
 #include "run/roll_forward.h"
-#include "run/station_layout.h"
 
 namespace vellumix {
 namespace {
@@ -63,12 +62,9 @@ void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const
   std::optional<PendingMail> report = PrepareRelocationReport(run, source, target);
   // Once the copy has its name, a run cut off leaves the report and the
   // deletion to the next run; without the record the file stays where it is.
-  // A home with no mail\ folder has nowhere to keep a record, nor a report
-  // to post: there the file moves as it always has, unrecorded.
   IntentRecord record =
       IntentRecord::ForRelocation(run.station, *copy, source, target, report ? &*report : nullptr);
-  if (!record.written() && platform::IsFolder(MailWaitingFolder(run.station))) return;
-  if (copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
+  if (!record.written() || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
   if (report) PostMailFile(run.station, counter, *report);
   RemoveMovedSource(source);
   record.Done();

@@ -15,7 +15,8 @@ constexpr std::string_view kLogs[] = {"home/htmlib.log", "home/htmwave.log"};
 
 void SetUpStation(const std::vector<std::string_view>& parts) {
   static const bool made = [] {
-    for (std::string_view folder : {"home/htmlib", "home/htmlmid", "home/7decode", "home/htmstore"})
+    // mail\ as every station has it: a move is recorded there first.
+    for (std::string_view folder : {"home/mail", "home/htmlib", "home/htmlmid", "home/7decode", "home/htmstore"})
       MakeScratchFolder(folder);
     WriteScratchFile("home/htmlib/logo.svg", "<svg/>");
     WriteScratchFile("home/htmlmid/tune.mid", "MThd");

@@ -154,13 +154,14 @@ TEST_F(Relocation, NoRecordNoMove) {
   EXPECT_TRUE(st.IntentRecords().empty());
 }
 
-// A home without mail\ keeps no record and gets no report; the file still
-// moves, as it does on every other station.
-TEST_F(Relocation, HomeWithoutMailFolderStillMoves) {
+// A home without mail\ has nowhere to keep the record: the file stays
+// where it is, and no mail folder is made for it. (A run never gets here
+// on such a home: its page is made in mail\.)
+TEST_F(Relocation, HomeWithoutMailFolderMovesNothing) {
   st.Remove("mail");
   Relocate();
-  EXPECT_FALSE(st.Exists("7decode/logo.gif"));
-  EXPECT_EQ(st.ReadBytes("htmlib/logo.gif"), AllBytes());
+  EXPECT_EQ(st.ReadBytes("7decode/logo.gif"), AllBytes());
+  EXPECT_FALSE(st.Exists("htmlib/logo.gif"));
   EXPECT_FALSE(st.Exists("mail"));
   EXPECT_TRUE(st.PendingFiles().empty());
 }
