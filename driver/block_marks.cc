@@ -25,14 +25,8 @@ constexpr std::array<std::string_view, std::size(kBlockMarks)> StartMarks() {
 }
 constexpr auto kStartMarks = StartMarks();
 
-// A mark is looked for at a byte of it that no case change touches, so
-// that the byte itself can be searched for: the first that is not a letter.
-constexpr std::size_t AnchorOf(std::string_view mark) {
-  std::size_t at = 0;
-  while (at < mark.size() && mark[at] >= 'a' && mark[at] <= 'z') ++at;
-  return at;
-}
-
+// A mark is looked for at its case-free anchor, which is searched for as
+// it stands.
 constexpr unsigned char kUnderscore = '_';
 constexpr unsigned char kLessThan = '<';
 // Text mode ends the text at a Ctrl-Z: what follows must not be passed
@@ -40,7 +34,7 @@ constexpr unsigned char kLessThan = '<';
 constexpr unsigned char kCtrlZ = 0x1A;
 
 constexpr bool AnchoredAtSearchedBytes(std::string_view mark) {
-  std::size_t at = AnchorOf(mark);
+  std::size_t at = CaseFreeAnchor(mark);
   return at < mark.size() && (mark[at] == kUnderscore || mark[at] == kLessThan) &&
          mark.find('\n') == std::string_view::npos;
 }
@@ -56,7 +50,7 @@ static_assert(AllAnchoredAtSearchedBytes(), "FirstLineToRead searches for '_' an
 // as a-z (so an end mark matched as written is found too).
 bool MarkAnchoredAt(std::string_view text, std::size_t at, std::span<const std::string_view> marks) {
   for (std::string_view mark : marks) {
-    std::size_t anchor = AnchorOf(mark);
+    std::size_t anchor = CaseFreeAnchor(mark);
     if (text[at] == mark[anchor] && at >= anchor && StartsWithIgnoringCase(text.substr(at - anchor), mark))
       return true;
   }
@@ -69,7 +63,7 @@ bool MarkAnchoredAt(std::string_view text, std::size_t at, std::span<const std::
 constexpr bool AngleMarksCloseAtFiveOrSix() {
   for (const BlockMarks& marks : kBlockMarks) {
     for (std::string_view mark : {marks.start, marks.end}) {
-      std::size_t at = AnchorOf(mark);
+      std::size_t at = CaseFreeAnchor(mark);
       if (mark[at] != kLessThan) continue;
       std::size_t close = mark.size() - 1 - at;
       if (mark.back() != '>' || (close != 5 && close != 6)) return false;

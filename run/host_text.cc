@@ -28,10 +28,9 @@ bool Contains(std::string_view text, std::string_view part) {
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view lower_part) {
   if (text.size() < lower_part.size()) return false;
-  // A byte of the part that no case change touches is looked for as it is,
-  // with the library's fast search; each place it occurs is then checked.
-  std::size_t anchor = 0;
-  while (anchor < lower_part.size() && lower_part[anchor] >= 'a' && lower_part[anchor] <= 'z') ++anchor;
+  // The anchor is looked for with the library's fast search; each place it
+  // occurs is then checked.
+  const std::size_t anchor = CaseFreeAnchor(lower_part);
   const std::size_t last_start = text.size() - lower_part.size();
   if (anchor == lower_part.size()) {
     for (std::size_t i = 0; i <= last_start; ++i)

@@ -31,6 +31,14 @@ inline bool StartsWithIgnoringCase(std::string_view text, std::string_view lower
     if (platform::FoldAscii(text[k]) != lower_part[k]) return false;
   return true;
 }
+// Where a search for `lower_part` in text of any case looks: its first byte
+// that no case change touches (not a-z), which can be searched for as it
+// is; the part's size when every byte is a letter.
+constexpr std::size_t CaseFreeAnchor(std::string_view lower_part) {
+  std::size_t at = 0;
+  while (at < lower_part.size() && lower_part[at] >= 'a' && lower_part[at] <= 'z') ++at;
+  return at;
+}
 // The text up to its first NUL, as a C string would end there.
 std::string_view UpToNul(std::string_view text);
 // Cuts the text at its first NUL, as a C string ends there, and folds A-Z
