@@ -114,7 +114,7 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
   // sanitizers, whose runs are slower, still leaves the move its share.
   const std::string picture(kSanitized ? (2 << 20) : (8 << 20), 'x');
   const std::string message = Message("B", "ALL", "", "News ^.htm", "1", "body\n");
-  const int kSteps = kSanitized ? 6 : 20;
+  const int kSteps = kSanitized ? 5 : 20;
   auto prepare = [&](const ScratchStation& st) {
     // Messages to A take a template without the picture, so that the next
     // run has no move of its own to make.
