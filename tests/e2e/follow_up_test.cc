@@ -46,7 +46,7 @@ TEST(FollowUp, TakenNamesAreSkipped) {
   PrepareStation(st, "[SETUP]\nSYSTEM=YES\n", Message("P", "A", "", "s ^.htm", "1", ""));
   st.WriteText("mail/receive/" + Hex(kFirstName, ".TXT"), "someone else's");
   st.WriteText("mail/receive/" + Hex(kFirstName + 1, ".txt"), "someone else's");
-  st.Run();
+  EXPECT_EQ(st.Run(), 0);
   EXPECT_EQ(st.List("mail/receive").size(), 3u);
   EXPECT_TRUE(st.Exists("mail/receive/" + Hex(kFirstName + 2, ".txt")));
   EXPECT_EQ(st.ReadText("mail/receive/" + Hex(kFirstName, ".TXT")), "someone else's");
@@ -72,7 +72,7 @@ TEST(FollowUp, ResendSubjects) {
     ScratchStation st;
     // Messages without a mark are triggered by their addressee's section.
     PrepareStation(st, "[SETUP]\nASCII=YES\n[ALL]\n", Message(c.type, "ALL", "", c.subject_line, "7", "t\n"));
-    st.Run();
+    EXPECT_EQ(st.Run(), 0);
     std::vector<std::string> queued = st.List("mail/send");
     if (c.queued_subject.empty()) {
       EXPECT_TRUE(queued.empty()) << c.type << c.subject_line;
@@ -87,7 +87,7 @@ TEST(FollowUp, ShortPageGivesCopyWithItsOwnLinesOnly) {
   ScratchStation st;
   PrepareStation(st, "[SETUP]\nCOPY=YES\n", Message("P", "A", "", "s ^.htm", "1", ""));
   st.WriteText("template/blank00.htm", "");
-  st.Run();
+  EXPECT_EQ(st.Run(), 0);
   std::vector<std::string> copies = st.List("mail/receive");
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(st.ReadText("mail/receive/" + copies[0]), "S\nN0CALL\nSYSTEM\n\nVellumix to A\n\n");

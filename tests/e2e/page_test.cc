@@ -18,7 +18,7 @@ std::string PageBody(ScratchStation& st, std::string_view template_text, std::st
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=t.htm\n");
   st.WriteText("template/t.htm", template_text);
   st.WriteText("mail/x.msg", Message("P", "DL1ABC", "@WW", subject, "12_AB", body));
-  st.Run();
+  EXPECT_EQ(st.Run(), 0);
   std::string page = st.ReadText("mail/x.msg");
   std::size_t pos = 0;
   for (int i = 0; i < 5 && pos != std::string::npos; ++i) {
@@ -110,7 +110,7 @@ TEST(PageAssembly, HeaderLinesAndTrigger) {
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTRIGGER=NO\n");
   st.WriteText("template/blank00.htm", "$TYPE");
   st.WriteText("mail/x.msg", Message("b", "DL1ABC", "", "Hello ^.htm", "X1", ""));
-  st.Run();
+  EXPECT_EQ(st.Run(), 0);
   EXPECT_EQ(st.ReadText("mail/x.msg"), "b\nDL1ABC\n\nHello \n1X\nPersonal");
 }
 
@@ -155,7 +155,7 @@ TEST(PageAssembly, TemplateNameShownByItsFirst14Characters) {
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nTEMPLATE=sixteen_chars.ht\n");
   st.WriteText("template/sixteen_chars.ht", "$TEMPLATE");
   st.WriteText("mail/x.msg", Message("P", "A", "", "s ^.htm", "1", ""));
-  st.Run();
+  EXPECT_EQ(st.Run(), 0);
   EXPECT_EQ(st.ReadText("mail/x.msg"), "P\nA\n\ns  ^.htm\n1\nsixteen_chars.");
 }
 
