@@ -50,7 +50,7 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
     return;
   }
   // Looks only: a listing here removes nothing.
-  LibraryFolders folders(LibraryFolders::Leftovers::kKeep);
+  LibraryFolders folders;
   int entries = 0;
   int gone = 0;
   // Lines are taken whole, as the upkeep takes them.
