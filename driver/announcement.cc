@@ -25,19 +25,18 @@ void ReadAddressee(const Station& station, Message& message) {
 
 // Everything before the info file is written: the addressee read again,
 // PUB_DIR, the file found, its time and its description. Writes nothing.
-void PrepareAnnouncement(RunState& state) {
-  const Station& station = state.station;
-  const std::string message_file = ShownPath(station, state.message.MessagePath);
-  ReadAddressee(station, state.message);
+PublishedFile PrepareAnnouncement(const Station& station, Message& message, const Announcement& announcement,
+                                  Explanations* explain) {
+  const std::string message_file = ShownPath(station, message.MessagePath);
+  ReadAddressee(station, message);
   FileSearch search;
   std::optional<std::string> public_dir = ReadPublicDir(station);
   if (!public_dir)
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
            "missing or unreadable: nothing is announced");
   search.PublicDir = *public_dir;
-  PublishedFile& published = state.announcement.Published;
-  published = PublishedFile{};
-  published.name = state.announcement.SevenPlusFileName;
+  PublishedFile published;
+  published.name = announcement.SevenPlusFileName;
   FindPublishedFile(station, search, published.name);
   if (!search.Found)
     EndRun(Outcome::kNothingToAnnounce, message_file,
@@ -59,9 +58,10 @@ void PrepareAnnouncement(RunState& state) {
              "nothing is announced: the FILENAME.LST beside " + ShownPath(station, search.FoundPath) +
                  " has no line for " + published.name);
   }
-  Explain(state.explain, message_file, 0,
+  Explain(explain, message_file, 0,
           "announces " + ShownPath(station, search.FoundPath) + " (folder " + published.folder + ", \"" +
-              published.description + "\") to " + state.message.Header.TO + ": " + std::string(kInfoQueued));
+              published.description + "\") to " + message.Header.TO + ": " + std::string(kInfoQueued));
+  return published;
 }
 
 // Writes the info file in the station's TEMP folder, has it encoded and
@@ -96,7 +96,8 @@ void PrepareAnnouncement(RunState& state) {
 }  // namespace
 
 void PublishSevenPlusFile(RunState& state, Effects& effects) {
-  PrepareAnnouncement(state);
+  state.announcement.Published =
+      PrepareAnnouncement(state.station, state.message, state.announcement, state.explain);
   SendInfoMessage(state.station, state.message.Header, state.announcement.Published, effects);
 }
 

@@ -32,10 +32,10 @@ std::optional<std::string> FindBlankTemplate(const Station& station, int second)
   return std::nullopt;
 }
 
-std::string ChooseTemplate(RunState& state) {
+std::string ChooseTemplate(const RunState& state) {
   const ConverterSettings& settings = state.inputs.Settings;
   const std::string shown_folder = ShownPath(state.station, TemplateFolder(state.station));
-  if (settings.TemplateChosen) {
+  if (!settings.TemplatePath.empty()) {
     Explain(state.explain, ShownPath(state.station, settings.TemplatePath), 0, "the template, as TEMPLATE names it");
     return settings.TemplatePath;
   }
@@ -50,7 +50,7 @@ std::string ChooseTemplate(RunState& state) {
 
 // Chooses the template (a blank one for the clock when none is named) and
 // opens it, setting `path`. The run ends when there is none.
-platform::InputStream OpenTemplate(RunState& state, std::string& path) {
+platform::InputStream OpenTemplate(const RunState& state, std::string& path) {
   path = ChooseTemplate(state);
   platform::InputStream template_stream = platform::InputStream::Open(path);
   if (!template_stream.is_open())
@@ -100,7 +100,7 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
   return page;
 }
 
-void ReplaceMessage(RunState& state, AssembledPage& page) {
+void ReplaceMessage(const RunState& state, AssembledPage& page) {
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
   if (!page.draft->ReplaceMessage(state.message.MessagePath)) {
     EndRun(Outcome::kPageNotWhole, message_file,

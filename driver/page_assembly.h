@@ -29,7 +29,7 @@ AssembledPage AssemblePage(RunState& state, Effects& effects);
 
 // Puts the page in the place of the message in one step. The run ends when
 // that fails, the message as it was.
-void ReplaceMessage(RunState& state, AssembledPage& page);
+void ReplaceMessage(const RunState& state, AssembledPage& page);
 
 }  // namespace vellumix
 

@@ -79,10 +79,19 @@ IntentRecord RecordFollowUps(const Station& station, AssembledPage& page, std::v
 // Follow-ups are written whole before the page replaces the message and
 // put in their folders only after: a report never tells of a page that did
 // not go out, and a bulletin never goes out both as page and as text alone.
+// Everything a conversion reads once, read in one place: the clock, the
+// settings for the message (which may end the run), the station profile.
+RunInputs ReadRunInputs(const Station& station, Message& message, Explanations* explain) {
+  RunInputs inputs;
+  MakeDateStamp(inputs);
+  inputs.Settings = ReadConverterSettings(station, message, explain);
+  inputs.Profile = LoadStationProfile(station);
+  return inputs;
+}
+
 void Convert(RunState& state, Effects& effects) {
   ReadMessageHeader(state.station, state.message);
-  state.inputs.Settings = ReadConverterSettings(state.station, state.message, state.explain);
-  state.inputs.Profile = LoadStationProfile(state.station);
+  state.inputs = ReadRunInputs(state.station, state.message, state.explain);
   AssembledPage page = AssemblePage(state, effects);
   std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state, effects, page);
   IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
@@ -98,17 +107,8 @@ void Convert(RunState& state, Effects& effects) {
 }  // namespace
 
 void FormMessagePath(RunState& state, std::string_view command_line) {
-  std::size_t blank = command_line.rfind(' ');
-  std::string& path = state.message.MessagePath;
-  path = std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
-  std::size_t last = path.find_last_of("\\/");
-  std::size_t cut = 0;
-  if (last != std::string::npos && last > 0) {
-    std::size_t second = path.find_last_of("\\/", last - 1);
-    if (second != std::string::npos) cut = second + 1;
-  }
-  // With fewer than two separators the home folder is the current folder.
-  state.station.HomeDir = path.substr(0, cut);
+  state.message.MessagePath = MessagePathFrom(command_line);
+  state.station = StationOfMessage(state.message.MessagePath);
 }
 
 void ScreenMessage(RunState& state, Effects& effects) {
@@ -177,7 +177,6 @@ RunEnd RunMessage(RunState& state, Effects& effects) {
   try {
     effects.HoldStation(state.station);
     ScreenMessage(state, effects);
-    MakeDateStamp(state.inputs);
     Convert(state, effects);
     return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.MessagePath), 0,
                   "converted: the page replaced the message"};
