@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/disk_effects.h"
 #include "station/records.h"
 #include "library/library_log.h"
 #include "library/reference_scanner.h"
@@ -112,7 +113,8 @@ void BM_ScanPageAgainstLongLog(benchmark::State& bench) {
     bench.PauseTiming();
     station.Reset();
     const vellumix::Station home = station.Home();
-    const vellumix::LibraryRun run{home, "N0CALL"};
+    vellumix::DiskEffects disk;
+    const vellumix::LibraryRun run{home, "N0CALL", disk};
     bench.ResumeTiming();
     vellumix::ScanLibraryReferences(run, station.PagePath(), "page.htm");
   }
@@ -129,7 +131,8 @@ void BM_OneUseAtATime(benchmark::State& bench) {
     bench.PauseTiming();
     station.Reset();
     const vellumix::Station home = station.Home();
-    const vellumix::LibraryRun run{home, "N0CALL"};
+    vellumix::DiskEffects disk;
+    const vellumix::LibraryRun run{home, "N0CALL", disk};
     bench.ResumeTiming();
     for (std::size_t i = 0; i < count; ++i)
       vellumix::UpdateLibraryLog(run, station.references()[i].name, station.references()[i].kind);

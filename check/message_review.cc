@@ -13,14 +13,13 @@ namespace {
 
 // A run takes its home from the message's path, not from HOME.
 void CompareHomes(const Station& station, std::string_view message, const std::string& file, Findings& findings) {
-  RunState probe;
-  FormMessagePath(probe, message);
-  if (probe.message.MessagePath != message) {
+  const std::string run_message = MessagePathFrom(message);
+  if (run_message != message) {
     findings.Attention(file, 0,
                        "the path holds a blank: the host's command line is cut at its last blank, "
-                       "so a run would open " + probe.message.MessagePath);
+                       "so a run would open " + run_message);
   }
-  const std::string& run_home = probe.station.HomeDir;
+  const std::string run_home = StationOfMessage(run_message).HomeDir;
   auto run_id = platform::IdentifyFolder(run_home.empty() ? "." : run_home);
   auto given_id = platform::IdentifyFolder(station.HomeDir.empty() ? "." : station.HomeDir);
   if (!run_id || !given_id || *run_id != *given_id)

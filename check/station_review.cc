@@ -50,7 +50,7 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
     return;
   }
   // Looks only: a listing here removes nothing.
-  LibraryFolders folders(LibraryFolders::Leftovers::kKeep);
+  LibraryFolders folders;
   int entries = 0;
   int gone = 0;
   // Lines are taken whole, as the upkeep takes them.
@@ -180,15 +180,24 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
   for (const platform::FolderEntry& entry : *entries) {
     if (entry.is_folder || !IsIntentRecordName(entry.name)) continue;
     const std::string path = folder + entry.name;
-    if (!platform::InputStream::Open(path).is_open()) {
-      findings.Attention(ShownPath(station, path), 0,
-                         "a record of work a cut-off run had committed to, which cannot be read: until it can, "
-                         "every run leaves its message as it came; see what it names, then remove it");
-      continue;
+    switch (ReadIntentRecord(path)) {
+      case IntentRecordReading::kUnreadable:
+        findings.Attention(ShownPath(station, path), 0,
+                           "a record of work a cut-off run had committed to, which cannot be read: until it can, "
+                           "every run leaves its message as it came; see what it names, then remove it");
+        break;
+      case IntentRecordReading::kNotWhole:
+        findings.Note(ShownPath(station, path), 0,
+                      "a record a cut-off run left unfinished, naming no work: the next run removes it with the "
+                      "other leftovers");
+        break;
+      case IntentRecordReading::kPage:
+      case IntentRecordReading::kLibraryMove:
+        findings.Note(ShownPath(station, path), 0,
+                      "a record of work a cut-off run had committed to: the next run finishes it (posts the "
+                      "follow-ups of a page that went out, ends a library move) before it does anything else");
+        break;
     }
-    findings.Note(ShownPath(station, path), 0,
-                  "a record of work a cut-off run had committed to: the next run finishes it (posts the "
-                  "follow-ups of a page that went out, ends a library move) before it does anything else");
   }
 }
 

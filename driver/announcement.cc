@@ -25,19 +25,18 @@ void ReadAddressee(const Station& station, Message& message) {
 
 // Everything before the info file is written: the addressee read again,
 // PUB_DIR, the file found, its time and its description. Writes nothing.
-void PrepareAnnouncement(RunState& state) {
-  const Station& station = state.station;
-  const std::string message_file = ShownPath(station, state.message.MessagePath);
-  ReadAddressee(station, state.message);
+PublishedFile PrepareAnnouncement(const Station& station, Message& message, const Announcement& announcement,
+                                  Explanations* explain) {
+  const std::string message_file = ShownPath(station, message.MessagePath);
+  ReadAddressee(station, message);
   FileSearch search;
   std::optional<std::string> public_dir = ReadPublicDir(station);
   if (!public_dir)
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
            "missing or unreadable: nothing is announced");
   search.PublicDir = *public_dir;
-  PublishedFile& published = state.announcement.Published;
-  published = PublishedFile{};
-  published.name = state.announcement.SevenPlusFileName;
+  PublishedFile published;
+  published.name = announcement.SevenPlusFileName;
   FindPublishedFile(station, search, published.name);
   if (!search.Found)
     EndRun(Outcome::kNothingToAnnounce, message_file,
@@ -59,53 +58,36 @@ void PrepareAnnouncement(RunState& state) {
              "nothing is announced: the FILENAME.LST beside " + ShownPath(station, search.FoundPath) +
                  " has no line for " + published.name);
   }
-  Explain(state.explain, message_file, 0,
+  Explain(explain, message_file, 0,
           "announces " + ShownPath(station, search.FoundPath) + " (folder " + published.folder + ", \"" +
-              published.description + "\") to " + state.message.Header.TO + ": " + std::string(kInfoQueued));
+              published.description + "\") to " + message.Header.TO + ": " + std::string(kInfoQueued));
+  return published;
 }
 
 // Writes the info file in the station's TEMP folder, has it encoded and
 // queues the encoding in mail\send to the message's addressee. Always ends
-// the run; the work files are gone by then. A forecast only tells.
-[[noreturn]] void SendInfoMessage(RunState& state) {
-  const Station& station = state.station;
-  const PublishedFile& published = state.announcement.Published;
+// the run; the work files are gone by then.
+[[noreturn]] void SendInfoMessage(const Station& station, const MessageHeader& header,
+                                  const PublishedFile& published, Effects& effects) {
   const std::string work = WorkFolder(station);
-  const std::string shown_work = ShownPath(station, work);
-  state.inputs.Profile = LoadStationProfile(station);
+  const StationProfile profile = LoadStationProfile(station);
   const std::string send = MailFolderPath(station, MailFolder::kSend);
   if (!platform::IsFolder(send))
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
            "missing: the information message cannot be queued");
-  if (state.forecast) {
-    if (!platform::IsFolder(work))
-      EndRun(Outcome::kAnnouncementFailed, shown_work, "missing: the announcement cannot be encoded, nothing is queued");
-    EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
-  }
-  std::vector<std::string> encoded;
-  {
-    // The encoder works on bare names in the current folder. When TEMP
-    // cannot be made current, writing and removing work files in whatever
-    // folder is current could destroy someone else's file.
-    platform::CurrentFolderChange work_folder(work);
-    if (!work_folder.changed())
-      EndRun(Outcome::kAnnouncementFailed, shown_work, "cannot be entered: the announcement cannot be encoded");
-    std::optional<std::vector<std::string>> pieces =
-        EncodeWorkFile(InfoFileName(published.name), [&](platform::OutputStream& out) {
-          WriteInfoFile(out, published, state.inputs.Profile.MYCALL);
-        });
-    if (!pieces)
-      EndRun(Outcome::kAnnouncementFailed, shown_work,
-             "the encoder library wrote no whole encoding of the info file: nothing is queued");
-    encoded = std::move(*pieces);
-  }
+  std::optional<std::vector<std::string>> encoded =
+      effects.EncodeInfoFile(station, work, InfoFileName(published.name),
+                             [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
+  if (!encoded)
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work),
+           "the encoder library wrote no whole encoding of the info file: nothing is queued");
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
-  const bool queued =
-      DropMailFile(station, name_clock, MailFolder::kSend, [&](platform::OutputStream& out, std::int32_t number) {
-        WriteInfoMessage(out, state.message.Header, number, encoded);
-      });
+  const bool queued = effects.QueueMail(station, name_clock, MailFolder::kSend,
+                                        [&](platform::OutputStream& out, std::int32_t number) {
+                                          WriteInfoMessage(out, header, number, *encoded);
+                                        });
   if (!queued)
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
   EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
@@ -113,9 +95,10 @@ void PrepareAnnouncement(RunState& state) {
 
 }  // namespace
 
-void PublishSevenPlusFile(RunState& state) {
-  PrepareAnnouncement(state);
-  SendInfoMessage(state);
+void PublishSevenPlusFile(RunState& state, Effects& effects) {
+  state.announcement.Published =
+      PrepareAnnouncement(state.station, state.message, state.announcement, state.explain);
+  SendInfoMessage(state.station, state.message.Header, state.announcement.Published, effects);
 }
 
 }  // namespace vellumix

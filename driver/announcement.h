@@ -3,13 +3,14 @@
 #define VELLUMIX_DRIVER_ANNOUNCEMENT_H_
 
 #include "driver/run_state.h"
+#include "station/effects.h"
 
 namespace vellumix {
 
 // Finds the 7plus file, writes its info file, has it encoded and queues it
 // to the same addressee; the message itself goes out unchanged. Always ends
 // the run, with the reason when nothing is announced.
-[[noreturn]] void PublishSevenPlusFile(RunState& state);
+[[noreturn]] void PublishSevenPlusFile(RunState& state, Effects& effects);
 
 }  // namespace vellumix
 

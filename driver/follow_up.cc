@@ -23,8 +23,8 @@ std::string ResentSubject(std::string_view line) {
   return subject;
 }
 
-// One follow-up written whole for `folder`, or in a forecast only told.
-std::optional<PendingMail> Prepare(const RunState& state, MailFolder folder, std::string_view what,
+// One follow-up written whole for `folder`.
+std::optional<PendingMail> Prepare(const RunState& state, Effects& effects, MailFolder folder, std::string_view what,
                                    const MailText& write) {
   const std::string folder_path = MailFolderPath(state.station, folder);
   const std::string shown = ShownPath(state.station, folder_path);
@@ -32,14 +32,7 @@ std::optional<PendingMail> Prepare(const RunState& state, MailFolder folder, std
   if (!platform::IsFolder(folder_path))
     EndRun(Outcome::kFollowUpNotWritten, shown,
            "missing, so " + std::string(what) + " cannot be written: the message goes out unconverted");
-  if (state.forecast) {
-    std::string text;
-    platform::OutputStream out = platform::OutputStream::IntoText(text);
-    write(out);
-    Explain(state.explain, shown, 0, "receives " + std::string(what));
-    return std::nullopt;
-  }
-  std::optional<PendingMail> mail = PrepareMailFile(state.station, folder, write);
+  std::optional<PendingMail> mail = effects.PrepareMail(state.station, folder, write);
   if (!mail)
     EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
            std::string(what) + " cannot be written whole: the message goes out unconverted");
@@ -47,13 +40,8 @@ std::optional<PendingMail> Prepare(const RunState& state, MailFolder folder, std
   return mail;
 }
 
-platform::InputStream OpenPage(const RunState& state, const AssembledPage& page) {
-  if (state.forecast) return platform::InputStream::FromText(page.text);
-  return platform::InputStream::Open(page.file.path());
-}
-
-std::optional<PendingMail> WriteSystemReport(const RunState& state, const AssembledPage& page) {
-  return Prepare(state, MailFolder::kReceive, "a \"Vellumix Report\" naming the addressee and template (SYSTEM)",
+std::optional<PendingMail> WriteSystemReport(const RunState& state, Effects& effects, const AssembledPage& page) {
+  return Prepare(state, effects, MailFolder::kReceive, "a \"Vellumix Report\" naming the addressee and template (SYSTEM)",
                  [&](platform::OutputStream& out) {
                    WriteReportHead(out, state.inputs.Profile.MYCALL, "SYSTEM", "Vellumix Report");
                    out.Write("A message addressed to " + state.message.Header.TO + " has been processed.\n");
@@ -61,12 +49,12 @@ std::optional<PendingMail> WriteSystemReport(const RunState& state, const Assemb
                  });
 }
 
-std::optional<PendingMail> WritePageCopy(const RunState& state, const AssembledPage& page) {
+std::optional<PendingMail> WritePageCopy(const RunState& state, Effects& effects, const AssembledPage& page) {
   const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
-  platform::InputStream in = OpenPage(state, page);
+  platform::InputStream in = page.draft->ReadBack();
   if (!in.is_open())
     EndRun(Outcome::kFollowUpNotWritten, shown_page, "the page cannot be read back for its copy (COPY)");
-  return Prepare(state, MailFolder::kReceive, "a copy of the page (COPY)", [&](platform::OutputStream& out) {
+  return Prepare(state, effects, MailFolder::kReceive, "a copy of the page (COPY)", [&](platform::OutputStream& out) {
     WriteReportHead(out, state.inputs.Profile.MYCALL, "SYSTEM", "Vellumix to " + state.message.Header.TO);
     out.Put('\n');
     std::string piece;
@@ -78,7 +66,7 @@ std::optional<PendingMail> WritePageCopy(const RunState& state, const AssembledP
 }
 
 // Nothing for a message that is no bulletin.
-std::optional<PendingMail> ResendAsText(const RunState& state) {
+std::optional<PendingMail> ResendAsText(const RunState& state, Effects& effects) {
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
   platform::InputStream message = platform::InputStream::Open(state.message.MessagePath);
   if (!message.is_open())
@@ -89,7 +77,7 @@ std::optional<PendingMail> ResendAsText(const RunState& state) {
     Explain(state.explain, message_file, 0, "ASCII=YES, but no bulletin: no plain-text copy");
     return std::nullopt;
   }
-  return Prepare(state, MailFolder::kSend, "the bulletin again as plain text, marked ^.txt (ASCII)",
+  return Prepare(state, effects, MailFolder::kSend, "the bulletin again as plain text, marked ^.txt (ASCII)",
                  [&](platform::OutputStream& out) {
                    message.Rewind();
                    std::string piece;
@@ -108,24 +96,24 @@ std::optional<PendingMail> ResendAsText(const RunState& state) {
 
 }  // namespace
 
-std::vector<PendingMail> PrepareFollowUpMessages(RunState& state, const AssembledPage& page) {
+std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects& effects, const AssembledPage& page) {
   const ConverterSettings& s = state.inputs.Settings;
   std::vector<PendingMail> follow_ups;
   auto keep = [&](std::optional<PendingMail> mail) {
     if (mail) follow_ups.push_back(std::move(*mail));
   };
-  if (s.SYSTEM) keep(WriteSystemReport(state, page));
-  if (s.COPY) keep(WritePageCopy(state, page));
-  if (s.ASCII) keep(ResendAsText(state));
+  if (s.SYSTEM) keep(WriteSystemReport(state, effects, page));
+  if (s.COPY) keep(WritePageCopy(state, effects, page));
+  if (s.ASCII) keep(ResendAsText(state, effects));
   if (!s.SYSTEM && !s.COPY && !s.ASCII)
     Explain(state.explain, ShownPath(state.station, state.message.MessagePath), 0, "no follow-up messages");
   return follow_ups;
 }
 
-void PostFollowUpMessages(const RunState& state, std::vector<PendingMail>& follow_ups) {
+void PostFollowUpMessages(const RunState& state, Effects& effects, std::vector<PendingMail>& follow_ups) {
   // The names count on from the run's one clock reading.
   std::int32_t name_clock = NameClockAt(state.inputs.ClockReading);
-  for (PendingMail& mail : follow_ups) PostMailFile(state.station, name_clock, mail);
+  for (PendingMail& mail : follow_ups) effects.PostMail(state.station, name_clock, mail);
 }
 
 }  // namespace vellumix

@@ -13,12 +13,12 @@ namespace vellumix {
 
 // Writes the follow-ups the settings ask for, in this order, each whole but
 // not yet in its folder. The run ends, nothing posted, when one cannot be
-// written. A forecast tells of each and keeps none.
-std::vector<PendingMail> PrepareFollowUpMessages(RunState& state, const AssembledPage& page);
+// written.
+std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects& effects, const AssembledPage& page);
 
 // Puts them in their folders, their names counted on from the run's clock
 // reading; one that cannot be posted is passed over.
-void PostFollowUpMessages(const RunState& state, std::vector<PendingMail>& follow_ups);
+void PostFollowUpMessages(const RunState& state, Effects& effects, std::vector<PendingMail>& follow_ups);
 
 }  // namespace vellumix
 

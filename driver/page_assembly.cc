@@ -32,10 +32,10 @@ std::optional<std::string> FindBlankTemplate(const Station& station, int second)
   return std::nullopt;
 }
 
-std::string ChooseTemplate(RunState& state) {
+std::string ChooseTemplate(const RunState& state) {
   const ConverterSettings& settings = state.inputs.Settings;
   const std::string shown_folder = ShownPath(state.station, TemplateFolder(state.station));
-  if (settings.TemplateChosen) {
+  if (!settings.TemplatePath.empty()) {
     Explain(state.explain, ShownPath(state.station, settings.TemplatePath), 0, "the template, as TEMPLATE names it");
     return settings.TemplatePath;
   }
@@ -50,7 +50,7 @@ std::string ChooseTemplate(RunState& state) {
 
 // Chooses the template (a blank one for the clock when none is named) and
 // opens it, setting `path`. The run ends when there is none.
-platform::InputStream OpenTemplate(RunState& state, std::string& path) {
+platform::InputStream OpenTemplate(const RunState& state, std::string& path) {
   path = ChooseTemplate(state);
   platform::InputStream template_stream = platform::InputStream::Open(path);
   if (!template_stream.is_open())
@@ -62,8 +62,7 @@ platform::InputStream OpenTemplate(RunState& state, std::string& path) {
 
 // Writes the page's text into `out`: the header lines, then the template
 // with its variables; closes the message and the template. False when a
-// stream feeding the page failed. A run's page and a forecast's are
-// written by this one piece of code.
+// stream feeding the page failed.
 bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
                    const std::string& template_name, platform::InputStream& template_stream,
                    platform::OutputStream& out) {
@@ -85,40 +84,25 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
 
 }  // namespace
 
-AssembledPage AssemblePage(RunState& state) {
+AssembledPage AssemblePage(RunState& state, Effects& effects) {
   std::string template_path;
   platform::InputStream template_stream = OpenTemplate(state, template_path);
   AssembledPage page;
   page.TemplateName = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
-  bool whole = false;
-  const std::string waiting = MailWaitingFolder(state.station);
-  if (state.forecast) {
-    // The run makes its page in mail\: without the folder it makes none.
-    if (!platform::IsFolder(waiting)) PageCannotBeCreated(state.station);
-    platform::OutputStream out = platform::OutputStream::IntoText(page.text);
-    whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream, out);
-    whole = out.Close() && whole;
-  } else {
-    // Each run writes its page under a name of its own.
-    page.file = platform::PendingFile::CreateIn(waiting);
-    if (!page.file.is_open()) PageCannotBeCreated(state.station);
-    whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
-                          page.file.out());
-    // A page that is not whole on the disk never replaces the message; it
-    // removes itself as the run ends.
-    whole = page.file.Finish() && whole;
-  }
+  page.draft = effects.StartPage(state.station);
+  if (!page.draft->is_open()) PageCannotBeCreated(state.station);
+  bool whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
+                             page.draft->out());
+  whole = page.draft->Finish() && whole;
   if (!whole)
     EndRun(Outcome::kPageNotWhole, message_file, "the page could not be made whole: the message goes out unconverted");
   return page;
 }
 
-void ReplaceMessage(RunState& state, AssembledPage& page) {
+void ReplaceMessage(const RunState& state, AssembledPage& page) {
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
-  if (state.forecast) {
-    state.forecast_page = std::move(page.text);
-  } else if (!page.file.CommitReplacing(state.message.MessagePath)) {
+  if (!page.draft->ReplaceMessage(state.message.MessagePath)) {
     EndRun(Outcome::kPageNotWhole, message_file,
            "the page could not be put in place of the message: the message goes out unconverted");
   }

@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "platform/pending_file.h"
+#include <memory>
+
+#include "station/effects.h"
 #include "platform/stream.h"
 #include "driver/run_state.h"
 
@@ -14,22 +16,20 @@ namespace vellumix {
 // The longest template name a page and a report show.
 constexpr std::size_t kTemplateNameLimit = 14;
 
-// A page made for the message: waiting under a temporary name in mail\ in
-// a run, held as its bytes in a forecast.
+// A page made for the message, waiting in mail\ until it replaces it.
 struct AssembledPage {
   std::string TemplateName;
-  platform::PendingFile file;
-  std::string text;
+  std::unique_ptr<PageDraft> draft;
 };
 
 // Chooses the template and writes the page whole, flushed to the disk;
 // closes the message and the template. The run ends, the message untouched,
 // when a file cannot be opened or the page could not be written whole.
-AssembledPage AssemblePage(RunState& state);
+AssembledPage AssemblePage(RunState& state, Effects& effects);
 
 // Puts the page in the place of the message in one step. The run ends when
 // that fails, the message as it was.
-void ReplaceMessage(RunState& state, AssembledPage& page);
+void ReplaceMessage(const RunState& state, AssembledPage& page);
 
 }  // namespace vellumix
 

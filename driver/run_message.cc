@@ -1,6 +1,5 @@
 #include "driver/run_message.h"
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -9,6 +8,8 @@
 #include "driver/follow_up.h"
 #include "driver/page_assembly.h"
 #include "driver/convert_decision.h"
+#include "driver/disk_effects.h"
+#include "driver/forecast_effects.h"
 #include "library/reference_scanner.h"
 #include "platform/host_names.h"
 #include "platform/pending_file.h"
@@ -21,14 +22,6 @@
 
 namespace vellumix {
 namespace {
-
-// How long a run waits for another run of the same station to end. A run
-// takes milliseconds, one that moves a large file into a library about a
-// second; thirty runs started at once still get their turn well inside this.
-// A station whose lock stays taken longer (a hung run) must not stall the
-// host's queue: the message then goes out as it came.
-constexpr std::chrono::milliseconds kStationWait{20000};
-
 
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
@@ -51,7 +44,7 @@ SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
   return SevenPlusOutcome::kAnnounce;
 }
 
-[[noreturn]] void FinishSevenPlusBlock(RunState& state) {
+[[noreturn]] void FinishSevenPlusBlock(RunState& state, Effects& effects) {
   const Announcement& a = state.announcement;
   const std::string file = ShownPath(state.station, state.message.MessagePath);
   switch (DecideSevenPlusBlock(state.announcement)) {
@@ -69,87 +62,60 @@ SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
   Explain(state.explain, file, 0,
           "carries part 001 of the 7plus file " + a.SevenPlusFileName +
               ": goes out unconverted, and the file is announced if it is found");
-  PublishSevenPlusFile(state);
+  PublishSevenPlusFile(state, effects);
 }
 
 // Once the page has gone out its follow-ups must too, even when the run is
 // cut off: the record lets the next run post them.
-IntentRecord RecordFollowUps(const RunState& state, AssembledPage& page, std::vector<PendingMail>& follow_ups) {
-  if (state.forecast || follow_ups.empty()) return {};
-  IntentRecord record = IntentRecord::ForPage(state.station, page.file, follow_ups);
-  if (!record.written())
-    EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
+IntentRecord RecordFollowUps(const Station& station, AssembledPage& page, std::vector<PendingMail>& follow_ups) {
+  std::optional<IntentRecord> record = page.draft->RecordFollowUps(station, follow_ups);
+  if (!record)
+    EndRun(Outcome::kFollowUpNotWritten, ShownPath(station, MailWaitingFolder(station)),
            "the record that lets a next run post the follow-ups cannot be written: the message goes out "
            "unconverted");
-  return record;
+  return std::move(*record);
 }
 
 // Follow-ups are written whole before the page replaces the message and
 // put in their folders only after: a report never tells of a page that did
 // not go out, and a bulletin never goes out both as page and as text alone.
-void Convert(RunState& state) {
+// Everything a conversion reads once, read in one place: the clock, the
+// settings for the message (which may end the run), the station profile.
+RunInputs ReadRunInputs(const Station& station, Message& message, Explanations* explain) {
+  RunInputs inputs;
+  MakeDateStamp(inputs);
+  inputs.Settings = ReadConverterSettings(station, message, explain);
+  inputs.Profile = LoadStationProfile(station);
+  return inputs;
+}
+
+void Convert(RunState& state, Effects& effects) {
   ReadMessageHeader(state.station, state.message);
-  state.inputs.Settings = ReadConverterSettings(state.station, state.message, state.explain);
-  state.inputs.Profile = LoadStationProfile(state.station);
-  AssembledPage page = AssemblePage(state);
-  std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state, page);
-  IntentRecord record = RecordFollowUps(state, page, follow_ups);
+  state.inputs = ReadRunInputs(state.station, state.message, state.explain);
+  AssembledPage page = AssemblePage(state, effects);
+  std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state, effects, page);
+  IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
   ReplaceMessage(state, page);
-  PostFollowUpMessages(state, follow_ups);
+  PostFollowUpMessages(state, effects, follow_ups);
   record.Done();
-  LibraryRun library{state.station, state.inputs.Profile.MYCALL, state.explain, state.forecast};
+  LibraryRun library{state.station, state.inputs.Profile.MYCALL, effects, state.explain};
   const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
-  if (state.forecast) {
-    // Read back as the run reads its page from the disk.
-    platform::InputStream page_text = platform::InputStream::FromText(state.forecast_page);
-    CountLibraryUses(library, page_text, shown_page);
-  } else {
-    ScanLibraryReferences(library, state.message.MessagePath, shown_page);
-  }
+  platform::InputStream placed = effects.ReadPlacedPage(state.message.MessagePath);
+  CountLibraryUses(library, placed, shown_page);
 }
 
 }  // namespace
 
 void FormMessagePath(RunState& state, std::string_view command_line) {
-  std::size_t blank = command_line.rfind(' ');
-  std::string& path = state.message.MessagePath;
-  path = std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
-  std::size_t last = path.find_last_of("\\/");
-  std::size_t cut = 0;
-  if (last != std::string::npos && last > 0) {
-    std::size_t second = path.find_last_of("\\/", last - 1);
-    if (second != std::string::npos) cut = second + 1;
-  }
-  // With fewer than two separators the home folder is the current folder.
-  state.station.HomeDir = path.substr(0, cut);
+  state.message.MessagePath = MessagePathFrom(command_line);
+  state.station = StationOfMessage(state.message.MessagePath);
 }
 
-void HoldStation(RunState& state) {
-  state.lock = platform::StationLock::Acquire(state.station.HomeDir, kStationWait);
-  if (!state.lock.held())
-    EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
-  // Work a run cut off had committed to is finished before its temporary
-  // files are swept; what cannot be finished now waits, files and all.
-  if (!FinishInterruptedWork(state.station))
-    EndRun(Outcome::kEarlierWorkUnfinished, ShownPath(state.station, MailWaitingFolder(state.station)),
-           "a record of work a cut-off run began cannot be read or removed: the message goes out as it came");
-  RemoveLeftovers(state.station);
-}
-
-void RemoveLeftovers(const Station& station) {
-  for (const std::string& path : SweptFolders(station)) {
-    auto entries = platform::ListFolder(path);
-    if (!entries) continue;
-    for (const platform::FolderEntry& entry : *entries)
-      if (!entry.is_folder && platform::IsPendingFileName(entry.name)) platform::DeleteFile(path + entry.name);
-  }
-}
-
-void ScreenMessage(RunState& state) {
+void ScreenMessage(RunState& state, Effects& effects) {
   const std::string file = ShownPath(state.station, state.message.MessagePath);
   switch (FindClosedBlock(state.station, state.message, state.announcement)) {
     case Block::kSevenPlus:
-      FinishSevenPlusBlock(state);
+      FinishSevenPlusBlock(state, effects);
     case Block::kText:
       EndRun(Outcome::kBlockFound, file, "holds a go_text ... stop_text block: goes out unconverted");
     case Block::kHtml:
@@ -207,12 +173,11 @@ void MakeDateStamp(RunInputs& inputs) {
   s.SS = text;
 }
 
-RunEnd RunMessage(RunState& state) {
+RunEnd RunMessage(RunState& state, Effects& effects) {
   try {
-    if (!state.forecast) HoldStation(state);
-    ScreenMessage(state);
-    MakeDateStamp(state.inputs);
-    Convert(state);
+    effects.HoldStation(state.station);
+    ScreenMessage(state, effects);
+    Convert(state, effects);
     return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.MessagePath), 0,
                   "converted: the page replaced the message"};
   } catch (const RunStopped& ends) {
@@ -230,10 +195,15 @@ RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explana
   state.station = StationAt(home);
   state.message.MessagePath = std::string(message_path);
   state.explain = &explain;
-  state.forecast = true;
-  RunEnd end = RunMessage(state);
-  if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(state.forecast_page);
+  ForecastEffects forecast;
+  RunEnd end = RunMessage(state, forecast);
+  if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(forecast.placed_page());
   return end;
+}
+
+RunEnd RunMessage(RunState& state) {
+  DiskEffects disk;
+  return RunMessage(state, disk);
 }
 
 int RunVellumix(std::string_view command_line) {

@@ -9,14 +9,17 @@
 #include "station/outcome.h"
 #include "driver/block_marks.h"
 #include "driver/run_state.h"
+#include "station/effects.h"
 
 namespace vellumix {
 
 // Runs the program on its command-line text. Always returns 0.
 int RunVellumix(std::string_view command_line);
 
-// The run on the message of `state`, step by step, and why it ended. A
-// forecast skips the station's lock and every write.
+// The run on the message of `state`, step by step, and why it ended; every
+// effect on the station goes through `effects`, chosen here once.
+RunEnd RunMessage(RunState& state, Effects& effects);
+// The same carried out on the disk.
 RunEnd RunMessage(RunState& state);
 
 // What a run would do with the message at `message_path` in the station at
@@ -29,18 +32,9 @@ RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explana
 // none); HomeDir is MessagePath cut after its second-to-last separator.
 void FormMessagePath(RunState& state, std::string_view command_line);
 
-// Waits for the station's lock (one run at a time per station), finishes
-// what runs cut off had committed to (station/roll_forward.h), then removes what
-// they left behind. The run ends, nothing written, when the lock cannot be
-// had or their work cannot be finished now.
-void HoldStation(RunState& state);
-
-// Removes files of the temporary pattern from the home and mail folders.
-void RemoveLeftovers(const Station& station);
-
 // Ends the run for a message that holds a 7plus part, a go_text block or an
 // HTML page; a first 7plus part is published before the run ends.
-void ScreenMessage(RunState& state);
+void ScreenMessage(RunState& state, Effects& effects);
 
 // Reads the message from its start to the end of its first whole block (a
 // 7plus part, a go_text ... stop_text block or an HTML page) and names it;

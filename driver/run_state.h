@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/platform.h"
 #include "station/outcome.h"
 #include "station/records.h"
 #include "station/station_layout.h"
@@ -20,12 +19,6 @@ struct RunState {
   Announcement announcement;
   // Where the run records what it decides: nowhere in a real run.
   Explanations* explain = nullptr;
-  // A forecast decides everything a run would and writes nothing: no page
-  // is put in place, no mail posted, no log written, no file moved. The
-  // page it would put in place of the message is kept here.
-  bool forecast = false;
-  std::string forecast_page;
-  platform::StationLock lock;
 };
 
 }  // namespace vellumix

@@ -22,7 +22,7 @@ LibraryFolders::Names& LibraryFolders::Listing(std::string_view folder) {
     for (const platform::FolderEntry& entry : *entries) {
       // What a killed run left half made is no library file.
       if (!entry.is_folder && platform::IsPendingFileName(entry.name)) {
-        if (leftovers_ == Leftovers::kRemove) platform::DeleteFile(std::string(folder) + "\\" + entry.name);
+        if (remove_leftover_) remove_leftover_(std::string(folder) + "\\" + entry.name);
         continue;
       }
       names->insert(platform::NameKey(entry.name));

@@ -5,6 +5,7 @@
 #ifndef VELLUMIX_LIBRARY_LIBRARY_FOLDERS_H_
 #define VELLUMIX_LIBRARY_LIBRARY_FOLDERS_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,10 @@ namespace vellumix {
 
 class LibraryFolders {
  public:
-  // A run removes what killed runs left half made as it lists a folder; a
-  // review of the station only looks and keeps its hands off.
-  enum class Leftovers { kRemove, kKeep };
-  explicit LibraryFolders(Leftovers leftovers = Leftovers::kRemove) : leftovers_(leftovers) {}
+  // What killed runs left half made is handed to `remove_leftover` as a
+  // folder is listed (a run removes it); without one it is left alone.
+  using LeftoverRemoval = std::function<void(const std::string& path)>;
+  explicit LibraryFolders(LeftoverRemoval remove_leftover = nullptr) : remove_leftover_(std::move(remove_leftover)) {}
 
   // Whether a file or folder has this path, with the same answer as
   // platform::Exists: case folded as the file system folds it, hidden
@@ -34,7 +35,7 @@ class LibraryFolders {
   using Names = std::optional<std::unordered_set<std::string>>;
   Names& Listing(std::string_view folder);
 
-  Leftovers leftovers_;
+  LeftoverRemoval remove_leftover_;
   std::unordered_map<std::string, Names> folders_;  // by folded folder path
 };
 

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "library/library_folders.h"
-#include "library/relocation.h"
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
@@ -172,14 +171,9 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
     Explain(run.explain, shown_log, 0,
             "moves " + ShownPath(run.station, *arrival_path) + " to " + shown_file +
                 " (a report tells the operator) and counts its first use");
-    bool moved = true;
-    if (run.forecast) {
-      upkeep.folders.Note(*arrival_path, false);
-    } else {
-      RelocateLibraryFile(run, *arrival_path, library_path);
-      upkeep.folders.Note(*arrival_path, platform::Exists(*arrival_path));
-      moved = platform::Exists(library_path);
-    }
+    LibraryMove move = run.effects.MoveIntoLibrary(run.station, run.mycall, *arrival_path, library_path);
+    upkeep.folders.Note(*arrival_path, move.source_left);
+    const bool moved = move.target_present;
     upkeep.folders.Note(library_path, moved);
     // The entry is made whether or not the move succeeded; a file that
     // did not come is dropped again at the next use.
@@ -232,17 +226,12 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
 // written completely and put on the disk: a crash or a full disk leaves the
 // old log as it was. A first log never replaces one that appeared meanwhile.
 void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
-  if (log.condition != LogCondition::kPresent || !log.used || upkeep.run.forecast) return;
-  platform::PendingFile out = platform::PendingFile::CreateIn(upkeep.run.station.HomeDir);
-  if (!out.is_open()) return;
-  for (const LogLine& line : log.lines)
-    if (!line.dropped) out.out().Write(line.text);
-  std::string path = LibraryLogPath(upkeep.run.station, log.kind);
-  if (first) {
-    out.CommitNoReplace(path);
-  } else {
-    out.CommitReplacing(path);
-  }
+  if (log.condition != LogCondition::kPresent || !log.used) return;
+  upkeep.run.effects.WriteLibraryLog(upkeep.run.station, LibraryLogPath(upkeep.run.station, log.kind), first,
+                                     [&](platform::OutputStream& out) {
+                                       for (const LogLine& line : log.lines)
+                                         if (!line.dropped) out.Write(line.text);
+                                     });
 }
 
 }  // namespace
@@ -274,9 +263,7 @@ std::string FormatLibraryLogEntry(std::string_view name, const CalendarTime& dat
 }
 
 void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference>& references) {
-  // A forecast only looks: what killed runs left stays for the next run.
-  LogUpkeep upkeep{run, LibraryFolders(run.forecast ? LibraryFolders::Leftovers::kKeep
-                                                    : LibraryFolders::Leftovers::kRemove)};
+  LogUpkeep upkeep{run, LibraryFolders([&](const std::string& path) { run.effects.RemoveLeftover(path); })};
   LibraryLog logs[2];
   logs[0].kind = LibraryKind::kHtmlib;
   logs[1].kind = LibraryKind::kHtmlmid;

@@ -12,19 +12,20 @@
 
 #include "library/library_folders.h"
 #include "station/host_text.h"
+#include "station/effects.h"
 #include "station/outcome.h"
 #include "station/station_layout.h"
 
 namespace vellumix {
 
 // What the library upkeep needs of a run: the station, the call sign that
-// signs its reports, where it records what it decides, and whether it only
-// foretells (no file moved, no log written).
+// signs its reports, what carries out its moves and log writes, and where it
+// records what it decides.
 struct LibraryRun {
   const Station& station;
   std::string_view mycall;
+  Effects& effects;
   Explanations* explain = nullptr;
-  bool forecast = false;
 };
 
 // One use of a library file by a page, as the page names it.

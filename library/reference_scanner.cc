@@ -154,6 +154,9 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
 }
 
 void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::string_view shown) {
+  // The page is out already; only its uses go uncounted.
+  if (!page.is_open())
+    EndRun(Outcome::kConverted, std::string(shown), "converted, but the page cannot be read back: its library uses are not counted");
   std::vector<LibraryReference> references = FindLibraryReferences(page);
   page.Close();
   if (references.empty()) Explain(run.explain, shown, 0, "the page links to no library file");
@@ -162,9 +165,6 @@ void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::s
 
 void ScanLibraryReferences(const LibraryRun& run, const std::string& path, std::string_view shown) {
   platform::InputStream page = platform::InputStream::Open(path);
-  // The page is out already; only its uses go uncounted.
-  if (!page.is_open())
-    EndRun(Outcome::kConverted, std::string(shown), "converted, but the page cannot be read back: its library uses are not counted");
   CountLibraryUses(run, page, shown);
 }
 

@@ -15,7 +15,7 @@ namespace vellumix {
 // opened.
 void ScanLibraryReferences(const LibraryRun& run, const std::string& path, std::string_view shown);
 
-// The same for a page read from `page`.
+// The same for a page read from `page`; the run ends when it is not open.
 void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::string_view shown);
 
 // The references of a page read from its start, in the order found, names

@@ -5,6 +5,7 @@
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
+#include "station/host_text.h"
 #include "station/mail_files.h"
 #include "station/roll_forward.h"
 
@@ -37,10 +38,10 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
 }
 
 // A report that cannot be written is passed over; the move stands.
-std::optional<PendingMail> PrepareRelocationReport(const LibraryRun& run, const std::string& source,
-                                                   const std::string& target) {
-  return PrepareMailFile(run.station, MailFolder::kReceive, [&](platform::OutputStream& out) {
-    WriteReportHead(out, run.mycall, kReportWriter, kReportTitle);
+std::optional<PendingMail> PrepareRelocationReport(const Station& station, std::string_view mycall,
+                                                   const std::string& source, const std::string& target) {
+  return PrepareMailFile(station, MailFolder::kReceive, [&](platform::OutputStream& out) {
+    WriteReportHead(out, mycall, kReportWriter, kReportTitle);
     out.Write(kReportIntro);
     out.Write(source);
     out.Write(kReportMovedTo);
@@ -51,7 +52,8 @@ std::optional<PendingMail> PrepareRelocationReport(const LibraryRun& run, const 
 
 }  // namespace
 
-void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const std::string& target) {
+void RelocateLibraryFile(const Station& station, std::string_view mycall, const std::string& source,
+                         const std::string& target) {
   // Report names count on from this reading, apart from the run's NameClock.
   std::int32_t counter = NameClockAt(platform::ReadClock());
   if (platform::Exists(target)) return;
@@ -59,13 +61,13 @@ void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const
   if (!time) return;
   std::optional<platform::PendingFile> copy = CopyBeside(source, target, *time);
   if (!copy) return;
-  std::optional<PendingMail> report = PrepareRelocationReport(run, source, target);
+  std::optional<PendingMail> report = PrepareRelocationReport(station, mycall, source, target);
   // Once the copy has its name, a run cut off leaves the report and the
   // deletion to the next run; without the record the file stays where it is.
   IntentRecord record =
-      IntentRecord::ForRelocation(run.station, *copy, source, target, report ? &*report : nullptr);
+      IntentRecord::ForRelocation(station, *copy, source, target, report ? &*report : nullptr);
   if (!record.written() || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
-  if (report) PostMailFile(run.station, counter, *report);
+  if (report) PostMailFile(station, counter, *report);
   RemoveMovedSource(source);
   record.Done();
 }

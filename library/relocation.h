@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "library/library_log.h"
+#include <string_view>
+
+#include "station/station_layout.h"
 
 namespace vellumix {
 
@@ -19,7 +21,8 @@ namespace vellumix {
 // report and the deletion to the next run (station/roll_forward.h); when the
 // record cannot be written, nothing moves. The caller learns nothing of the
 // outcome.
-void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const std::string& target);
+void RelocateLibraryFile(const Station& station, std::string_view mycall, const std::string& source,
+                         const std::string& target);
 
 }  // namespace vellumix
 

@@ -25,9 +25,20 @@ bool IsFailure(Outcome outcome) {
     case Outcome::kAnnounced:
     case Outcome::kNothingToAnnounce:
       return false;
-    default:
+    case Outcome::kStationBusy:
+    case Outcome::kEarlierWorkUnfinished:
+    case Outcome::kMessageUnreadable:
+    case Outcome::kHeaderLineTooLong:
+    case Outcome::kSettingsUnreadable:
+    case Outcome::kProfileUnreadable:
+    case Outcome::kNoTemplate:
+    case Outcome::kPageNotWhole:
+    case Outcome::kFollowUpNotWritten:
+    case Outcome::kAnnouncementFailed:
+    case Outcome::kUnexpected:
       return true;
   }
+  return true;  // not an Outcome at all
 }
 
 std::string_view OutcomeName(Outcome outcome) {

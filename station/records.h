@@ -43,15 +43,13 @@ struct DateStamp {
 };
 
 struct ConverterSettings {
-  std::string TemplatePath;
-  bool TemplateChosen = false;
+  std::string TemplatePath;  // empty: none named, a blank one is chosen
   bool Triggered = false;
   bool TRIGGER = true;
   bool SYSTEM = false;
   bool ASCII = false;
   bool COPY = false;
   bool CONVERT = true;
-  bool SectionActive = false;
   bool NEWLINE = false;
   bool PARAGRAPH = true;
 };

@@ -296,6 +296,14 @@ void RemoveMovedSource(std::string_view source) {
   if (platform::DeleteFile(source)) platform::SyncFolder(platform::PathFolder(source));
 }
 
+IntentRecordReading ReadIntentRecord(const std::string& path) {
+  std::optional<std::string> text = ReadRecord(path);
+  if (!text) return IntentRecordReading::kUnreadable;
+  std::optional<Intent> intent = ParseIntent(*text);
+  if (!intent) return IntentRecordReading::kNotWhole;
+  return intent->page.empty() ? IntentRecordReading::kLibraryMove : IntentRecordReading::kPage;
+}
+
 bool IsIntentRecordName(std::string_view name) { return platform::IsPendingFileName(name, kRecordSuffix); }
 
 }  // namespace vellumix

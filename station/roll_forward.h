@@ -76,6 +76,12 @@ class IntentRecord {
 // removed: the temporary files must then stay as they are.
 bool FinishInterruptedWork(const Station& station);
 
+// A record left in mail\, as the next run reads it: unreadable (every run
+// then leaves its message as it came), not a whole record (removed with
+// the leftovers), or the work it names.
+enum class IntentRecordReading { kUnreadable, kNotWhole, kPage, kLibraryMove };
+IntentRecordReading ReadIntentRecord(const std::string& path);
+
 // Deletes the source of a finished library move and puts the deletion on
 // the disk.
 void RemoveMovedSource(std::string_view source);

@@ -41,7 +41,6 @@ constexpr YesNoKey kYesNoKeys[] = {
 void ApplyKey(ConverterSettings& s, const Station& station, std::string_view key, std::string_view value) {
   if (key == kTemplateKey) {
     s.TemplatePath = NamedTemplatePath(station, value);
-    s.TemplateChosen = true;
     return;
   }
   for (const YesNoKey& k : kYesNoKeys) {
@@ -86,22 +85,23 @@ SettingsLine ClassifySettingsLine(std::string_view piece) {
   return line;
 }
 
-bool ApplySettingsLine(ConverterSettings& s, const Station& station, std::string_view to, std::string_view piece) {
-  return ApplySettingsLine(s, station, to, ClassifySettingsLine(piece));
+bool ApplySettingsLine(SettingsParse& parse, const Station& station, std::string_view to, std::string_view piece) {
+  return ApplySettingsLine(parse, station, to, ClassifySettingsLine(piece));
 }
 
-bool ApplySettingsLine(ConverterSettings& s, const Station& station, std::string_view to, const SettingsLine& line) {
+bool ApplySettingsLine(SettingsParse& parse, const Station& station, std::string_view to, const SettingsLine& line) {
+  ConverterSettings& s = parse.settings;
   if (line.kind == SettingsLineKind::kSection) {
     std::string_view name = line.section;
     if (platform::EqualIgnoringCase(name, to)) {
-      s.SectionActive = true;
+      parse.section_active = true;
       s.Triggered = true;
       return true;
     }
-    s.SectionActive = name == kSetup;
+    parse.section_active = name == kSetup;
     return !(s.Triggered && name != kSetup);
   }
-  if (line.kind != SettingsLineKind::kKey || !s.SectionActive) return true;
+  if (line.kind != SettingsLineKind::kKey || !parse.section_active) return true;
   ApplyKey(s, station, line.key, line.value);
   return true;
 }
@@ -116,12 +116,13 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
     return true;
   }
   SkipByteOrderMark(file);
+  SettingsParse parse{settings};
   std::string read;  // the sections read, for the record
   int line = 1;
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) {
     const SettingsLine kind = ClassifySettingsLine(piece);
-    const bool goes_on = ApplySettingsLine(settings, station, to, kind);
+    const bool goes_on = ApplySettingsLine(parse, station, to, kind);
     if (kind.kind == SettingsLineKind::kSection) {
       std::string name(kind.section);
       if (!goes_on) {
@@ -130,7 +131,7 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
                     "] is neither [SETUP] nor the addressee's");
         break;
       }
-      if (settings.SectionActive) {
+      if (parse.section_active) {
         read += (read.empty() ? "" : ", ") + ("[" + name + "] line " + std::to_string(line));
         if (name != kSetup || platform::EqualIgnoringCase(to, kSetup))
           Explain(explain, shown, line, "[" + name + "] is the addressee's section: it sets off the trigger");
@@ -139,6 +140,7 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
     if (!piece.empty() && piece.back() == '\n') ++line;
   }
   if (file.Failed()) return false;
+  settings = std::move(parse.settings);
   Explain(explain, shown, 0, "sections read: " + (read.empty() ? std::string("none") : read));
   return true;
 }

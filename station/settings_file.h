@@ -31,13 +31,18 @@ SettingsLine ClassifySettingsLine(std::string_view piece);
 enum class SettingsKeyKind { kUnknown, kTemplate, kYesNo };
 SettingsKeyKind KindOfSettingsKey(std::string_view key);
 
+// The settings as read so far, and where the reader stands: whether the
+// section it is in applies to the message.
+struct SettingsParse {
+  ConverterSettings settings;
+  bool section_active = false;
+};
+
 // Applies one piece of the settings file for a message to `to`. False when
 // the reading stops there.
-bool ApplySettingsLine(ConverterSettings& settings, const Station& station, std::string_view to,
-                       std::string_view piece);
+bool ApplySettingsLine(SettingsParse& parse, const Station& station, std::string_view to, std::string_view piece);
 // The same for a piece already classified.
-bool ApplySettingsLine(ConverterSettings& settings, const Station& station, std::string_view to,
-                       const SettingsLine& line);
+bool ApplySettingsLine(SettingsParse& parse, const Station& station, std::string_view to, const SettingsLine& line);
 
 // Reads the settings file for a message to `to` into `settings`, and tells
 // `explain` which sections it read and where it stopped. False when the

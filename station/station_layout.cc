@@ -33,6 +33,21 @@ std::string HomePath(const Station& station, std::string_view relative) {
 
 }  // namespace
 
+std::string MessagePathFrom(std::string_view command_line) {
+  std::size_t blank = command_line.rfind(' ');
+  return std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
+}
+
+Station StationOfMessage(std::string_view message_path) {
+  std::size_t last = message_path.find_last_of("\\/");
+  std::size_t cut = 0;
+  if (last != std::string_view::npos && last > 0) {
+    std::size_t second = message_path.find_last_of("\\/", last - 1);
+    if (second != std::string_view::npos) cut = second + 1;
+  }
+  return Station{std::string(message_path.substr(0, cut))};
+}
+
 Station StationAt(std::string_view home) {
   Station station{std::string(home)};
   if (!station.HomeDir.empty() && !platform::IsPathSeparator(station.HomeDir.back())) station.HomeDir += '\\';

@@ -17,6 +17,14 @@ struct Station {
   std::string HomeDir;  // ends with a separator, or empty for the current folder
 };
 
+// The message the host's command line names: the text up to its last blank
+// (the whole text when it has none).
+std::string MessagePathFrom(std::string_view command_line);
+// The station a run takes from its message's path: the home folder is the
+// path cut after its second-to-last separator, the current folder when it
+// has fewer than two.
+Station StationOfMessage(std::string_view message_path);
+
 // A station at `home` as the operator names it: a separator is added when
 // it has none at its end.
 Station StationAt(std::string_view home);

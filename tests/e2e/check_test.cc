@@ -195,8 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "VELLUMIX.INI:2: pages and reports name this template by its first 14 characters: "
                     "club-news-of-t"},
         StationNote{"a record a cut-off run left",
-                    [](auto& st) { st.WriteText("mail/~vx1a-1.rec", "Vellumix intent record\npage ~vx1a-0.tmp\nend\n"); },
+                    // As a run writes it: bytes, line feeds alone.
+                    [](auto& st) { st.WriteBytes("mail/~vx1a-1.rec", "Vellumix intent record\npage ~vx1a-0.tmp\nend\n"); },
                     "mail\\~vx1a-1.rec: a record of work a cut-off run had committed to: the next run finishes it"},
+        StationNote{"a record cut off before its end, read as the run reads it",
+                    [](auto& st) { st.WriteBytes("mail/~vx1a-1.rec", "Vellumix intent record\npage ~vx1a-0.tmp\n"); },
+                    "mail\\~vx1a-1.rec: a record a cut-off run left unfinished, naming no work: the next run "
+                    "removes it"},
         StationNote{"no blank template, but SETUP names one",
                     [](auto& st) {
                       st.Remove("template/blank00.htm");

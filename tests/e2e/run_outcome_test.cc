@@ -143,6 +143,62 @@ TEST(RunOutcomeKinds, ABusyStationIsNamed) {
 }
 #endif
 
+// What the forecast asks of the system is what the run asks: a refusal that
+// meets both (the encoder library that will not load, the TEMP folder that
+// is gone, the mail folder the page is made in) ends both the same way, and
+// the forecast still leaves the station as it was.
+TEST(ForecastEffects, MeetTheRefusalsTheRunMeets) {
+  const auto announce = [](const ScratchStation& st) {
+    st.WriteBytes("htmlib/LOGS.ZIP", "zip");
+    st.WriteText("htmlib/FILENAME.LST", "LOGS.ZIP club logs\n");
+    st.WriteText("mail/x.msg", Personal("logs", kFirstPart));
+  };
+  const struct {
+    const char* what;
+    std::function<void(const ScratchStation&)> make;
+    std::function<bool(Operation, std::string_view)> fault;
+    Outcome outcome;
+    std::string file;
+  } cases[] = {
+      {"announced", announce, nullptr, Outcome::kAnnounced, "mail\\send\\"},
+      {"encoder does not load", announce, [](Operation op, std::string_view) { return op == Operation::kLoadLibrary; },
+       Outcome::kAnnouncementFailed, "TEMP\\"},
+      {"TEMP missing",
+       [&](const ScratchStation& st) {
+         announce(st);
+         st.Remove("TEMP");
+       },
+       nullptr, Outcome::kAnnouncementFailed, "TEMP\\"},
+      {"mail\\send missing",
+       [&](const ScratchStation& st) {
+         announce(st);
+         st.Remove("mail/send");
+       },
+       nullptr, Outcome::kAnnouncementFailed, "mail\\send\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchStation foretold, ran;
+    for (const ScratchStation* st : {&foretold, &ran}) {
+      MakeHealthy(*st);
+      c.make(*st);
+    }
+    FixedClock clock;
+    FaultHookGuard faults(c.fault ? platform::testing::FaultHook(c.fault) : nullptr);
+    Snapshot before = TakeSnapshot(foretold);
+    Explanations record;
+    RunEnd forecast = ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record);
+    EXPECT_EQ(TakeSnapshot(foretold), before) << "a forecast wrote";
+    RunState state;
+    FormMessagePath(state, ran.Path("mail/x.msg"));
+    RunEnd end = RunMessage(state);
+    EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(c.outcome)) << end.detail;
+    EXPECT_EQ(end.file, c.file) << end.detail;
+    EXPECT_EQ(OutcomeName(forecast.outcome), OutcomeName(end.outcome)) << forecast.detail;
+    EXPECT_EQ(forecast.file, end.file) << forecast.detail;
+  }
+}
+
 // A real run records nothing unless it is handed a sink; handed one, it
 // records the same decisions its forecast tells.
 TEST(RunRecord, ARunHandedASinkRecordsWhatItsForecastTells) {

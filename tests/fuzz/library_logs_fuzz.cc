@@ -4,6 +4,7 @@
 // waits in 7decode and is moved in when a page uses it.
 #include <cstdint>
 
+#include "driver/disk_effects.h"
 #include "library/library_log.h"
 #include "library/reference_scanner.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<LibraryReference> references = FindLibraryReferences(page);
 
   const Station station{ScratchFolder() + "home/"};
-  UpdateLibraryLogs(LibraryRun{station, "N0CALL"}, references);
+  DiskEffects disk;
+  UpdateLibraryLogs(LibraryRun{station, "N0CALL", disk}, references);
 
   // A used file that is in the library has its line afterwards, whatever
   // the log held before. The arrival goes to the library that used it first.

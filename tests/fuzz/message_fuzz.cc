@@ -2,6 +2,7 @@
 // HTML blocks, then its five header lines and the body rendered as text.
 #include <cstdint>
 
+#include "driver/disk_effects.h"
 #include "driver/run_message.h"
 #include "page/text_rendering.h"
 #include "station/mail_files.h"
@@ -21,7 +22,8 @@ void FreshRun(RunState& state) {
 
 bool Screened(RunState& state) {
   try {
-    ScreenMessage(state);
+    DiskEffects disk;
+    ScreenMessage(state, disk);
     return true;
   } catch (const RunStopped&) {
     return false;

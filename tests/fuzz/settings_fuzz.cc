@@ -14,14 +14,15 @@ constexpr std::string_view kHome = "C:\\CORVINA\\";
 
 void ApplySettingsText(std::string_view to, std::string_view text) {
   const Station station{std::string(kHome)};
-  ConverterSettings s;
+  SettingsParse parse;
+  const ConverterSettings& s = parse.settings;
   platform::InputStream in = platform::InputStream::FromText(std::string(text));
   std::string piece;
   while (in.ReadPiece(piece, kPieceLimit)) {
     FUZZ_CHECK(piece.size() < kPieceLimit);
-    if (!ApplySettingsLine(s, station, to, piece)) break;
+    if (!ApplySettingsLine(parse, station, to, piece)) break;
   }
-  if (s.TemplateChosen) FUZZ_CHECK(s.TemplatePath.starts_with(std::string(kHome) + "template\\"));
+  if (!s.TemplatePath.empty()) FUZZ_CHECK(s.TemplatePath.starts_with(std::string(kHome) + "template\\"));
 }
 
 // The subject marks through the real reader: the scratch home holds no

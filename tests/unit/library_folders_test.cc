@@ -2,6 +2,7 @@
 // listed once, with the same answers as asking the system for each path.
 #include <gtest/gtest.h>
 
+#include "driver/disk_effects.h"
 #include "library/library_folders.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
@@ -69,14 +70,29 @@ TEST(LibraryFolders, AnUnlistableFolderIsAskedNameByName) {
   EXPECT_FALSE(folders.Has(st.home() + "htmlib\\b.gif"));
 }
 
-TEST(LibraryFolders, RemovesWhatAKilledRunLeftHalfMade) {
-  ScratchStation st;
-  st.WriteBytes("htmlib/a.gif", "x");
-  st.WriteBytes("htmlib/~vx1f2-3.tmp", "half a picture");
-  st.WriteBytes("htmlib/~keep.tmp", "not ours");
-  LibraryFolders folders;
-  EXPECT_TRUE(folders.Has(st.home() + "htmlib\\a.gif"));
-  EXPECT_EQ(st.List("htmlib"), (std::vector<std::string>{"a.gif", "~keep.tmp"}));
+// A run's listing removes what a killed run left half made; a review's
+// (no removal given) leaves it, and neither counts it as a library file.
+TEST(LibraryFolders, RemovesWhatAKilledRunLeftHalfMadeOnlyForARun) {
+  DiskEffects disk;
+  const struct {
+    const char* who;
+    LibraryFolders::LeftoverRemoval removal;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"run", [&](const std::string& path) { disk.RemoveLeftover(path); }, {"a.gif", "~keep.tmp"}},
+      {"review", nullptr, {"a.gif", "~keep.tmp", "~vx1f2-3.tmp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    ScratchStation st;
+    st.WriteBytes("htmlib/a.gif", "x");
+    st.WriteBytes("htmlib/~vx1f2-3.tmp", "half a picture");
+    st.WriteBytes("htmlib/~keep.tmp", "not ours");
+    LibraryFolders folders(c.removal);
+    EXPECT_TRUE(folders.Has(st.home() + "htmlib\\a.gif"));
+    EXPECT_FALSE(folders.Has(st.home() + "htmlib\\~vx1f2-3.tmp"));
+    EXPECT_EQ(st.List("htmlib"), c.left);
+  }
 }
 
 }  // namespace

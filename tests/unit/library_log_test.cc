@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "driver/disk_effects.h"
 #include "library/library_log.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
@@ -94,8 +95,9 @@ TEST(LibraryLogNames, OnlyNamesInsideTheFolderAreTaken) {
 
 // The library upkeep of a run on a station.
 struct Upkeep {
-  explicit Upkeep(const ScratchStation& st) : home{st.home()}, run{home, "N0CALL"} {}
+  explicit Upkeep(const ScratchStation& st) : home{st.home()}, run{home, "N0CALL", disk} {}
   Station home;
+  DiskEffects disk;
   LibraryRun run;
 };
 

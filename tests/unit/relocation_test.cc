@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "library/relocation.h"
+#include "station/host_text.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
@@ -41,7 +42,7 @@ class Relocation : public ::testing::Test {
     platform::SetLastWriteTime(st.Path("7decode/logo.gif"), kSourceTime);
   }
 
-  void Relocate() { RelocateLibraryFile(run, source, target); }
+  void Relocate() { RelocateLibraryFile(home, "N0CALL", source, target); }
 
   // The source is where it was, whole, and nothing was added anywhere.
   void ExpectNothingMoved() {
@@ -53,7 +54,6 @@ class Relocation : public ::testing::Test {
   FixedClock clock;
   ScratchStation st;
   Station home{st.home()};
-  LibraryRun run{home, "N0CALL"};
   std::string source = st.home() + "7decode\\logo.gif";
   std::string target = st.home() + "htmlib\\logo.gif";
 };
@@ -171,7 +171,7 @@ TEST_F(Relocation, ReportTakesTheFirstFreeNameAndTwoMovesTwoNames) {
   st.WriteText("mail/receive/" + ReportName(2), "taken\n");
   st.WriteBytes("htmstore/tune.mid", "MThd");
   Relocate();
-  RelocateLibraryFile(run, st.home() + "htmstore\\tune.mid", st.home() + "htmlib\\tune.mid");
+  RelocateLibraryFile(home, "N0CALL", st.home() + "htmstore\\tune.mid", st.home() + "htmlib\\tune.mid");
   EXPECT_EQ(st.List("mail/receive"),
             (std::vector<std::string>{ReportName(1), ReportName(2), ReportName(3), ReportName(4)}));
   EXPECT_EQ(st.ReadText("mail/receive/" + ReportName(1)), "taken\n");

@@ -110,7 +110,6 @@ TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
   ScratchStation st;
   st.WriteText("SERVERS/SEND/vellumix.ini", "[SETUP]\nTEMPLATE = my page.htm\n");
   Decision o = Decide(st, "N0CALL", "Hi ^.htm");
-  EXPECT_TRUE(o.settings.TemplateChosen);
   EXPECT_EQ(o.settings.TemplatePath, st.home() + "template\\my");
 }
 

@@ -1,0 +1,122 @@
+#include "driver/disk_effects.h"
+
+#include <chrono>
+
+#include "library/relocation.h"
+#include "platform/pending_file.h"
+#include "sevenplus/info_message.h"
+#include "station/outcome.h"
+
+namespace vellumix {
+namespace {
+
+// How long a run waits for another run of the same station to end. A run
+// takes milliseconds, one that moves a large file into a library about a
+// second; thirty runs started at once still get their turn well inside this.
+// A station whose lock stays taken longer (a hung run) must not stall the
+// host's queue: the message then goes out as it came.
+constexpr std::chrono::milliseconds kStationWait{20000};
+
+// Each run writes its page under a name of its own in mail\.
+class DiskPage : public PageDraft {
+ public:
+  explicit DiskPage(const Station& station) : file_(platform::PendingFile::CreateIn(MailWaitingFolder(station))) {}
+
+  bool is_open() const override { return file_.is_open(); }
+  platform::OutputStream& out() override { return file_.out(); }
+  bool Finish() override { return file_.Finish(); }
+  platform::InputStream ReadBack() const override { return platform::InputStream::Open(file_.path()); }
+  std::optional<IntentRecord> RecordFollowUps(const Station& station, std::vector<PendingMail>& follow_ups) override {
+    if (follow_ups.empty()) return IntentRecord{};
+    IntentRecord record = IntentRecord::ForPage(station, file_, follow_ups);
+    if (!record.written()) return std::nullopt;
+    return record;
+  }
+  bool ReplaceMessage(const std::string& message_path) override { return file_.CommitReplacing(message_path); }
+
+ private:
+  // A page that is not whole on the disk never replaces the message; it
+  // removes itself as the run ends.
+  platform::PendingFile file_;
+};
+
+}  // namespace
+
+void DiskEffects::HoldStation(const Station& station) {
+  lock_ = platform::StationLock::Acquire(station.HomeDir, kStationWait);
+  if (!lock_.held())
+    EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
+  // Work a run cut off had committed to is finished before its temporary
+  // files are swept; what cannot be finished now waits, files and all.
+  if (!FinishInterruptedWork(station))
+    EndRun(Outcome::kEarlierWorkUnfinished, ShownPath(station, MailWaitingFolder(station)),
+           "a record of work a cut-off run began cannot be read or removed: the message goes out as it came");
+  RemoveLeftovers(station);
+}
+
+void RemoveLeftovers(const Station& station) {
+  for (const std::string& path : SweptFolders(station)) {
+    auto entries = platform::ListFolder(path);
+    if (!entries) continue;
+    for (const platform::FolderEntry& entry : *entries)
+      if (!entry.is_folder && platform::IsPendingFileName(entry.name)) platform::DeleteFile(path + entry.name);
+  }
+}
+
+std::unique_ptr<PageDraft> DiskEffects::StartPage(const Station& station) {
+  return std::make_unique<DiskPage>(station);
+}
+
+platform::InputStream DiskEffects::ReadPlacedPage(const std::string& message_path) {
+  return platform::InputStream::Open(message_path);
+}
+
+std::optional<PendingMail> DiskEffects::PrepareMail(const Station& station, MailFolder folder,
+                                                    const MailText& write) {
+  return PrepareMailFile(station, folder, write);
+}
+
+void DiskEffects::PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) {
+  PostMailFile(station, counter, mail);
+}
+
+bool DiskEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
+                            const MailWriter& write) {
+  return DropMailFile(station, counter, folder, write);
+}
+
+LibraryMove DiskEffects::MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,
+                                         const std::string& target) {
+  RelocateLibraryFile(station, mycall, source, target);
+  return LibraryMove{platform::Exists(source), platform::Exists(target)};
+}
+
+void DiskEffects::WriteLibraryLog(const Station& station, const std::string& path, bool first,
+                                  const TextWriter& write) {
+  platform::PendingFile out = platform::PendingFile::CreateIn(station.HomeDir);
+  if (!out.is_open()) return;
+  write(out.out());
+  if (first) {
+    out.CommitNoReplace(path);
+  } else {
+    out.CommitReplacing(path);
+  }
+}
+
+void DiskEffects::RemoveLeftover(const std::string& path) { platform::DeleteFile(path); }
+
+std::optional<std::vector<std::string>> DiskEffects::EncodeInfoFile(const Station& station,
+                                                                    const std::string& work_folder,
+                                                                    const std::string& name,
+                                                                    const TextWriter& write) {
+  // The encoder works on bare names in the current folder. When TEMP
+  // cannot be made current, writing and removing work files in whatever
+  // folder is current could destroy someone else's file.
+  platform::CurrentFolderChange work(work_folder);
+  if (!work.changed())
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work_folder),
+           "cannot be entered: the announcement cannot be encoded");
+  return EncodeWorkFile(name, write);
+}
+
+}  // namespace vellumix

@@ -1,0 +1,36 @@
+// The run's effects carried out on the disk: what a real run does.
+#ifndef VELLUMIX_DRIVER_DISK_EFFECTS_H_
+#define VELLUMIX_DRIVER_DISK_EFFECTS_H_
+
+#include "platform/platform.h"
+#include "station/effects.h"
+
+namespace vellumix {
+
+class DiskEffects : public Effects {
+ public:
+  void HoldStation(const Station& station) override;
+  std::unique_ptr<PageDraft> StartPage(const Station& station) override;
+  platform::InputStream ReadPlacedPage(const std::string& message_path) override;
+  std::optional<PendingMail> PrepareMail(const Station& station, MailFolder folder, const MailText& write) override;
+  void PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) override;
+  bool QueueMail(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) override;
+  LibraryMove MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,
+                              const std::string& target) override;
+  void WriteLibraryLog(const Station& station, const std::string& path, bool first,
+                       const TextWriter& write) override;
+  void RemoveLeftover(const std::string& path) override;
+  std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station, const std::string& work_folder,
+                                                         const std::string& name, const TextWriter& write) override;
+
+ private:
+  // Held from HoldStation to the end of the run.
+  platform::StationLock lock_;
+};
+
+// Removes files of the temporary pattern from the folders the run sweeps.
+void RemoveLeftovers(const Station& station);
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_DRIVER_DISK_EFFECTS_H_

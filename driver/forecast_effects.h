@@ -1,0 +1,40 @@
+// The run's effects foretold: what vellumix-check runs. Nothing of the
+// station is written, moved or removed, and its lock is left alone; each
+// effect looks at the folders the disk would use and fails where the disk
+// would, and the announcement is really encoded, in a scratch folder
+// outside the station. The page that would replace the message is kept.
+#ifndef VELLUMIX_DRIVER_FORECAST_EFFECTS_H_
+#define VELLUMIX_DRIVER_FORECAST_EFFECTS_H_
+
+#include <string>
+
+#include "station/effects.h"
+
+namespace vellumix {
+
+class ForecastEffects : public Effects {
+ public:
+  void HoldStation(const Station& station) override;
+  std::unique_ptr<PageDraft> StartPage(const Station& station) override;
+  platform::InputStream ReadPlacedPage(const std::string& message_path) override;
+  std::optional<PendingMail> PrepareMail(const Station& station, MailFolder folder, const MailText& write) override;
+  void PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) override;
+  bool QueueMail(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) override;
+  LibraryMove MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,
+                              const std::string& target) override;
+  void WriteLibraryLog(const Station& station, const std::string& path, bool first,
+                       const TextWriter& write) override;
+  void RemoveLeftover(const std::string& path) override;
+  std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station, const std::string& work_folder,
+                                                         const std::string& name, const TextWriter& write) override;
+
+  // The page that would have replaced the message, as its bytes on the disk.
+  std::string& placed_page() { return placed_page_; }
+
+ private:
+  std::string placed_page_;
+};
+
+}  // namespace vellumix
+
+#endif  // VELLUMIX_DRIVER_FORECAST_EFFECTS_H_
