@@ -545,6 +545,31 @@ File File::CreateNew(std::string_view path) {
   return file;
 }
 
+std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes) {
+  if (FaultInjected(Operation::kCreate, path) || bytes.size() > kMaxChunk) return std::nullopt;
+  // Append access alone: the system puts every write at the end of the
+  // file, in one step with respect to other appenders.
+  std::intptr_t handle = OpenHandle(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
+  if (handle == -1) return std::nullopt;
+  NoteOpenFile(handle, path);
+  struct Held {
+    std::intptr_t handle;
+    ~Held() { CloseFileHandle(handle); }
+  } held{handle};
+  if (FaultInjectedOnFile(Operation::kWrite, handle)) return std::nullopt;
+  DWORD count = 0;
+  // A full disk refuses a write this small before writing any of it.
+  if (!WriteFile(AsHandle(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) ||
+      count != bytes.size())
+    return std::nullopt;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle), &size) || static_cast<std::uint64_t>(size.QuadPart) < bytes.size())
+    return std::nullopt;
+  const std::uint64_t end = static_cast<std::uint64_t>(size.QuadPart);
+  JournalFileAppend(handle, end - bytes.size());
+  return end;
+}
+
 std::int64_t File::Read(void* buffer, std::size_t size) {
   if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
   DWORD count = 0;
