@@ -16,6 +16,7 @@
 #include "run/host_text.h"
 #include "run/mail_files.h"
 #include "run/roll_forward.h"
+#include "run/run_journal.h"
 #include "run/station_profile.h"
 #include "sevenplus/publish.h"
 
@@ -242,7 +243,7 @@ int RunVellumix(std::string_view command_line) {
   try {
     RunState state;
     FormMessagePath(state, command_line);
-    RunMessage(state);
+    RecordRun(state, RunMessage(state));
   } catch (...) {
   }
   return 0;
