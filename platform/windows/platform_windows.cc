@@ -549,7 +549,7 @@ std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view
   if (FaultInjected(Operation::kCreate, path) || bytes.size() > kMaxChunk) return std::nullopt;
   // Append access alone: the system puts every write at the end of the
   // file, in one step with respect to other appenders.
-  std::intptr_t handle = OpenHandle(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
+  std::intptr_t handle = OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS);
   if (handle == -1) return std::nullopt;
   NoteOpenFile(handle, path);
   struct Held {
