@@ -4,7 +4,7 @@
 
 #include "check/review.h"
 #include "platform/stream.h"
-#include "run/run_journal.h"
+#include "station/run_journal.h"
 
 namespace vellumix::check {
 namespace {

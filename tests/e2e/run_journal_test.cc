@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
-#include "run/run_journal.h"
+#include "station/run_journal.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"

@@ -1,5 +1,5 @@
 // The run journal's line, read back, trimmed, and turned off.
-#include "run/run_journal.h"
+#include "station/run_journal.h"
 
 #include <gtest/gtest.h>
 

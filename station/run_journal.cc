@@ -1,4 +1,4 @@
-#include "run/run_journal.h"
+#include "station/run_journal.h"
 
 #include <cstdio>
 #include <exception>
@@ -7,8 +7,8 @@
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
-#include "run/host_text.h"
-#include "run/settings_file.h"
+#include "station/host_text.h"
+#include "station/settings_file.h"
 
 namespace vellumix {
 namespace {
@@ -149,15 +149,14 @@ std::string_view NewestLines(std::string_view journal, std::size_t kept) {
   return journal.substr(end_before + 1);
 }
 
-void RecordRun(const RunState& state, const RunEnd& end) {
-  if (state.forecast) return;
+void RecordRun(const Station& station, std::string_view message_path, std::int64_t clock_reading,
+               bool holds_station, const RunEnd& end) {
   try {
-    if (!JournalWanted(state.station)) return;
-    // The page's own date stamp where the run read the clock for it.
-    const std::int64_t clock = state.inputs.ClockReading != 0 ? state.inputs.ClockReading : platform::ReadClock();
+    if (!JournalWanted(station)) return;
+    const std::int64_t clock = clock_reading != 0 ? clock_reading : platform::ReadClock();
     const std::optional<std::uint64_t> size =
-        platform::AppendWhole(JournalPath(state.station), JournalLine(clock, state.message.MessagePath, end));
-    if (size && *size > kJournalLimit && state.lock.held()) TrimJournal(state.station);
+        platform::AppendWhole(JournalPath(station), JournalLine(clock, message_path, end));
+    if (size && *size > kJournalLimit && holds_station) TrimJournal(station);
   } catch (const std::exception&) {
     // Out of memory: the run's work is done; only its line is lost.
   }

@@ -7,17 +7,16 @@
 // it cannot; it is not flushed for its own sake; it is trimmed only by a run
 // that holds the station, through a file put in place whole. LOG=NO in
 // [SETUP] turns it off.
-#ifndef VELLUMIX_RUN_RUN_JOURNAL_H_
-#define VELLUMIX_RUN_RUN_JOURNAL_H_
+#ifndef VELLUMIX_STATION_RUN_JOURNAL_H_
+#define VELLUMIX_STATION_RUN_JOURNAL_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "run/outcome.h"
-#include "run/run_state.h"
-#include "run/station_layout.h"
+#include "station/outcome.h"
+#include "station/station_layout.h"
 
 namespace vellumix {
 
@@ -51,11 +50,14 @@ bool JournalWanted(const Station& station);
 // The newest whole lines of `journal` that fit in `kept` bytes.
 std::string_view NewestLines(std::string_view journal, std::size_t kept);
 
-// Adds the run's line to the journal unless it is turned off; a run that
-// holds the station then trims a journal past kJournalLimit. Never fails
-// the run: what cannot be written is left unwritten.
-void RecordRun(const RunState& state, const RunEnd& end);
+// Adds the line of a run on the message at `message_path` to the journal
+// of `station` unless it is turned off; a run that holds the station then
+// trims a journal past kJournalLimit. `clock_reading` is the one the run's
+// date stamp came from, or 0 when it read none. Never fails the run: what
+// cannot be written is left unwritten.
+void RecordRun(const Station& station, std::string_view message_path, std::int64_t clock_reading,
+               bool holds_station, const RunEnd& end);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_RUN_JOURNAL_H_
+#endif  // VELLUMIX_STATION_RUN_JOURNAL_H_
