@@ -1,5 +1,7 @@
 // vellumix-check: shows the operator what Vellumix will do, and why.
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@ constexpr std::string_view kUsage =
     "usage: vellumix-check HOME                      review the station at HOME\n"
     "       vellumix-check HOME MESSAGE              what a run would do with MESSAGE\n"
     "       vellumix-check HOME MESSAGE --page OUT   ... and write its page to OUT\n"
+    "       vellumix-check HOME --log [N]            the last N lines of the run journal\n"
+    "                                                (20 where N is left off)\n"
     "HOME is Corvina's home folder. Quote a path with blanks, and leave off its\n"
     "last backslash inside the quotes (a \\\" would keep the quote):\n"
     "       vellumix-check \"C:\\Program Files (x86)\\Corvina\"\n"
@@ -35,6 +39,17 @@ bool WritePage(const std::string& path, const std::string& page) {
   return out.Close();
 }
 
+// How many journal lines --log prints, from its optional argument.
+std::optional<std::size_t> LinesAsked(int argc, char** argv) {
+  constexpr std::size_t kDefaultLines = 20;
+  if (argc == 3) return kDefaultLines;
+  std::string_view text = argv[3];
+  std::size_t count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return count;
+}
+
 bool AsksForHelp(std::string_view argument) {
   return argument == "/?" || argument == "-h" || argument == "--help";
 }
@@ -50,9 +65,11 @@ int main(int argc, char** argv) {
     return kAllWell;
   }
   bool review = argc == 2;
-  bool message = argc == 3;
+  bool log = (argc == 3 || argc == 4) && std::string_view(argv[2]) == "--log";
+  bool message = argc == 3 && !log;
   bool page = argc == 5 && std::string_view(argv[3]) == "--page";
-  if (!review && !message && !page) {
+  std::optional<std::size_t> lines = log ? LinesAsked(argc, argv) : std::nullopt;
+  if ((!review && !message && !page && !log) || (log && !lines)) {
     Print(stderr, kUsage);
     return kUsageError;
   }
@@ -70,6 +87,16 @@ int main(int argc, char** argv) {
     Print(stdout, "! " + home + ": " + (platform::Exists(home) ? "is no folder" : "does not exist") +
                       ": HOME must be Corvina's home folder\n");
     return kUsageError;
+  }
+  if (log) {
+    const vellumix::Station station = vellumix::StationAt(home);
+    std::optional<std::string> tail = JournalTail(station, *lines);
+    if (!tail) {
+      Print(stdout, vellumix::ShownPath(station, vellumix::JournalPath(station)) + ": no journal yet\n");
+      return kAllWell;
+    }
+    Print(stdout, *tail);
+    return kAllWell;
   }
   std::string page_text;
   if (review) {

@@ -58,15 +58,7 @@ std::string Wrap(std::string_view head, std::string_view text) {
 }  // namespace
 
 std::string FormatFinding(const Finding& finding) {
-  std::string head(finding.attention ? kAttentionMark : kNoteMark);
-  std::string text;
-  if (!finding.file.empty()) {
-    text = finding.file;
-    if (finding.line > 0) text += ":" + std::to_string(finding.line);
-    text += ": ";
-  }
-  text += finding.text;
-  return Wrap(head, text);
+  return Wrap(finding.attention ? kAttentionMark : kNoteMark, LocatedText(finding.file, finding.line, finding.text));
 }
 
 std::string FormatReport(const Findings& findings) {

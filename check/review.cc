@@ -28,6 +28,7 @@ void ReviewStation(std::string_view home, Findings& findings) {
   ReviewUnfinishedWork(station, findings);
   ReviewEncodings(station, findings);
   ReviewEncoder(findings);
+  ReviewJournal(station, findings);
 }
 
 }  // namespace vellumix::check

@@ -4,6 +4,7 @@
 #ifndef VELLUMIX_CHECK_REVIEW_H_
 #define VELLUMIX_CHECK_REVIEW_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ void ReviewPublicDir(const Station& station, Findings& findings);
 void ReviewFolders(const Station& station, Findings& findings);
 // Records of work a cut-off run left for the next run to finish.
 void ReviewUnfinishedWork(const Station& station, Findings& findings);
+// The run journal: how its runs ended, and the failures among the last 20,
+// marked while no later run has converted a message.
+void ReviewJournal(const Station& station, Findings& findings);
+// The last `count` lines of the journal as they stand, each ended by a line
+// feed; nullopt when there is no journal.
+std::optional<std::string> JournalTail(const Station& station, std::size_t count);
 // VELLUMIX.INI, PERSONAL.TXT, templates and fragments saved as UTF-8.
 void ReviewEncodings(const Station& station, Findings& findings);
 // Loads the encoder library beside the program and has it encode the check

@@ -96,6 +96,11 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
       return;
     }
     case SettingsKeyKind::kYesNo: {
+      if (line.key == kJournalKey && walk.section != kSetup) {
+        walk.findings.Attention(walk.file, number,
+                                setting + " is passed over: the run journal is turned off in [SETUP] only");
+        return;
+      }
       std::string reading = IsYes(line.value) ? "yes" : "no";
       walk.values += (walk.values.empty() ? "read as: " : ", ") + std::string(line.key) + " " + reading;
       if (line.value != "YES" && line.value != "NO")

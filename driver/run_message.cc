@@ -17,6 +17,7 @@
 #include "station/host_text.h"
 #include "station/mail_files.h"
 #include "station/roll_forward.h"
+#include "station/run_journal.h"
 #include "station/station_profile.h"
 #include "driver/announcement.h"
 
@@ -212,7 +213,9 @@ int RunVellumix(std::string_view command_line) {
   try {
     RunState state;
     FormMessagePath(state, command_line);
-    RunMessage(state);
+    const RunEnd end = RunMessage(state);
+    // The page's own date stamp where the run read the clock for it.
+    RecordRun(state.station, state.message.MessagePath, state.inputs.ClockReading, state.lock.held(), end);
   } catch (...) {
   }
   return 0;

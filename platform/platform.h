@@ -200,6 +200,12 @@ class StationLock {
   std::intptr_t handle_ = kNoHandle;
 };
 
+// Adds `bytes` at the end of the file, which is created where missing, in a
+// single write: processes appending to one file at once never split each
+// other's bytes. The file's size just after them; nullopt, with none of them
+// left in the file, when they could not all be written. Not flushed.
+std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes);
+
 // A file opened at the level of the operating system; closes itself.
 class File {
  public:

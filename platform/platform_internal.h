@@ -35,6 +35,8 @@ void NoteClosedFile(std::intptr_t handle);
 bool FaultInjectedOnFile(testing::Operation op, std::intptr_t handle);
 void JournalFileWrite(std::intptr_t handle);
 void JournalFileSync(std::intptr_t handle);
+// An append: the bytes past `kept` are not yet on the disk.
+void JournalFileAppend(std::intptr_t handle, std::uint64_t kept);
 
 // The clock or lock wait a test has fixed, if any.
 std::optional<std::int64_t> FixedClockForTesting();
@@ -59,6 +61,7 @@ VELLUMIX_SEAM void NoteClosedFile(std::intptr_t) {}
 VELLUMIX_SEAM bool FaultInjectedOnFile(testing::Operation, std::intptr_t) { return false; }
 VELLUMIX_SEAM void JournalFileWrite(std::intptr_t) {}
 VELLUMIX_SEAM void JournalFileSync(std::intptr_t) {}
+VELLUMIX_SEAM void JournalFileAppend(std::intptr_t, std::uint64_t) {}
 VELLUMIX_SEAM std::optional<std::int64_t> FixedClockForTesting() { return std::nullopt; }
 VELLUMIX_SEAM std::optional<std::chrono::milliseconds> LockWaitForTesting() { return std::nullopt; }
 VELLUMIX_SEAM bool OneStepMoveRefusedForTesting() { return false; }

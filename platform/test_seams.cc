@@ -6,6 +6,7 @@
 #error "test_seams.cc belongs to the test build of the platform (VELLUMIX_TEST_SEAMS)"
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,8 @@ testing::FaultHook& Hook() {
 struct PowerJournal {
   bool on = false;
   std::set<std::string> unflushed;  // files whose data is not yet on the disk
+  // Files appended to: only the bytes past this size are not yet on the disk.
+  std::map<std::string, std::uint64_t> appended;
   // A move, or a deletion (an empty `from`), in native paths to undo it.
   struct Change {
     std::string from;
@@ -90,7 +93,9 @@ void JournalWrite(std::string_view path) {
 }
 
 void JournalSync(std::string_view path) {
-  if (Journal().on) Journal().unflushed.erase(FoldedPath(path));
+  if (!Journal().on) return;
+  Journal().unflushed.erase(FoldedPath(path));
+  Journal().appended.erase(FoldedPath(path));
 }
 
 }  // namespace
@@ -115,11 +120,21 @@ void JournalFileSync(std::intptr_t handle) {
   if (Journal().on) JournalSync(OpenFilePath(handle));
 }
 
+void JournalFileAppend(std::intptr_t handle, std::uint64_t kept) {
+  PowerJournal& journal = Journal();
+  if (!journal.on) return;
+  std::string path = FoldedPath(OpenFilePath(handle));
+  auto [at, added] = journal.appended.emplace(path, kept);
+  if (!added) at->second = std::min(at->second, kept);
+}
+
 void JournalMove(std::string_view from, std::string_view to) {
   PowerJournal& journal = Journal();
   if (!journal.on) return;
   std::string source = FoldedPath(from);
   std::string target = FoldedPath(to);
+  // The file under the name is now another, whose data the move brings.
+  journal.appended.erase(target);
   if (journal.unflushed.erase(source) > 0) journal.unflushed.insert(target);
   journal.changes.push_back({NativePath(from), NativePath(to), ReadWhole(NativePath(to))});
 }
@@ -165,7 +180,13 @@ void CutPower() {
     if (journal.unflushed.erase(moved) > 0) journal.unflushed.insert(FoldedPath(change->from));
   }
   // What was never flushed is lost; an empty file is the worst a system
-  // that does not order its writes leaves.
+  // that does not order its writes leaves. An append loses what it added.
+  for (const auto& [folded, kept] : journal.appended) {
+    std::string native = NativePath(folded);
+    if (journal.unflushed.count(folded) == 0 && fs::is_regular_file(native, ignored) &&
+        fs::file_size(native, ignored) > kept)
+      fs::resize_file(native, kept, ignored);
+  }
   for (const std::string& folded : journal.unflushed) {
     std::string native = NativePath(folded);
     if (fs::is_regular_file(native, ignored)) fs::resize_file(native, 0, ignored);

@@ -62,7 +62,8 @@ void SetDiskFlushes(bool on);
 // POSIX; Windows writes its moves through, and its deletions are taken as
 // lasting). CutPower then does to the disk what a cut at that moment could:
 // unflushed moves and deletions are undone (a replaced or deleted file comes
-// back) and unflushed data is lost (the file is left empty). The
+// back) and unflushed data is lost (the file is left empty; a file only
+// appended to loses what the appends added). The
 // test makes every call after the cut fail (the fault hook) before calling
 // it, so that nothing happens after the cut.
 void StartPowerJournal();

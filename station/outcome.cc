@@ -63,6 +63,17 @@ std::string_view OutcomeName(Outcome outcome) {
   return "?";
 }
 
+std::string LocatedText(std::string_view file, int line, std::string_view text) {
+  std::string out;
+  if (!file.empty()) {
+    out = file;
+    if (line > 0) out += ":" + std::to_string(line);
+    out += ": ";
+  }
+  out += text;
+  return out;
+}
+
 void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
   throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail)}};
 }

@@ -47,6 +47,11 @@ struct RunEnd {
   std::string detail;
 };
 
+// A text about a place, as the operator reads it: "file:line: text", with
+// no line where there is none and no place where there is no file. How
+// vellumix-check prints a finding and the run journal tells a run's end.
+std::string LocatedText(std::string_view file, int line, std::string_view text);
+
 // Thrown wherever the run ends early and caught where the run began. Open
 // streams close themselves and pending files remove themselves on the way.
 struct RunStopped {

@@ -58,6 +58,7 @@ bool IsYes(std::string_view value) { return Contains(value, "YES"); }
 
 SettingsKeyKind KindOfSettingsKey(std::string_view key) {
   if (key == kTemplateKey) return SettingsKeyKind::kTemplate;
+  if (key == kJournalKey) return SettingsKeyKind::kYesNo;
   for (const YesNoKey& k : kYesNoKeys)
     if (key == k.key) return SettingsKeyKind::kYesNo;
   return SettingsKeyKind::kUnknown;

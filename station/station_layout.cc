@@ -63,6 +63,8 @@ std::string ShownPath(const Station& station, std::string_view path) {
 }
 
 std::string SettingsPath(const Station& station) { return HomePath(station, "SERVERS\\SEND\\VELLUMIX.INI"); }
+std::string JournalFolder(const Station& station) { return HomePath(station, "SERVERS\\SEND\\"); }
+std::string JournalPath(const Station& station) { return JournalFolder(station) + "VELLUMIX.LOG"; }
 std::string ProfilePath(const Station& station) { return HomePath(station, "PERSONAL.TXT"); }
 std::string PacketIniPath(const Station& station) { return HomePath(station, "packet.ini"); }
 
@@ -123,9 +125,9 @@ std::array<std::string, 2> AnnouncedLibraryFolders(const Station& station) {
 
 std::string WorkFolder(const Station& station) { return HomePath(station, "TEMP\\"); }
 
-std::array<std::string, 4> SweptFolders(const Station& station) {
+std::array<std::string, 5> SweptFolders(const Station& station) {
   return {station.HomeDir, MailWaitingFolder(station), MailFolderPath(station, MailFolder::kSend),
-          MailFolderPath(station, MailFolder::kReceive)};
+          MailFolderPath(station, MailFolder::kReceive), JournalFolder(station)};
 }
 
 }  // namespace vellumix

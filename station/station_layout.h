@@ -37,6 +37,9 @@ std::string ShownPath(const Station& station, std::string_view path);
 std::string SettingsPath(const Station& station);   // SERVERS\SEND\VELLUMIX.INI
 std::string ProfilePath(const Station& station);    // PERSONAL.TXT
 std::string PacketIniPath(const Station& station);  // packet.ini
+// The run journal, one line a run, and the folder it is trimmed in.
+std::string JournalFolder(const Station& station);  // SERVERS\SEND\ (with its separator)
+std::string JournalPath(const Station& station);    // SERVERS\SEND\VELLUMIX.LOG
 
 // Templates and fragments.
 // template\ under the home folder.
@@ -73,7 +76,7 @@ std::string WorkFolder(const Station& station);  // TEMP (with its separator)
 
 // The folders where a killed run may have left temporary files of its own
 // (the library folders are seen to by the log upkeep).
-std::array<std::string, 4> SweptFolders(const Station& station);
+std::array<std::string, 5> SweptFolders(const Station& station);
 
 }  // namespace vellumix
 

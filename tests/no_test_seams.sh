@@ -33,6 +33,7 @@ seams=(
   'platform::NoteClosedFile('
   'platform::JournalFileWrite('
   'platform::JournalFileSync('
+  'platform::JournalFileAppend('
   'platform::JournalMove('
   'platform::JournalDelete('
   'platform::JournalFolderSync('
@@ -44,8 +45,9 @@ seams=(
 # What a program must never hold: the seams above, the seams' own state and
 # helpers (the hook, the journal, the fixed clock and lock wait, the open-file
 # notes), and anything of the testing namespace, such as the hook's
-# std::function over testing::Operation.
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook)\b'
+# std::function over testing::Operation. (The run journal, VELLUMIX.LOG, is
+# the programs' own: only the power journal's names are forbidden.)
+forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 

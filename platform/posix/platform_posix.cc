@@ -585,6 +585,47 @@ File File::CreateNew(std::string_view path) {
   return file;
 }
 
+namespace {
+
+// A descriptor of the run's own, given back however the function that
+// holds it ends.
+struct HeldDescriptor {
+  int fd;
+  ~HeldDescriptor() { CloseFileHandle(fd); }
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes) {
+  if (FaultInjected(Operation::kCreate, path) || NamesADevice(path)) return std::nullopt;
+  std::string native = NativePath(path);
+  int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return std::nullopt;
+  FoldedNames().Added(native);
+  HeldDescriptor held{fd};
+  NoteOpenFile(fd, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (FaultInjectedOnFile(Operation::kWrite, fd)) return std::nullopt;
+  ssize_t n;
+  do {
+    n = write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return std::nullopt;
+  // With O_APPEND the offset is where these bytes ended.
+  const off_t end = lseek(fd, 0, SEEK_CUR);
+  if (end < n) return std::nullopt;
+  if (static_cast<std::size_t>(n) < bytes.size()) {
+    // A full disk took only part of them: the part is taken back, unless
+    // another process has appended after it since.
+    if (fstat(fd, &st) == 0 && st.st_size == end && ftruncate(fd, end - n) != 0) return std::nullopt;
+    return std::nullopt;
+  }
+  JournalFileAppend(fd, static_cast<std::uint64_t>(end - n));
+  return static_cast<std::uint64_t>(end);
+}
+
 std::int64_t File::Read(void* buffer, std::size_t size) {
   if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
   for (;;) {

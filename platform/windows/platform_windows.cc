@@ -545,6 +545,53 @@ File File::CreateNew(std::string_view path) {
   return file;
 }
 
+namespace {
+
+// Takes back the `count` bytes a refused append left at the end of the file
+// (a full disk may take part of a write). The append handle cannot cut the
+// file, so a handle of its own does; another run's append that came after
+// them is as unlikely as a disk that took its bytes while refusing these.
+void TakeBackAppend(std::string_view path, DWORD count) {
+  if (count == 0) return;
+  std::intptr_t handle = OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING);
+  if (handle == -1) return;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(AsHandle(handle), &size) && size.QuadPart >= count) {
+    LARGE_INTEGER end;
+    end.QuadPart = size.QuadPart - count;
+    if (SetFilePointerEx(AsHandle(handle), end, nullptr, FILE_BEGIN)) SetEndOfFile(AsHandle(handle));
+  }
+  CloseHandle(AsHandle(handle));
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes) {
+  if (FaultInjected(Operation::kCreate, path) || bytes.size() > kMaxChunk) return std::nullopt;
+  // Append access alone: the system puts every write at the end of the
+  // file, in one step with respect to other appenders.
+  std::intptr_t handle = OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS);
+  if (handle == -1) return std::nullopt;
+  NoteOpenFile(handle, path);
+  struct Held {
+    std::intptr_t handle;
+    ~Held() { CloseFileHandle(handle); }
+  } held{handle};
+  if (FaultInjectedOnFile(Operation::kWrite, handle)) return std::nullopt;
+  DWORD count = 0;
+  if (!WriteFile(AsHandle(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) ||
+      count != bytes.size()) {
+    TakeBackAppend(path, count);
+    return std::nullopt;
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle), &size) || static_cast<std::uint64_t>(size.QuadPart) < bytes.size())
+    return std::nullopt;
+  const std::uint64_t end = static_cast<std::uint64_t>(size.QuadPart);
+  JournalFileAppend(handle, end - bytes.size());
+  return end;
+}
+
 std::int64_t File::Read(void* buffer, std::size_t size) {
   if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
   DWORD count = 0;

@@ -12,6 +12,7 @@
 #include "driver/run_message.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
+#include "station/run_journal.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"
 #include "tests/support/sweep.h"
@@ -25,7 +26,18 @@ const std::string kPicture(70000, 'p');  // more than one write
 const std::string kMessage = Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n> quote\n");
 const std::string kLog = "old.gif       1 Jan 99  7\ngone.gif      1 Jan 99  2\n";
 
+// A journal just past its limit: the run trims it, and the cut may fall
+// inside the trimming too.
+std::string FullJournal() {
+  std::string journal;
+  for (int i = 0; journal.size() <= kJournalLimit; ++i)
+    journal += "2026-12-15 09:00:00  old" + std::to_string(i) + ".msg  converted: mail\\old.msg: converted: the page "
+               "replaced the message\r\n";
+  return journal;
+}
+
 void PrepareStation(const ScratchStation& st) {
+  st.WriteBytes("SERVERS/SEND/VELLUMIX.LOG", FullJournal());
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
   st.WriteText("template/blank00.htm", "<P>$TEXT</P><img src='../htmlib/pic.gif'><img src='../htmlib/old.gif'>\n");
   st.WriteBytes("htmlib/old.gif", "old");
@@ -73,6 +85,23 @@ void RunNext(const ScratchStation& st) {
   st.WriteText("mail/y.msg", Message("P", "N0CALL", "", "again ^.htm", "2", "x\n"));
   FixedClock clock;
   RunVellumix(st.Path("mail/y.msg"));
+}
+
+// The journal holds whole lines only, whatever was cut; `last`, where
+// given, is the message of its last line.
+void ExpectTheJournalReadable(const ScratchStation& st, std::string_view last = "") {
+  const std::string journal = st.Exists("SERVERS/SEND/VELLUMIX.LOG") ? st.ReadBytes("SERVERS/SEND/VELLUMIX.LOG") : "";
+  EXPECT_TRUE(journal.empty() || journal.ends_with("\r\n")) << journal;
+  std::string message;
+  for (std::size_t start = 0, end; (end = journal.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::optional<JournalEntry> entry = ReadJournalLine(journal.substr(start, end - start));
+    EXPECT_TRUE(entry.has_value()) << journal;
+    if (entry) message = entry->message;
+  }
+  if (last.empty()) return;
+  // A run that holds the station has trimmed it.
+  EXPECT_EQ(message, last) << journal;
+  EXPECT_LE(journal.size(), kJournalLimit);
 }
 
 // How many times each text stands in mail\receive and mail\send, whatever
@@ -125,10 +154,13 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
     const bool in_library = st.Exists("htmlib/pic.gif");
     EXPECT_EQ(st.ReadBytes(in_library ? "htmlib/pic.gif" : "7decode/pic.gif"), kPicture);
 
+    ExpectTheJournalReadable(st);
+
     // The next run removes what this one left half made.
     RunNext(st);
     EXPECT_EQ(st.PendingFiles(), std::vector<std::string>{});
     EXPECT_EQ(st.IntentRecords(), std::vector<std::string>{});
+    ExpectTheJournalReadable(st, "y.msg");
   }
 }
 
@@ -169,8 +201,10 @@ void ExpectTheNextRunFinishesWhatTheCutLeft(Cut cut) {
     ScratchStation st;
     prepare(st);
     RunCutAt(st, cut_at, cut);
+    ExpectTheJournalReadable(st);
     const bool converted = st.ReadBytes("mail/x.msg") == page;
     RunNext(st);
+    ExpectTheJournalReadable(st, "y.msg");
 
     EXPECT_EQ(MailByContent(st), converted ? both : without_first_page);
     EXPECT_EQ(st.List("7decode"), std::vector<std::string>{});

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/pending_file.h"
 #include "platform/test_seams.h"
+#include "station/run_journal.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/sweep.h"
 
@@ -65,6 +66,20 @@ TEST(ManyRuns, ThirtyMessagesAtOnceEachBecomeTheirOwnPage) {
   EXPECT_EQ(told.size(), static_cast<std::size_t>(kRuns));
   EXPECT_EQ(st.ReadText("htmlib.log"), "logo.gif      16 Dec 26  30\n");
   EXPECT_TRUE(st.PendingFiles().empty());
+  // The journal: thirty whole lines, one for each message, none torn.
+  const std::string journal = st.ReadBytes("SERVERS/SEND/VELLUMIX.LOG");
+  std::set<std::string> converted;
+  std::size_t lines = 0;
+  for (std::size_t start = 0, end; (end = journal.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    ++lines;
+    std::optional<JournalEntry> entry = ReadJournalLine(journal.substr(start, end - start));
+    ASSERT_TRUE(entry.has_value()) << journal.substr(start, end - start);
+    EXPECT_EQ(OutcomeName(entry->outcome), "converted") << entry->reason;
+    converted.insert(entry->message);
+  }
+  EXPECT_TRUE(journal.ends_with("\r\n"));
+  EXPECT_EQ(lines, static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(converted.size(), static_cast<std::size_t>(kRuns));
 }
 
 #ifndef _WIN32

@@ -254,7 +254,9 @@ TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
                             // the system it needs, and where the library is looked for
                             "64-bit", "Windows 7 SP1", "KB2533623", "System32", "current folder",
                             // how to save what the operator edits, and why
-                            "ANSI (Windows-1252)", "ISO-8859-1", "htmlib\\"})
+                            "ANSI (Windows-1252)", "ISO-8859-1", "htmlib\\",
+                            // where the run journal is, and how it is read and turned off
+                            "SERVERS\\SEND\\VELLUMIX.LOG", "--log", "LOG=NO"})
     EXPECT_NE(guide.find(place), std::string::npos) << "INSTALL.TXT does not mention " << place;
   // The guide is ANSI as it tells the operator to keep files: its example
   // of a word spoilt by UTF-8 must show as written in Notepad.

@@ -1,0 +1,121 @@
+// The run journal's line, read back, trimmed, and turned off.
+#include "station/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch_station.h"
+#include "tests/support/test_clock.h"
+
+namespace vellumix::testing {
+namespace {
+
+struct LineCase {
+  const char* what;
+  std::string message_path;
+  RunEnd end;
+  std::string line;
+};
+
+TEST(JournalLine, TellsWhenWhichMessageAndWhy) {
+  const LineCase cases[] = {
+      {"converted", "/st/mail/X12.MSG", {Outcome::kConverted, "mail\\X12.MSG", 0, "converted: the page replaced it"},
+       "2026-12-16 10:11:12  X12.MSG  converted: mail\\X12.MSG: converted: the page replaced it\r\n"},
+      {"a line in a file", "C:\\CORVINA\\MAIL\\X12.MSG",
+       {Outcome::kNotConverted, "MAIL\\X12.MSG", 4, "the subject holds ^.txt or ^.cw: never converted"},
+       "2026-12-16 10:11:12  X12.MSG  not converted: MAIL\\X12.MSG:4: the subject holds ^.txt or ^.cw: never "
+       "converted\r\n"},
+      {"no file", "mail/a b.msg", {Outcome::kStationBusy, "", 0, "another run kept the station's lock"},
+       "2026-12-16 10:11:12  a b.msg  station busy: another run kept the station's lock\r\n"},
+      {"a file without a line", "mail/x.msg", {Outcome::kNoTemplate, "template\\gone.htm", 0, "does not exist"},
+       "2026-12-16 10:11:12  x.msg  no template: template\\gone.htm: does not exist\r\n"},
+      // Control characters would break the line; 0x81 has no character in
+      // Windows-1252; other high bytes are its letters.
+      {"bytes shown as ?", "mail/x\x01.msg",
+       {Outcome::kNoTemplate, "template\\g\xE9.htm", 0, std::string("a\r\nb\x81\x7F\0" "c", 8)},
+       "2026-12-16 10:11:12  x?.msg  no template: template\\g\xE9.htm: a??b???c\r\n"},
+      {"no message", "", {Outcome::kUnexpected, "", 0, "std::bad_alloc"},
+       "2026-12-16 10:11:12  ?  unexpected failure: std::bad_alloc\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(JournalLine(kTestClockSeconds, c.message_path, c.end), c.line);
+  }
+}
+
+TEST(JournalLine, EveryOutcomeIsReadBack) {
+  for (int i = 0; i <= static_cast<int>(Outcome::kUnexpected); ++i) {
+    const Outcome outcome = static_cast<Outcome>(i);
+    SCOPED_TRACE(std::string(OutcomeName(outcome)));
+    // A reason may itself hold an outcome's name.
+    const RunEnd end{outcome, "mail\\x.msg", 3, "converted: still the reason"};
+    std::optional<JournalEntry> entry = ReadJournalLine(JournalLine(kTestClockSeconds, "mail/x  y.msg", end));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->when, "2026-12-16 10:11:12");
+    EXPECT_EQ(entry->message, "x  y.msg");
+    EXPECT_EQ(OutcomeName(entry->outcome), OutcomeName(outcome));
+    EXPECT_EQ(entry->reason, "mail\\x.msg:3: converted: still the reason");
+  }
+}
+
+TEST(JournalLine, WhatIsNotALineOfTheJournalIsNotRead) {
+  const std::string whole = "2026-12-16 10:11:12  x.msg  no template: template\\: none\r\n";
+  ASSERT_TRUE(ReadJournalLine(whole).has_value());
+  const std::string bad_lines[] = {"",
+                                   std::string(40, '\0'),
+                                   "2026-12-16 10:1",
+                                   "2026-12-16 10:11:12  x.msg  conv",
+                                   "2026-12-16 10:11:12  x.msg  no such end: why",
+                                   "20x6-12-16 10:11:12  x.msg  converted: mail\\x.msg: ok",
+                                   "a note the operator typed in"};
+  for (const std::string& bad : bad_lines) {
+    EXPECT_FALSE(ReadJournalLine(bad).has_value()) << bad;
+  }
+}
+
+TEST(NewestLines, KeepsTheNewestWholeLinesThatFit) {
+  const std::string journal = "one\r\ntwo\r\nthree\r\n";
+  struct Case {
+    std::size_t kept;
+    std::string newest;
+  };
+  const Case cases[] = {
+      {100, journal},
+      {journal.size(), journal},
+      {journal.size() - 1, "two\r\nthree\r\n"},
+      {12, "two\r\nthree\r\n"},
+      {11, "three\r\n"},
+      {7, "three\r\n"},
+      {6, ""},
+      {0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NewestLines(journal, c.kept), c.newest) << c.kept;
+}
+
+TEST(JournalWanted, LogNoInSetupTurnsTheJournalOff) {
+  struct Case {
+    const char* settings;  // nullptr: no settings file
+    bool wanted;
+  };
+  const Case cases[] = {
+      {nullptr, true},
+      {"[SETUP]\nCOPY=YES\n", true},
+      {"[SETUP]\nLOG=NO\n", false},
+      {"\xEF\xBB\xBF[SETUP]\nLOG=NO\n", false},
+      {"[SETUP]\nLOG=YES\n", true},
+      {"[SETUP]\nLOG=no\n", false},  // read as the other yes/no keys are
+      {"[SETUP]\nLOG=NO\nLOG=YES\n", true},
+      {"[N0CALL]\nLOG=NO\n[SETUP]\nCOPY=YES\n", true},  // an addressee's section cannot
+      {"[SETUP]\nlog=NO\n", true},                      // a comment
+      {"LOG=NO\n[SETUP]\n", true},                      // before any section
+      {"[DL1ABC]\nCOPY=YES\n[SETUP]\nLOG=NO\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings == nullptr ? "none" : c.settings);
+    ScratchStation st;
+    if (c.settings != nullptr) Settings(st, c.settings);
+    EXPECT_EQ(JournalWanted(StationAt(st.home())), c.wanted);
+  }
+}
+
+}  // namespace
+}  // namespace vellumix::testing
