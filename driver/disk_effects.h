@@ -23,6 +23,9 @@ class DiskEffects : public Effects {
   std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station, const std::string& work_folder,
                                                          const std::string& name, const TextWriter& write) override;
 
+  // Whether the run holds its station, which trimming the journal needs.
+  bool holds_station() const { return lock_.held(); }
+
  private:
   // Held from HoldStation to the end of the run.
   platform::StationLock lock_;

@@ -213,9 +213,11 @@ int RunVellumix(std::string_view command_line) {
   try {
     RunState state;
     FormMessagePath(state, command_line);
-    const RunEnd end = RunMessage(state);
-    // The page's own date stamp where the run read the clock for it.
-    RecordRun(state.station, state.message.MessagePath, state.inputs.ClockReading, state.lock.held(), end);
+    DiskEffects disk;
+    const RunEnd end = RunMessage(state, disk);
+    // The page's own date stamp where the run read the clock for it; the
+    // station still held, so that the journal may be trimmed.
+    RecordRun(state.station, state.message.MessagePath, state.inputs.ClockReading, disk.holds_station(), end);
   } catch (...) {
   }
   return 0;

@@ -25,7 +25,8 @@ std::string PageBody(ScratchStation& st, std::string_view template_text, std::st
     pos = page.find('\n', pos);
     if (pos != std::string::npos) ++pos;
   }
-  return pos == std::string::npos ? "<not converted>" : page.substr(pos);
+  // The run's own reason, so that a page not made says why.
+  return pos == std::string::npos ? "<not converted: " + st.LastJournalLine() + ">" : page.substr(pos);
 }
 
 struct CopyCase {

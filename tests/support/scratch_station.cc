@@ -133,6 +133,13 @@ bool ScratchStation::IsPendingIn(std::string_view path, std::string_view relativ
          platform::FoldedPath(platform::PathFolder(path)) == folder;
 }
 
+std::string ScratchStation::LastJournalLine() const {
+  if (!Exists("SERVERS/SEND/VELLUMIX.LOG")) return "<no journal>";
+  std::string journal = ReadText("SERVERS/SEND/VELLUMIX.LOG");
+  if (journal.ends_with('\n')) journal.pop_back();
+  return journal.substr(journal.rfind('\n') == std::string::npos ? 0 : journal.rfind('\n') + 1);
+}
+
 int ScratchStation::Run(std::string_view message, std::string_view clock) const {
   return RunWithArguments({Path(message)}, clock);
 }

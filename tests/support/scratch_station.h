@@ -37,6 +37,9 @@ class ScratchStation {
   void Remove(std::string_view relative) const;
   // The names in a folder, sorted.
   std::vector<std::string> List(std::string_view relative) const;
+  // The last line of the run journal, without its line end: why the last
+  // run ended, for a test to show when a run did not do what it expected.
+  std::string LastJournalLine() const;
   // Every file of the temporary pattern in the station, by relative path:
   // what a run left half made.
   std::vector<std::string> PendingFiles() const;
