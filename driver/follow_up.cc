@@ -39,12 +39,13 @@ std::optional<PendingMail> Prepare(const RunState& state, MailFolder folder, std
     Explain(state.explain, shown, 0, "receives " + std::string(what));
     return std::nullopt;
   }
-  std::optional<PendingMail> mail = PrepareMailFile(state.station, folder, write);
+  platform::Result<PendingMail> mail = PrepareMailFile(state.station, folder, write);
   if (!mail)
     EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
-           std::string(what) + " cannot be written whole: the message goes out unconverted");
+           std::string(what) + " cannot be written whole: " + mail.error().Describe() +
+               ": the message goes out unconverted");
   Explain(state.explain, shown, 0, "receives " + std::string(what));
-  return mail;
+  return std::move(*mail);
 }
 
 platform::InputStream OpenPage(const RunState& state, const AssembledPage& page) {
@@ -125,7 +126,7 @@ std::vector<PendingMail> PrepareFollowUpMessages(RunState& state, const Assemble
 void PostFollowUpMessages(const RunState& state, std::vector<PendingMail>& follow_ups) {
   // The names count on from the run's one clock reading.
   std::int32_t name_clock = NameClockAt(state.inputs.ClockReading);
-  for (PendingMail& mail : follow_ups) PostMailFile(state.station, name_clock, mail);
+  for (PendingMail& mail : follow_ups) (void)PostMailFile(state.station, name_clock, mail);
 }
 
 }  // namespace vellumix

@@ -78,9 +78,18 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
   return whole;
 }
 
-[[noreturn]] void PageCannotBeCreated(const Station& station) {
+[[noreturn]] void PageCannotBeCreated(const Station& station, const platform::SystemError& error) {
   EndRun(Outcome::kPageNotWhole, ShownPath(station, MailWaitingFolder(station)),
-         "the page cannot be created here: the message goes out unconverted");
+         "the page cannot be created here: " + error.words + ": the message goes out unconverted");
+}
+
+// The system's words for the first stream that failed, as ": words"; empty
+// where none did (a forecast's page, or a fault of the text itself).
+std::string WhyNotWhole(const Message& message, const platform::InputStream& template_stream,
+                        const platform::PendingFile& page) {
+  for (const platform::SystemError* error : {&message.MessageStream.error(), &template_stream.error(), &page.error()})
+    if (!error->words.empty()) return ": " + error->Describe();
+  return {};
 }
 
 }  // namespace
@@ -95,22 +104,25 @@ AssembledPage AssemblePage(RunState& state) {
   const std::string waiting = MailWaitingFolder(state.station);
   if (state.forecast) {
     // The run makes its page in mail\: without the folder it makes none.
-    if (!platform::IsFolder(waiting)) PageCannotBeCreated(state.station);
+    if (!platform::IsFolder(waiting))
+      PageCannotBeCreated(state.station, platform::RefusedByLayer(waiting, "the folder is missing"));
     platform::OutputStream out = platform::OutputStream::IntoText(page.text);
     whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream, out);
     whole = out.Close() && whole;
   } else {
     // Each run writes its page under a name of its own.
     page.file = platform::PendingFile::CreateIn(waiting);
-    if (!page.file.is_open()) PageCannotBeCreated(state.station);
+    if (!page.file.is_open()) PageCannotBeCreated(state.station, page.file.error());
     whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
                           page.file.out());
     // A page that is not whole on the disk never replaces the message; it
     // removes itself as the run ends.
-    whole = page.file.Finish() && whole;
+    whole = page.file.Finish().ok() && whole;
   }
   if (!whole)
-    EndRun(Outcome::kPageNotWhole, message_file, "the page could not be made whole: the message goes out unconverted");
+    EndRun(Outcome::kPageNotWhole, message_file,
+           "the page could not be made whole" + WhyNotWhole(state.message, template_stream, page.file) +
+               ": the message goes out unconverted");
   return page;
 }
 
@@ -118,9 +130,10 @@ void ReplaceMessage(RunState& state, AssembledPage& page) {
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
   if (state.forecast) {
     state.forecast_page = std::move(page.text);
-  } else if (!page.file.CommitReplacing(state.message.MessagePath)) {
+  } else if (platform::Status replaced = page.file.CommitReplacing(state.message.MessagePath); !replaced) {
     EndRun(Outcome::kPageNotWhole, message_file,
-           "the page could not be put in place of the message: the message goes out unconverted");
+           "the page could not be put in place of the message: " + replaced.Describe() +
+               ": the message goes out unconverted");
   }
   Explain(state.explain, message_file, 0,
           "the page replaces the message; its subject: \"" + state.message.Header.SUBJECT +

@@ -37,7 +37,7 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
 }
 
 // A report that cannot be written is passed over; the move stands.
-std::optional<PendingMail> PrepareRelocationReport(const LibraryRun& run, const std::string& source,
+platform::Result<PendingMail> PrepareRelocationReport(const LibraryRun& run, const std::string& source,
                                                    const std::string& target) {
   return PrepareMailFile(run.station, MailFolder::kReceive, [&](platform::OutputStream& out) {
     WriteReportHead(out, run.mycall, kReportWriter, kReportTitle);
@@ -59,13 +59,13 @@ void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const
   if (!time) return;
   std::optional<platform::PendingFile> copy = CopyBeside(source, target, *time);
   if (!copy) return;
-  std::optional<PendingMail> report = PrepareRelocationReport(run, source, target);
+  platform::Result<PendingMail> report = PrepareRelocationReport(run, source, target);
   // Once the copy has its name, a run cut off leaves the report and the
   // deletion to the next run; without the record the file stays where it is.
   IntentRecord record =
       IntentRecord::ForRelocation(run.station, *copy, source, target, report ? &*report : nullptr);
   if (!record.written() || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
-  if (report) PostMailFile(run.station, counter, *report);
+  if (report) (void)PostMailFile(run.station, counter, *report);
   RemoveMovedSource(source);
   record.Done();
 }

@@ -143,7 +143,8 @@ void SendInfoMessage(RunState& state) {
     // folder is current could destroy someone else's file.
     platform::CurrentFolderChange work_folder(work);
     if (!work_folder.changed())
-      EndRun(Outcome::kAnnouncementFailed, shown_work, "cannot be entered: the announcement cannot be encoded");
+      EndRun(Outcome::kAnnouncementFailed, shown_work,
+             "cannot be entered: " + work_folder.error().Describe() + ": the announcement cannot be encoded");
     std::optional<std::vector<std::string>> pieces =
         EncodeWorkFile(InfoFileName(published.name), [&](platform::OutputStream& out) {
           WriteInfoFile(out, published, state.inputs.Profile.MYCALL);
@@ -156,12 +157,13 @@ void SendInfoMessage(RunState& state) {
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
-  const bool queued =
+  const platform::Status queued =
       DropMailFile(station, name_clock, MailFolder::kSend, [&](platform::OutputStream& out, std::int32_t number) {
         WriteInfoMessage(out, state.message.Header, number, encoded);
       });
   if (!queued)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
+           "the information message cannot be queued here: " + queued.Describe());
   EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }
 
