@@ -19,8 +19,8 @@ shift 2
 # (platform/seam_table.h) and the tests' side (platform/test_seams.h).
 platform=$(cd "$(dirname "$0")/../platform" && pwd)
 mapfile -t seams < <(
-  sed -n 's/^ *SEAM([^,]*, *\([A-Za-z]*\),.*/platform::\1(/p' "$platform/seam_table.h"
-  sed -n 's/^[A-Za-z:<>_* ]* \([A-Z][A-Za-z]*\)(.*);$/platform::testing::\1(/p' "$platform/test_seams.h"
+  sed -n 's/^ *SEAM([^,]*, *\([A-Za-z]*\),.*/platform::\1/p' "$platform/seam_table.h"
+  sed -n 's/^[A-Za-z:<>_* ]* \([A-Z][A-Za-z]*\)(.*);$/platform::testing::\1/p' "$platform/test_seams.h"
 )
 if [ "${#seams[@]}" -lt 10 ]; then
   echo "FAIL: only ${#seams[@]} seams read from $platform: has the table's form changed?" >&2
@@ -46,8 +46,9 @@ symbols() {
 status=0
 listing=$(symbols "$witness") || exit 1
 for seam in "${seams[@]}"; do
-  if ! grep -qF -- "$seam" <<<"$listing"; then
-    echo "FAIL: $witness links the seams but nm finds no $seam: is the list above out of date?" >&2
+  # A name returning a std::string carries its ABI tag before the "(".
+  if ! grep -qE -- "${seam}(\(|\[abi)" <<<"$listing"; then
+    echo "FAIL: $witness links the seams but nm finds no $seam: is the seam table out of date?" >&2
     status=1
   fi
 done
