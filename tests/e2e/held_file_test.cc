@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <functional>
 #include <string>
+#include <thread>
+
+#include <signal.h>
 
 #include "driver/run.h"
 #include "platform/platform.h"
@@ -148,6 +152,133 @@ TEST(FullDisk, TheMessageGoesOutAsItCameAndTheReasonSaysTheDiskIsFull) {
   }
   EXPECT_TRUE(IsFailure(end.outcome)) << OutcomeName(end.outcome);
   EXPECT_NE(end.detail.find(platform::SystemErrorOf(ENOSPC, "").words), std::string::npos) << end.detail;
+}
+
+// Under Wine, a small Windows program (tests/windows/hold_file.cc) holds a
+// file as a scanner or a sync client does, while vellumix.exe runs. Run by
+// scripts/test-windows.sh, which names the holder; skipped elsewhere.
+std::string HoldProgram() {
+  const char* program = std::getenv("VELLUMIX_TEST_HOLD_EXE");
+  return program == nullptr ? std::string() : std::string(program);
+}
+
+// The holder, started and waited for until it holds the file; ended when
+// the test is done with it.
+class Hold {
+ public:
+  Hold(const ScratchStation& st, std::string_view relative, double seconds, std::string_view sharing)
+      : ready_(st.home().substr(0, st.home().size() - 1) + ".held") {
+    ScratchStation::ProgramRun run;
+    run.program = HoldProgram();
+    run.arguments = {st.Path(relative), std::to_string(seconds), std::string(sharing), ready_};
+    run.fake_clock = false;
+    process_ = st.Spawn(run);
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(ready_) && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    held_ = std::filesystem::exists(ready_);
+  }
+  ~Hold() {
+    if (process_ > 0) {
+      kill(static_cast<pid_t>(process_), SIGKILL);
+      ScratchStation::Wait(process_);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(ready_, ignored);
+  }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+  bool held() const { return held_; }
+  // Waits for the holder to let go by itself.
+  int Wait() {
+    int status = ScratchStation::Wait(process_);
+    process_ = 0;
+    return status;
+  }
+
+ private:
+  std::string ready_;
+  long process_ = 0;
+  bool held_ = false;
+};
+
+struct WineHoldCase {
+  const char* what;
+  const char* held;     // relative to the home folder
+  const char* sharing;  // "none" or "read"
+  std::function<void(const ScratchStation&)> make;
+  std::string message;
+  // What shows that the run did all its work.
+  std::function<void(const ScratchStation&, const std::string& message)> check;
+};
+
+void PageWentOut(const ScratchStation& st, const std::string& message) {
+  EXPECT_NE(st.ReadText("mail/x.msg"), message);
+  EXPECT_NE(st.ReadText("mail/x.msg").find("<HTML>"), std::string::npos) << st.ReadText("mail/x.msg");
+}
+
+class HeldUnderWine : public ::testing::TestWithParam<WineHoldCase> {};
+
+TEST_P(HeldUnderWine, ABriefHoldCostsTheRunNothing) {
+  if (HoldProgram().empty() || TestRunner().empty()) GTEST_SKIP() << "runs under Wine (scripts/test-windows.sh)";
+  const WineHoldCase& c = GetParam();
+  ScratchStation st;
+  MakeHealthy(st);
+  if (c.make) c.make(st);
+  st.WriteText("mail/x.msg", c.message);
+  Hold hold(st, c.held, 0.8, c.sharing);
+  ASSERT_TRUE(hold.held());
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(st.Run(), 0);
+  std::printf("[ measured ] a run with %s held 0.8 s took %.2f s\n", c.held,
+              std::chrono::duration<double>(Clock::now() - start).count());
+  EXPECT_EQ(hold.Wait(), 0);
+  c.check(st, c.message);
+  EXPECT_TRUE(st.PendingFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, HeldUnderWine,
+    ::testing::Values(
+        WineHoldCase{"message_sharing_nothing", "mail/x.msg", "none", nullptr, Personal(kSubject), PageWentOut},
+        WineHoldCase{"message_sharing_reading", "mail/x.msg", "read", nullptr, Personal(kSubject), PageWentOut},
+        WineHoldCase{"library_log", "htmlib.log", "read", nullptr,
+                     Personal(kSubject, "<IMG SRC=\"../htmlib/logo.gif\">\n"),
+                     [](const ScratchStation& st, const std::string& message) {
+                       PageWentOut(st, message);
+                       EXPECT_NE(st.ReadText("htmlib.log").find(" 5\n"), std::string::npos) << st.ReadText("htmlib.log");
+                     }},
+        WineHoldCase{"picture_in_7decode", "7decode/new.gif", "none",
+                     [](const ScratchStation& st) { st.WriteText("7decode/new.gif", "GIF"); },
+                     Personal(kSubject, "<IMG SRC=\"../htmlib/new.gif\">\n"),
+                     [](const ScratchStation& st, const std::string& message) {
+                       PageWentOut(st, message);
+                       EXPECT_TRUE(st.Exists("htmlib/new.gif"));
+                       EXPECT_FALSE(st.Exists("7decode/new.gif"));
+                     }},
+        WineHoldCase{"template", "template/blank00.htm", "none", nullptr, Personal(kSubject), PageWentOut}),
+    [](const ::testing::TestParamInfo<WineHoldCase>& info) { return std::string(info.param.what); });
+
+// A message held for long: the run gives up within its bound, and the
+// message goes out as it came, with nothing left behind.
+TEST(HeldUnderWine, ALongHoldOnTheMessageEndsTheRunInTime) {
+  if (HoldProgram().empty() || TestRunner().empty()) GTEST_SKIP() << "runs under Wine (scripts/test-windows.sh)";
+  for (const char* sharing : {"none", "read"}) {
+    ScratchStation st;
+    MakeHealthy(st);
+    const std::string message = Personal(kSubject);
+    st.WriteText("mail/x.msg", message);
+    Hold hold(st, "mail/x.msg", 30, sharing);
+    ASSERT_TRUE(hold.held());
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(st.Run(), 0);
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("[ measured ] a run with the message held 30 s (sharing %s) took %.2f s\n", sharing, took);
+    EXPECT_LE(took, 5.0) << sharing;
+    EXPECT_EQ(st.ReadText("mail/x.msg"), message) << sharing;
+    EXPECT_TRUE(st.PendingFiles().empty()) << sharing;
+  }
 }
 #endif
 
