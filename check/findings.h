@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/system_error.h"
-#include "run/outcome.h"
+#include "station/outcome.h"
 
 namespace vellumix::check {
 

@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 #include "page/template_copy.h"
 
 #include "page/text_rendering.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

@@ -80,6 +80,8 @@
   SEAM(std::optional<std::int64_t>, FixedClockForTesting, (), std::nullopt)               \
   SEAM(std::optional<std::chrono::milliseconds>, LockWaitForTesting, (), std::nullopt)    \
   /* Whether a test has the no-replace move take its fallback. */                         \
-  SEAM(bool, OneStepMoveRefusedForTesting, (), false)
+  SEAM(bool, OneStepMoveRefusedForTesting, (), false)                                     \
+  /* Whether a test has flushes stop short of the disk. */                                \
+  SEAM(bool, DiskFlushSkippedForTesting, (), false)
 
 #endif  // VELLUMIX_PLATFORM_SEAM_TABLE_H_

@@ -30,7 +30,7 @@ fi
 # helpers (the hook, the journal, the fixed clock and lock wait, the open-file
 # notes), and anything of the testing namespace, such as the hook's
 # std::function over testing::Operation.
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|OpenFiles|OpenFilePath|FaultHook|SystemCallFault\w*|FailSystemCall|SystemCallNames|ForgetHoldWaits)\b'
+forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook|SystemCallFault\w*|FailSystemCall|SystemCallNames|ForgetHoldWaits)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 

@@ -301,7 +301,7 @@ Status SyncFolder(std::string_view folder) {
   std::string native = NativePath(folder);
   int fd = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) return LastSystemError(folder);
-  bool ok = SYSTEM_CALL(fsync, -1, fsync(fd)) == 0;
+  bool ok = DiskFlushSkippedForTesting() || SYSTEM_CALL(fsync, -1, fsync(fd)) == 0;
   SystemError error = ok ? SystemError{} : LastSystemError(folder);
   close(fd);
   if (!ok) return error;
@@ -744,7 +744,7 @@ bool File::Sync() {
     errno = EIO;
     return Fail();
   }
-  if (SYSTEM_CALL(fsync, -1, fsync(static_cast<int>(handle_))) != 0) return Fail();
+  if (!DiskFlushSkippedForTesting() && SYSTEM_CALL(fsync, -1, fsync(static_cast<int>(handle_))) != 0) return Fail();
   JournalFileSync(handle_);
   return true;
 }

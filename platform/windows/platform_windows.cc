@@ -720,7 +720,8 @@ bool File::Sync() {
     SetLastError(ERROR_IO_DEVICE);
     return Fail();
   }
-  if (!SYSTEM_CALL(FlushFileBuffers, FALSE, FlushFileBuffers(AsHandle(handle_)))) return Fail();
+  if (!DiskFlushSkippedForTesting() && !SYSTEM_CALL(FlushFileBuffers, FALSE, FlushFileBuffers(AsHandle(handle_))))
+    return Fail();
   JournalFileSync(handle_);
   return true;
 }

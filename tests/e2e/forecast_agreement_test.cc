@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"

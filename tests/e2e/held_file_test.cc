@@ -16,7 +16,7 @@
 
 #include <signal.h>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <map>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"

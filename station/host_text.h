@@ -1,8 +1,8 @@
 // The host's text rules, shared by every step of a run: files read in line
 // pieces, words, KEY=value lines, case folding, the date texts and the name
 // clock. (How the host names files lies in platform/host_names.h.)
-#ifndef VELLUMIX_RUN_HOST_TEXT_H_
-#define VELLUMIX_RUN_HOST_TEXT_H_
+#ifndef VELLUMIX_STATION_HOST_TEXT_H_
+#define VELLUMIX_STATION_HOST_TEXT_H_
 
 #include <array>
 #include <cstdint>
@@ -91,4 +91,4 @@ std::int32_t NameClockAt(std::int64_t clock_reading);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_HOST_TEXT_H_
+#endif  // VELLUMIX_STATION_HOST_TEXT_H_
