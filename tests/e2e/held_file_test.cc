@@ -155,8 +155,9 @@ TEST(FullDisk, TheMessageGoesOutAsItCameAndTheReasonSaysTheDiskIsFull) {
 }
 
 // Under Wine, a small Windows program (tests/windows/hold_file.cc) holds a
-// file as a scanner or a sync client does, while vellumix.exe runs. Run by
-// scripts/test-windows.sh, which names the holder; skipped elsewhere.
+// file as a scanner or a sync client does, while vellumix.exe runs. Run
+// where VELLUMIX_TEST_HOLD_EXE names the holder beside VELLUMIX_TEST_RUNNER;
+// skipped elsewhere.
 std::string HoldProgram() {
   const char* program = std::getenv("VELLUMIX_TEST_HOLD_EXE");
   return program == nullptr ? std::string() : std::string(program);
