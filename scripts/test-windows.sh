@@ -71,6 +71,7 @@ ctest --test-dir build-windows --output-on-failure || status=1
 
 echo "== Step 1: the program's runs, vellumix.exe and vellumix-check.exe under Wine"
 VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe \
+  VELLUMIX_TEST_HOLD_EXE=$root/build-windows/tests/hold_file.exe \
   VELLUMIX_TEST_CHECK_EXE=$root/build-windows/vellumix-check.exe VELLUMIX_TEST_SPAWN_LOG=$log \
   VELLUMIX_TEST_PACKAGE=$package \
   ctest --test-dir "$host" -j "$jobs" --output-on-failure || status=1

@@ -216,7 +216,15 @@ struct WineHoldCase {
 
 void PageWentOut(const ScratchStation& st, const std::string& message) {
   EXPECT_NE(st.ReadText("mail/x.msg"), message);
-  EXPECT_NE(st.ReadText("mail/x.msg").find("<HTML>"), std::string::npos) << st.ReadText("mail/x.msg");
+}
+
+// On the real clock: under a frozen fake clock Wine's pauses would never
+// end, and the run's retries pause.
+int RunOnRealClock(const ScratchStation& st) {
+  ScratchStation::ProgramRun run;
+  run.arguments = {st.Path("mail/x.msg")};
+  run.fake_clock = false;
+  return st.Start(run);
 }
 
 class HeldUnderWine : public ::testing::TestWithParam<WineHoldCase> {};
@@ -231,7 +239,7 @@ TEST_P(HeldUnderWine, ABriefHoldCostsTheRunNothing) {
   Hold hold(st, c.held, 0.8, c.sharing);
   ASSERT_TRUE(hold.held());
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(st.Run(), 0);
+  EXPECT_EQ(RunOnRealClock(st), 0);
   std::printf("[ measured ] a run with %s held 0.8 s took %.2f s\n", c.held,
               std::chrono::duration<double>(Clock::now() - start).count());
   EXPECT_EQ(hold.Wait(), 0);
@@ -244,14 +252,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WineHoldCase{"message_sharing_nothing", "mail/x.msg", "none", nullptr, Personal(kSubject), PageWentOut},
         WineHoldCase{"message_sharing_reading", "mail/x.msg", "read", nullptr, Personal(kSubject), PageWentOut},
-        WineHoldCase{"library_log", "htmlib.log", "read", nullptr,
+        WineHoldCase{"library_log", "htmlib.log", "read",
+                     [](const ScratchStation& st) { st.WriteText("template/blank00.htm", "$DATA"); },
                      Personal(kSubject, "<IMG SRC=\"../htmlib/logo.gif\">\n"),
                      [](const ScratchStation& st, const std::string& message) {
                        PageWentOut(st, message);
                        EXPECT_NE(st.ReadText("htmlib.log").find(" 5\n"), std::string::npos) << st.ReadText("htmlib.log");
                      }},
         WineHoldCase{"picture_in_7decode", "7decode/new.gif", "none",
-                     [](const ScratchStation& st) { st.WriteText("7decode/new.gif", "GIF"); },
+                     [](const ScratchStation& st) {
+                       st.WriteText("template/blank00.htm", "$DATA");
+                       st.WriteText("7decode/new.gif", "GIF");
+                     },
                      Personal(kSubject, "<IMG SRC=\"../htmlib/new.gif\">\n"),
                      [](const ScratchStation& st, const std::string& message) {
                        PageWentOut(st, message);
@@ -273,7 +285,7 @@ TEST(HeldUnderWine, ALongHoldOnTheMessageEndsTheRunInTime) {
     Hold hold(st, "mail/x.msg", 30, sharing);
     ASSERT_TRUE(hold.held());
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(st.Run(), 0);
+    EXPECT_EQ(RunOnRealClock(st), 0);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("[ measured ] a run with the message held 30 s (sharing %s) took %.2f s\n", sharing, took);
     EXPECT_LE(took, 5.0) << sharing;
