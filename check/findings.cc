@@ -3,6 +3,11 @@
 #include <algorithm>
 
 namespace vellumix::check {
+
+std::string SystemWords(const platform::SystemError& error) {
+  if (error.words.empty()) return {};
+  return ": " + error.words;
+}
 namespace {
 
 constexpr std::string_view kAttentionMark = "! ";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_error.h"
 #include "station/outcome.h"
 
 namespace vellumix::check {
@@ -23,6 +24,11 @@ constexpr std::size_t kConsoleWidth = 79;
 // following lines indented; other blanks are kept as they stand, and a word
 // too long for a line goes on over the next, never cut.
 std::string FormatFinding(const Finding& finding);
+
+// Where the check meets a refusal itself (a folder it cannot list, a file
+// it cannot read), the system's words as ": words", as a run's reason gives
+// them; empty where there are none.
+std::string SystemWords(const platform::SystemError& error);
 
 // Every finding, then a closing line that says whether any needs attention.
 std::string FormatReport(const Findings& findings);

@@ -171,7 +171,8 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
     }
   }
   FlushValues(walk);
-  if (in.Failed()) findings.Attention(walk.file, 0, "cannot be read whole: no message is converted");
+  if (in.Failed())
+    findings.Attention(walk.file, 0, "cannot be read whole" + SystemWords(in.error()) + ": no message is converted");
   if (walk.order.empty()) {
     findings.Note(walk.file, 0, "no sections: every key is passed over");
   } else {

@@ -43,7 +43,7 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     if (platform::Exists(path)) {
-      findings.Attention(file, 0, "cannot be read: uses are not counted");
+      findings.Attention(file, 0, "cannot be read" + SystemWords(in.error()) + ": uses are not counted");
     } else {
       findings.Note(file, 0, "no log yet: the first use of a library file makes it");
     }
@@ -73,7 +73,8 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
                                                      "the next use");
     }
   }
-  if (in.Failed()) findings.Attention(file, 0, "cannot be read whole: uses are not counted");
+  if (in.Failed())
+    findings.Attention(file, 0, "cannot be read whole" + SystemWords(in.error()) + ": uses are not counted");
   findings.Note(file, 0,
                 std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") + std::to_string(gone) +
                     " of them gone from the library");
@@ -97,7 +98,9 @@ void ReviewProfile(const Station& station, Findings& findings) {
   std::string file = ShownPath(station, path);
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
-    findings.Attention(file, 0, "missing or unreadable: the run stops before the page, no message is converted");
+    findings.Attention(file, 0,
+                       "missing or unreadable" + SystemWords(in.error()) +
+                           ": the run stops before the page, no message is converted");
     return;
   }
   bool call_sign = false;
@@ -116,7 +119,8 @@ void ReviewProfile(const Station& station, Findings& findings) {
       findings.Note(file, piece.line, text);
     }
   }
-  if (in.Failed()) findings.Attention(file, 0, "cannot be read whole: no message is converted");
+  if (in.Failed())
+    findings.Attention(file, 0, "cannot be read whole" + SystemWords(in.error()) + ": no message is converted");
   if (!call_sign) findings.Attention(file, 0, "no $MYCALL: pages and reports carry no call sign");
 }
 
@@ -175,16 +179,26 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
 
 void ReviewUnfinishedWork(const Station& station, Findings& findings) {
   const std::string folder = MailWaitingFolder(station);
-  std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(folder);
-  if (!entries) return;
+  platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(folder);
+  if (!entries) {
+    // A missing folder is told with the others; one that is there but
+    // cannot be listed may hide a record that stops every run.
+    if (platform::IsFolder(folder))
+      findings.Attention(ShownPath(station, folder), 0,
+                         "cannot be listed" + SystemWords(entries.error()) +
+                             ": a record of unfinished work there cannot be seen");
+    return;
+  }
   for (const platform::FolderEntry& entry : *entries) {
     if (entry.is_folder || !IsIntentRecordName(entry.name)) continue;
     const std::string path = folder + entry.name;
     switch (ReadIntentRecord(path)) {
       case IntentRecordReading::kUnreadable:
         findings.Attention(ShownPath(station, path), 0,
-                           "a record of work a cut-off run had committed to, which cannot be read: until it can, "
-                           "every run leaves its message as it came; see what it names, then remove it");
+                           "a record of work a cut-off run had committed to, which cannot be read" +
+                               SystemWords(platform::InputStream::Open(path).error()) +
+                               ": until it can, every run leaves its message as it came; see what it names, then "
+                               "remove it");
         break;
       case IntentRecordReading::kNotWhole:
         findings.Note(ShownPath(station, path), 0,

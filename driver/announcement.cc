@@ -84,12 +84,13 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
-  const bool queued = effects.QueueMail(station, name_clock, MailFolder::kSend,
+  const platform::Status queued = effects.QueueMail(station, name_clock, MailFolder::kSend,
                                         [&](platform::OutputStream& out, std::int32_t number) {
                                           WriteInfoMessage(out, header, number, *encoded);
                                         });
   if (!queued)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
+           "the information message cannot be queued here: " + queued.Describe());
   EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }
 

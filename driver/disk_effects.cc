@@ -23,8 +23,9 @@ class DiskPage : public PageDraft {
   explicit DiskPage(const Station& station) : file_(platform::PendingFile::CreateIn(MailWaitingFolder(station))) {}
 
   bool is_open() const override { return file_.is_open(); }
+  platform::SystemError error() const override { return file_.error(); }
   platform::OutputStream& out() override { return file_.out(); }
-  bool Finish() override { return file_.Finish(); }
+  platform::Status Finish() override { return file_.Finish(); }
   platform::InputStream ReadBack() const override { return platform::InputStream::Open(file_.path()); }
   std::optional<IntentRecord> RecordFollowUps(const Station& station, std::vector<PendingMail>& follow_ups) override {
     if (follow_ups.empty()) return IntentRecord{};
@@ -32,7 +33,9 @@ class DiskPage : public PageDraft {
     if (!record.written()) return std::nullopt;
     return record;
   }
-  bool ReplaceMessage(const std::string& message_path) override { return file_.CommitReplacing(message_path); }
+  platform::Status ReplaceMessage(const std::string& message_path) override {
+    return file_.CommitReplacing(message_path);
+  }
 
  private:
   // A page that is not whole on the disk never replaces the message; it
@@ -71,17 +74,18 @@ platform::InputStream DiskEffects::ReadPlacedPage(const std::string& message_pat
   return platform::InputStream::Open(message_path);
 }
 
-std::optional<PendingMail> DiskEffects::PrepareMail(const Station& station, MailFolder folder,
-                                                    const MailText& write) {
+platform::Result<PendingMail> DiskEffects::PrepareMail(const Station& station, MailFolder folder,
+                                                       const MailText& write) {
   return PrepareMailFile(station, folder, write);
 }
 
 void DiskEffects::PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) {
-  PostMailFile(station, counter, mail);
+  // A follow-up that cannot be posted now stays recorded for the next run.
+  (void)PostMailFile(station, counter, mail);
 }
 
-bool DiskEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
-                            const MailWriter& write) {
+platform::Status DiskEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
+                                        const MailWriter& write) {
   return DropMailFile(station, counter, folder, write);
 }
 
@@ -115,7 +119,7 @@ std::optional<std::vector<std::string>> DiskEffects::EncodeInfoFile(const Statio
   platform::CurrentFolderChange work(work_folder);
   if (!work.changed())
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work_folder),
-           "cannot be entered: the announcement cannot be encoded");
+           "cannot be entered: " + work.error().words + ": the announcement cannot be encoded");
   return EncodeWorkFile(name, write);
 }
 

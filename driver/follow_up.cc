@@ -32,12 +32,13 @@ std::optional<PendingMail> Prepare(const RunState& state, Effects& effects, Mail
   if (!platform::IsFolder(folder_path))
     EndRun(Outcome::kFollowUpNotWritten, shown,
            "missing, so " + std::string(what) + " cannot be written: the message goes out unconverted");
-  std::optional<PendingMail> mail = effects.PrepareMail(state.station, folder, write);
+  platform::Result<PendingMail> mail = effects.PrepareMail(state.station, folder, write);
   if (!mail)
     EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
-           std::string(what) + " cannot be written whole: the message goes out unconverted");
+           std::string(what) + " cannot be written whole: " + mail.error().Describe() +
+               ": the message goes out unconverted");
   Explain(state.explain, shown, 0, "receives " + std::string(what));
-  return mail;
+  return std::move(*mail);
 }
 
 std::optional<PendingMail> WriteSystemReport(const RunState& state, Effects& effects, const AssembledPage& page) {

@@ -12,24 +12,31 @@ namespace {
 class ForecastPage : public PageDraft {
  public:
   ForecastPage(const Station& station, std::string& placed)
-      : open_(platform::IsFolder(MailWaitingFolder(station))), placed_(placed) {
+      : folder_(MailWaitingFolder(station)), open_(platform::IsFolder(folder_)), placed_(placed) {
     if (open_) out_ = platform::OutputStream::IntoText(*text_);
   }
 
   bool is_open() const override { return open_; }
+  platform::SystemError error() const override {
+    return open_ ? platform::SystemError{} : platform::RefusedByLayer(folder_, "the folder is missing");
+  }
   platform::OutputStream& out() override { return out_; }
-  bool Finish() override { return out_.Close(); }
+  platform::Status Finish() override {
+    if (out_.Close()) return platform::Status::Ok();
+    return platform::RefusedByLayer(folder_, "the page could not be written");
+  }
   platform::InputStream ReadBack() const override { return platform::InputStream::FromText(*text_); }
   // The record would lie in mail\, which the page already needs.
   std::optional<IntentRecord> RecordFollowUps(const Station&, std::vector<PendingMail>&) override {
     return IntentRecord{};
   }
-  bool ReplaceMessage(const std::string&) override {
+  platform::Status ReplaceMessage(const std::string&) override {
     placed_ = std::move(*text_);
-    return true;
+    return platform::Status::Ok();
   }
 
  private:
+  std::string folder_;
   bool open_;
   std::string& placed_;
   // Apart, so that the stream writing into it may be moved.
@@ -53,9 +60,10 @@ platform::InputStream ForecastEffects::ReadPlacedPage(const std::string&) {
 
 // Written as the run writes it, so that what its writing would meet (a page
 // that cannot be read back) is met here too; then let go.
-std::optional<PendingMail> ForecastEffects::PrepareMail(const Station& station, MailFolder folder,
-                                                        const MailText& write) {
-  if (!platform::IsFolder(MailWaitingFolder(station))) return std::nullopt;
+platform::Result<PendingMail> ForecastEffects::PrepareMail(const Station& station, MailFolder folder,
+                                                           const MailText& write) {
+  const std::string waiting = MailWaitingFolder(station);
+  if (!platform::IsFolder(waiting)) return platform::RefusedByLayer(waiting, "the folder is missing");
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out);
@@ -64,14 +72,14 @@ std::optional<PendingMail> ForecastEffects::PrepareMail(const Station& station, 
 
 void ForecastEffects::PostMail(const Station&, std::int32_t&, PendingMail&) {}
 
-bool ForecastEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
-                                const MailWriter& write) {
-  if (!platform::IsFolder(MailWaitingFolder(station)) || !platform::IsFolder(MailFolderPath(station, folder)))
-    return false;
+platform::Status ForecastEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
+                                            const MailWriter& write) {
+  for (const std::string& needed : {MailWaitingFolder(station), MailFolderPath(station, folder)})
+    if (!platform::IsFolder(needed)) return platform::RefusedByLayer(needed, "the folder is missing");
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out, counter);
-  return true;
+  return platform::Status::Ok();
 }
 
 LibraryMove ForecastEffects::MoveIntoLibrary(const Station&, std::string_view, const std::string&,

@@ -77,9 +77,19 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
   return whole;
 }
 
-[[noreturn]] void PageCannotBeCreated(const Station& station) {
+[[noreturn]] void PageCannotBeCreated(const Station& station, const platform::SystemError& error) {
   EndRun(Outcome::kPageNotWhole, ShownPath(station, MailWaitingFolder(station)),
-         "the page cannot be created here: the message goes out unconverted");
+         "the page cannot be created here: " + error.words + ": the message goes out unconverted");
+}
+
+// The system's words for the first stream that failed, as ": words"; empty
+// where none did (a forecast's page, or a fault of the text itself).
+std::string WhyNotWhole(const Message& message, const platform::InputStream& template_stream,
+                        const PageDraft& page) {
+  const platform::SystemError page_error = page.error();
+  for (const platform::SystemError* error : {&message.MessageStream.error(), &template_stream.error(), &page_error})
+    if (!error->words.empty()) return ": " + error->Describe();
+  return {};
 }
 
 }  // namespace
@@ -91,20 +101,23 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
   page.TemplateName = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
   page.draft = effects.StartPage(state.station);
-  if (!page.draft->is_open()) PageCannotBeCreated(state.station);
+  if (!page.draft->is_open()) PageCannotBeCreated(state.station, page.draft->error());
   bool whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
                              page.draft->out());
-  whole = page.draft->Finish() && whole;
+  whole = page.draft->Finish().ok() && whole;
   if (!whole)
-    EndRun(Outcome::kPageNotWhole, message_file, "the page could not be made whole: the message goes out unconverted");
+    EndRun(Outcome::kPageNotWhole, message_file,
+           "the page could not be made whole" + WhyNotWhole(state.message, template_stream, *page.draft) +
+               ": the message goes out unconverted");
   return page;
 }
 
 void ReplaceMessage(const RunState& state, AssembledPage& page) {
   const std::string message_file = ShownPath(state.station, state.message.MessagePath);
-  if (!page.draft->ReplaceMessage(state.message.MessagePath)) {
+  if (platform::Status replaced = page.draft->ReplaceMessage(state.message.MessagePath); !replaced) {
     EndRun(Outcome::kPageNotWhole, message_file,
-           "the page could not be put in place of the message: the message goes out unconverted");
+           "the page could not be put in place of the message: " + replaced.error().words +
+               ": the message goes out unconverted");
   }
   Explain(state.explain, message_file, 0,
           "the page replaces the message; its subject: \"" + state.message.Header.SUBJECT +

@@ -131,7 +131,8 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
   platform::InputStream& stream = message.MessageStream;
   stream = platform::InputStream::Open(message.MessagePath);
   if (!stream.is_open())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath), "cannot be opened: left as it is");
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
+           "cannot be opened: " + stream.error().words + ": left as it is");
   const BlockMarks* open_block = nullptr;
   std::string piece;
   while (ReadPieceToScreen(stream, piece, open_block, kPieceLimit)) {
@@ -148,7 +149,7 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
   // A message that could not be read whole may hide a block.
   if (stream.Failed())
     EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
-           "cannot be read whole: left as it is");
+           "cannot be read whole: " + stream.error().words + ": left as it is");
   return Block::kNone;
 }
 

@@ -38,8 +38,8 @@ std::optional<platform::PendingFile> CopyBeside(const std::string& source, const
 }
 
 // A report that cannot be written is passed over; the move stands.
-std::optional<PendingMail> PrepareRelocationReport(const Station& station, std::string_view mycall,
-                                                   const std::string& source, const std::string& target) {
+platform::Result<PendingMail> PrepareRelocationReport(const Station& station, std::string_view mycall,
+                                                      const std::string& source, const std::string& target) {
   return PrepareMailFile(station, MailFolder::kReceive, [&](platform::OutputStream& out) {
     WriteReportHead(out, mycall, kReportWriter, kReportTitle);
     out.Write(kReportIntro);
@@ -61,13 +61,13 @@ void RelocateLibraryFile(const Station& station, std::string_view mycall, const 
   if (!time) return;
   std::optional<platform::PendingFile> copy = CopyBeside(source, target, *time);
   if (!copy) return;
-  std::optional<PendingMail> report = PrepareRelocationReport(station, mycall, source, target);
+  platform::Result<PendingMail> report = PrepareRelocationReport(station, mycall, source, target);
   // Once the copy has its name, a run cut off leaves the report and the
   // deletion to the next run; without the record the file stays where it is.
   IntentRecord record =
       IntentRecord::ForRelocation(station, *copy, source, target, report ? &*report : nullptr);
   if (!record.written() || copy->CommitNoReplace(target) != platform::MoveResult::kMoved) return;
-  if (report) PostMailFile(station, counter, *report);
+  if (report) (void)PostMailFile(station, counter, *report);
   RemoveMovedSource(source);
   record.Done();
 }

@@ -55,28 +55,33 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
 }
 
 CurrentFolderChange::CurrentFolderChange(std::string_view folder) : previous_(CurrentFolder()) {
-  changed_ = SetCurrentFolder(folder);
+  change_ = SetCurrentFolder(folder);
+  changed_ = change_.ok();
 }
 
 CurrentFolderChange::~CurrentFolderChange() {
-  if (changed_ && !previous_.empty()) SetCurrentFolder(previous_);
+  if (changed_ && !previous_.empty()) (void)SetCurrentFolder(previous_);
 }
 
 File::~File() {
   if (handle_ != kNoHandle) CloseFileHandle(handle_);
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = kNoHandle;
-}
+File::File(File&& other) noexcept { *this = std::move(other); }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (handle_ != kNoHandle) CloseFileHandle(handle_);
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
   }
   return *this;
+}
+
+bool File::Fail() {
+  error_ = LastSystemError(path_);
+  return false;
 }
 
 }  // namespace vellumix::platform

@@ -30,6 +30,7 @@ PendingFile PendingFile::CreateIn(std::string_view folder, Mode mode) {
     OutputStream out = OutputStream::CreateNew(path, mode);
     if (!out.is_open()) {
       if (Exists(path)) continue;
+      file.Note(out.error());
       break;
     }
     file.temp_ = std::move(path);
@@ -52,40 +53,60 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     sound_ = std::exchange(other.sound_, false);
     committed_ = std::exchange(other.committed_, false);
     kept_ = std::exchange(other.kept_, false);
+    error_ = std::move(other.error_);
+    failed_ = std::exchange(other.failed_, false);
   }
   return *this;
 }
 
 void PendingFile::Discard() {
   out_.Close();
-  if (!temp_.empty() && !committed_ && !kept_) DeleteFile(temp_);
+  if (!temp_.empty() && !committed_ && !kept_) (void)DeleteFile(temp_);
   temp_.clear();
 }
 
-bool PendingFile::Finish(std::optional<FileTime> time) {
-  if (finished_) return sound_;
-  finished_ = true;
-  if (temp_.empty()) return false;
-  bool ok = !time || out_.SetLastWriteTime(*time);
-  ok = out_.Sync() && ok;
-  ok = out_.Close() && ok;
-  sound_ = ok;
-  return sound_;
+void PendingFile::Note(const SystemError& error) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = error;
 }
 
-bool PendingFile::CommitReplacing(std::string_view path) {
-  if (committed_ || !Finish()) return false;
-  if (!ReplaceFile(temp_, path)) return false;
+Status PendingFile::Finish(std::optional<FileTime> time) {
+  if (!finished_) {
+    finished_ = true;
+    if (temp_.empty()) {
+      Note(RefusedByLayer("", "the file was never made"));
+      return error_;
+    }
+    bool ok = !time || out_.SetLastWriteTime(*time);
+    ok = out_.Sync() && ok;
+    ok = out_.Close() && ok;
+    sound_ = ok;
+    if (!ok) Note(out_.error());
+  }
+  if (sound_) return Status::Ok();
+  return error_;
+}
+
+Status PendingFile::CommitReplacing(std::string_view path) {
+  if (committed_) return RefusedByLayer(path, "already put in place");
+  if (Status finished = Finish(); !finished) return finished;
+  if (Status replaced = ReplaceFile(temp_, path); !replaced) {
+    Note(replaced.error());
+    return replaced;
+  }
   committed_ = true;
   // The new name must outlast a power cut as surely as the data does.
-  SyncFolder(PathFolder(path));
-  return true;
+  (void)SyncFolder(PathFolder(path));
+  return Status::Ok();
 }
 
-MoveResult PendingFile::CommitNoReplace(std::string_view path) {
-  if (committed_ || !Finish()) return MoveResult::kFailed;
-  MoveResult result = MoveIntoPlace(temp_, path);
+MoveStatus PendingFile::CommitNoReplace(std::string_view path) {
+  if (committed_) return MoveStatus{MoveResult::kFailed, RefusedByLayer(path, "already put in place")};
+  if (Status finished = Finish(); !finished) return MoveStatus{MoveResult::kFailed, finished.error()};
+  MoveStatus result = MoveIntoPlace(temp_, path);
   if (result == MoveResult::kMoved) committed_ = true;
+  if (result == MoveResult::kFailed) Note(result.error);
   return result;
 }
 
@@ -104,10 +125,10 @@ std::string PendingFile::CommitUnderFreshName(std::string_view folder, std::stri
   return {};
 }
 
-MoveResult MoveIntoPlace(std::string_view from, std::string_view path) {
-  MoveResult result = MoveNoReplace(from, path);
+MoveStatus MoveIntoPlace(std::string_view from, std::string_view path) {
+  MoveStatus result = MoveNoReplace(from, path);
   // The new name must outlast a power cut as surely as the data does.
-  if (result == MoveResult::kMoved) SyncFolder(PathFolder(path));
+  if (result == MoveResult::kMoved) (void)SyncFolder(PathFolder(path));
   return result;
 }
 

@@ -30,20 +30,23 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   bool is_open() const { return out_.is_open(); }
+  // Why the file could not be made, written, finished or moved into place:
+  // the system's words for the first call that failed.
+  const SystemError& error() const { return error_; }
   OutputStream& out() { return out_; }
   const std::string& path() const { return temp_; }
 
   // Flushes everything written to the disk, with `time` as the last-write
   // time where given, and closes the file. False when a write, the time,
   // the flush or the close failed: such a file is never committed.
-  bool Finish(std::optional<FileTime> time = std::nullopt);
+  Status Finish(std::optional<FileTime> time = std::nullopt);
 
   // Finishes the file if that was not done, then moves it over `path`, and
   // puts the move on the disk. False when it was not moved.
-  bool CommitReplacing(std::string_view path);
+  Status CommitReplacing(std::string_view path);
   // The same without ever replacing a file of that name: kTargetExists when
   // one is there, and the file stays pending.
-  MoveResult CommitNoReplace(std::string_view path);
+  MoveStatus CommitNoReplace(std::string_view path);
   // The same under a fresh name of the temporary pattern in `folder` (ending
   // `suffix` in place of the temporary one), for a file that must be told
   // from temporary files; the path it took, or empty when it was not made.
@@ -58,6 +61,8 @@ class PendingFile {
 
  private:
   void Discard();
+  // Keeps the first failure's words.
+  void Note(const SystemError& error);
 
   std::string temp_;
   OutputStream out_;
@@ -65,11 +70,13 @@ class PendingFile {
   bool sound_ = false;  // finished with nothing failed
   bool committed_ = false;
   bool kept_ = false;
+  SystemError error_;
+  bool failed_ = false;
 };
 
 // Moves a whole file to `path` without ever replacing one, and puts the new
 // name on the disk: how every pending file takes its name.
-MoveResult MoveIntoPlace(std::string_view from, std::string_view path);
+MoveStatus MoveIntoPlace(std::string_view from, std::string_view path);
 
 // Whether a name (the last element of a path) is of the temporary pattern,
 // so that what a killed run left can be told from every other file.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_names.h"
+#include "platform/system_error.h"
 
 namespace vellumix::platform {
 
@@ -26,21 +27,34 @@ std::string NativePath(std::string_view path);
 // Whether anything (a file or a folder) has this name.
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
-bool DeleteFile(std::string_view path);
+
+// The calls that open, replace, move or delete a file try again, with a
+// growing pause, while another program holds it (a virus scanner, an
+// indexer, a backup or sync client): a hold of about a second costs nothing
+// but the wait, a longer one fails within a few seconds. A refusal carries
+// the system's words and the path.
+Status DeleteFile(std::string_view path);
 
 // Moves `from` over `to` in one step: either `to` is the old file or the new
 // one, never missing (a replacing move on Windows, rename on POSIX).
-bool ReplaceFile(std::string_view from, std::string_view to);
+Status ReplaceFile(std::string_view from, std::string_view to);
 
 enum class MoveResult { kMoved, kTargetExists, kFailed };
+// A move's result, and the system's words where it failed; read as the
+// MoveResult it carries.
+struct MoveStatus {
+  MoveResult result = MoveResult::kFailed;
+  SystemError error;  // where it failed
+  operator MoveResult() const { return result; }  // NOLINT: read as the result
+};
 // Moves `from` to `to` only if no file of that name exists; never overwrites.
-MoveResult MoveNoReplace(std::string_view from, std::string_view to);
+MoveStatus MoveNoReplace(std::string_view from, std::string_view to);
 
 // Puts the names in `folder` (a move or a deletion there) on the disk, so
 // that they outlast a power cut. A no-op where the system does it itself.
-bool SyncFolder(std::string_view folder);
+Status SyncFolder(std::string_view folder);
 
-bool SetCurrentFolder(std::string_view path);
+Status SetCurrentFolder(std::string_view path);
 std::string CurrentFolder();
 
 // Makes a folder current and goes back to the one before when it goes out
@@ -52,9 +66,12 @@ class CurrentFolderChange {
   CurrentFolderChange(const CurrentFolderChange&) = delete;
   CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
   bool changed() const { return changed_; }
+  // Why it could not be made current.
+  const SystemError& error() const { return change_.error(); }
 
  private:
   std::string previous_;
+  Status change_;
   bool changed_ = false;
 };
 
@@ -65,9 +82,9 @@ struct FolderEntry {
   // system attribute on Windows. Listings keep them; walks may skip them.
   bool hidden = false;
 };
-// The entries of a folder in name order, without "." and ".."; nullopt when
-// the folder cannot be listed.
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path);
+// The entries of a folder in name order, without "." and ".."; none, with
+// the system's words, when the folder cannot be listed.
+Result<std::vector<FolderEntry>> ListFolder(std::string_view path);
 
 // The key under which the file system matches a name: two names with the
 // same key name one file (A-Z folded on POSIX, the system's own case rule on
@@ -105,7 +122,7 @@ class OpenFolder {
   // IdentifyFolder, Exists(path + name) and ListFolder of the path.
   std::optional<FolderId> Id() const;
   bool Has(std::string_view name);
-  std::optional<std::vector<FolderEntry>> List();
+  Result<std::vector<FolderEntry>> List();
 
  private:
   void ListOnce();
@@ -226,6 +243,8 @@ class File {
   static File CreateNew(std::string_view path);
 
   bool is_open() const { return handle_ != kNoHandle; }
+  // Why the file could not be opened, or why its last call failed.
+  const SystemError& error() const { return error_; }
   // Bytes read, 0 at the end, -1 on an error.
   std::int64_t Read(void* buffer, std::size_t size);
   bool Write(const void* data, std::size_t size);
@@ -238,8 +257,13 @@ class File {
   bool Close();
 
  private:
+  // Keeps the system's words for the call that just failed; false.
+  bool Fail();
+
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;
+  std::string path_;  // as the caller named it, for the words of a failure
+  SystemError error_;
 };
 
 }  // namespace vellumix::platform

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/seam_table.h"
+#include "platform/system_error.h"
 #include "platform/test_seams.h"
 
 namespace vellumix::platform {
@@ -17,62 +19,61 @@ void CloseFileHandle(std::intptr_t handle);
 void ReleaseLibrary(void* handle);
 void ReleaseLock(std::intptr_t handle);
 
-// The seams the implementations call at every step that can fail. The
-// platform is built twice (CMakeLists.txt): the test build defines
-// VELLUMIX_TEST_SEAMS and links platform/test_seams.cc, which gives these
-// their meaning; the programs' build gets the empty forms below, which the
-// compiler inlines away even unoptimised, so that what operators install
-// holds neither the seams' code nor their names.
-#ifdef VELLUMIX_TEST_SEAMS
-
-// True when a test asks this call to fail.
-bool FaultInjected(testing::Operation op, std::string_view path);
-
-// Tests name an open file by the path it was opened by; the program itself
-// has no use for it, so only the seams keep it, and only while in use.
-void NoteOpenFile(std::intptr_t handle, std::string_view path);
-void NoteClosedFile(std::intptr_t handle);
-bool FaultInjectedOnFile(testing::Operation op, std::intptr_t handle);
-void JournalFileWrite(std::intptr_t handle);
-void JournalFileSync(std::intptr_t handle);
-// An append: the bytes past `kept` are not yet on the disk.
-void JournalFileAppend(std::intptr_t handle, std::uint64_t kept);
-
-// The clock or lock wait a test has fixed, if any.
-std::optional<std::int64_t> FixedClockForTesting();
-std::optional<std::chrono::milliseconds> LockWaitForTesting();
-// Whether a test has the no-replace move take its fallback.
-bool OneStepMoveRefusedForTesting();
-// Whether a test has flushes stop short of the disk.
-bool DiskFlushSkippedForTesting();
-
-// What the power journal of the test seams is told, when a test keeps one.
-void JournalMove(std::string_view from, std::string_view to);
-// Before a deletion that lasts only once its folder is flushed (POSIX).
-void JournalDelete(std::string_view path);
-void JournalFolderSync(std::string_view folder);
-
+// The system calls of this platform (platform/seam_table.h).
+#define VELLUMIX_SYSTEM_CALL_ENUMERATOR(name) name,
+#ifdef _WIN32
+enum class SystemCall { VELLUMIX_WINDOWS_SYSTEM_CALLS(VELLUMIX_SYSTEM_CALL_ENUMERATOR) };
 #else
+enum class SystemCall { VELLUMIX_POSIX_SYSTEM_CALLS(VELLUMIX_SYSTEM_CALL_ENUMERATOR) };
+#endif
+#undef VELLUMIX_SYSTEM_CALL_ENUMERATOR
 
-#define VELLUMIX_SEAM [[gnu::always_inline]] inline
-VELLUMIX_SEAM bool FaultInjected(testing::Operation, std::string_view) { return false; }
-VELLUMIX_SEAM void NoteOpenFile(std::intptr_t, std::string_view) {}
-VELLUMIX_SEAM void NoteClosedFile(std::intptr_t) {}
-VELLUMIX_SEAM bool FaultInjectedOnFile(testing::Operation, std::intptr_t) { return false; }
-VELLUMIX_SEAM void JournalFileWrite(std::intptr_t) {}
-VELLUMIX_SEAM void JournalFileSync(std::intptr_t) {}
-VELLUMIX_SEAM void JournalFileAppend(std::intptr_t, std::uint64_t) {}
-VELLUMIX_SEAM std::optional<std::int64_t> FixedClockForTesting() { return std::nullopt; }
-VELLUMIX_SEAM std::optional<std::chrono::milliseconds> LockWaitForTesting() { return std::nullopt; }
-VELLUMIX_SEAM bool OneStepMoveRefusedForTesting() { return false; }
-VELLUMIX_SEAM bool DiskFlushSkippedForTesting() { return false; }
-VELLUMIX_SEAM void JournalMove(std::string_view, std::string_view) {}
-VELLUMIX_SEAM void JournalDelete(std::string_view) {}
-VELLUMIX_SEAM void JournalFolderSync(std::string_view) {}
-#undef VELLUMIX_SEAM
+// The seams (platform/seam_table.h). The platform is built twice
+// (CMakeLists.txt): the test build defines VELLUMIX_TEST_SEAMS and links
+// platform/test_seams.cc, which gives them their meaning; the programs'
+// build gets the empty forms.
+#ifdef VELLUMIX_TEST_SEAMS
+#define VELLUMIX_SEAM_DECLARATION(type, name, parameters, empty) type name parameters;
+#else
+#define VELLUMIX_SEAM_DECLARATION(type, name, parameters, empty) \
+  [[gnu::always_inline]] inline type name parameters { return empty; }
+#endif
+VELLUMIX_PLATFORM_SEAMS(VELLUMIX_SEAM_DECLARATION)
+#undef VELLUMIX_SEAM_DECLARATION
 
-#endif  // VELLUMIX_TEST_SEAMS
+// Whether a refusal with this error (errno, or GetLastError on Windows) is
+// another program holding the file for a moment: a scanner, an indexer, a
+// backup or sync client. Never one a retry cannot mend (not found, disk
+// full).
+bool IsHeldError(int code);
+
+// Pauses between the tries of one call that another program's hold
+// refused, each longer than the one before. A hold of about a second costs
+// the call nothing but the wait; one that lasts gives up within a bound, and
+// all the calls of one process together wait no longer than another bound,
+// so that a run ends within a few seconds of the first refusal (the host
+// waits for it).
+class HoldRetry {
+ public:
+  static constexpr std::chrono::milliseconds kFirstPause{10};
+  static constexpr std::chrono::milliseconds kLongestPause{400};
+  static constexpr std::chrono::milliseconds kCallBound{2500};
+  static constexpr std::chrono::milliseconds kProcessBound{4000};
+
+  // After a refusal with `code`: pauses and answers true where the call is
+  // worth another try.
+  bool AnotherTry(int code);
+
+ private:
+  std::chrono::milliseconds pause_ = kFirstPause;
+  std::chrono::milliseconds waited_{0};
+};
 
 }  // namespace vellumix::platform
+
+// A system call as the test build can refuse it: `failed` is what the call
+// returns when it fails, with errno (SetLastError on Windows) set to the
+// error the test chose.
+#define SYSTEM_CALL(name, failed, ...) (SystemCallRefused(SystemCall::name) ? (failed) : (__VA_ARGS__))
 
 #endif  // VELLUMIX_PLATFORM_PLATFORM_INTERNAL_H_

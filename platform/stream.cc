@@ -144,7 +144,8 @@ void InputStream::Rewind() {
 }
 
 void InputStream::Close() {
-  file_ = File();
+  // The file keeps the words of a failure, for whoever tells of it.
+  (void)file_.Close();
   open_ = false;
   pos_ = len_ = 0;
 }
@@ -259,7 +260,6 @@ bool OutputStream::Close() {
   if (file_.is_open() || sink_ != nullptr) {
     Flush();
     if (file_.is_open() && !file_.Close()) failed_ = true;
-    file_ = File();
     sink_ = nullptr;
     len_ = kBufferSize;
   }

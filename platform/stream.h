@@ -80,6 +80,8 @@ class InputStream {
   void Rewind();
 
   bool Failed() const { return failed_; }
+  // Why the file could not be opened or read: the system's words.
+  const SystemError& error() const { return file_.error(); }
   void Close();
 
  private:
@@ -158,6 +160,8 @@ class OutputStream {
   // Safe to call more than once; later calls report the same outcome.
   bool Close();
   bool Failed() const { return failed_; }
+  // Why the file could not be created or written: the system's words.
+  const SystemError& error() const { return file_.error(); }
 
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,30 @@ bool& DiskFlushes() {
 testing::FaultHook& Hook() {
   static testing::FaultHook hook;
   return hook;
+}
+
+// The system calls of this platform by name, in the table's order.
+#define VELLUMIX_SYSTEM_CALL_NAME(name) #name,
+#ifdef _WIN32
+constexpr const char* kSystemCallNames[] = {VELLUMIX_WINDOWS_SYSTEM_CALLS(VELLUMIX_SYSTEM_CALL_NAME)};
+#else
+constexpr const char* kSystemCallNames[] = {VELLUMIX_POSIX_SYSTEM_CALLS(VELLUMIX_SYSTEM_CALL_NAME)};
+#endif
+#undef VELLUMIX_SYSTEM_CALL_NAME
+constexpr std::size_t kSystemCalls = std::size(kSystemCallNames);
+
+// Which calls of one system call fail, counted from when the test asked.
+struct SystemCallFaultPlan {
+  bool on = false;
+  int calls = 0;  // made since the test asked
+  int first = 0;
+  int count = 0;
+  int error = 0;
+};
+
+std::array<SystemCallFaultPlan, kSystemCalls>& SystemCallFaults() {
+  static std::array<SystemCallFaultPlan, kSystemCalls> plans;
+  return plans;
 }
 
 // What a power cut would undo, by folded path.
@@ -196,6 +221,19 @@ void CutPower() {
 }
 
 
+bool FailSystemCall(std::string_view name, int nth, int error, int count) {
+  for (std::size_t i = 0; i < kSystemCalls; ++i) {
+    if (name != kSystemCallNames[i]) continue;
+    SystemCallFaults()[i] = SystemCallFaultPlan{true, 0, nth, count, error};
+    return true;
+  }
+  return false;
+}
+
+void ClearSystemCallFaults() { SystemCallFaults() = {}; }
+
+std::vector<std::string> SystemCallNames() { return {std::begin(kSystemCallNames), std::end(kSystemCallNames)}; }
+
 void SetClock(std::optional<std::int64_t> seconds) { FixedClock() = seconds; }
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 void SetLockWait(std::optional<std::chrono::milliseconds> wait) { FixedLockWait() = wait; }
@@ -228,6 +266,13 @@ const char* OperationName(Operation op) {
 bool FaultInjected(testing::Operation op, std::string_view path) {
   const auto& hook = Hook();
   return hook && hook(op, path);
+}
+
+int SystemCallFault(SystemCall call) {
+  SystemCallFaultPlan& plan = SystemCallFaults()[static_cast<std::size_t>(call)];
+  if (!plan.on) return 0;
+  ++plan.calls;
+  return plan.calls >= plan.first && plan.calls < plan.first + plan.count ? plan.error : 0;
 }
 
 std::optional<std::int64_t> FixedClockForTesting() { return FixedClock(); }

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellumix::platform::testing {
 
@@ -40,6 +42,20 @@ const char* OperationName(Operation op);
 // the caller named (the target of a move).
 using FaultHook = std::function<bool(Operation, std::string_view path)>;
 void SetFaultHook(FaultHook hook);
+
+// Makes calls `nth` .. nth+count-1 of the system call `name` fail with
+// `error` (errno, or a Windows error code), counting the calls made from
+// now on: FailSystemCall("unlink", 2, EIO) fails the second unlink. The
+// names are those of platform/seam_table.h for this platform; false for
+// any other.
+bool FailSystemCall(std::string_view name, int nth, int error, int count = 1);
+void ClearSystemCallFaults();
+// Every name FailSystemCall takes on this platform.
+std::vector<std::string> SystemCallNames();
+
+// The calls that another program's hold refuses wait a bounded time in all
+// (HoldRetry): a test starts afresh.
+void ForgetHoldWaits();
 
 // When set, a station lock is waited for this long instead of the caller's
 // bound.

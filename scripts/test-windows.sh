@@ -32,6 +32,7 @@ fi
 version=$(cat build-windows/vellumix-version.txt)
 package=$root/dist/vellumix-$version-windows.zip
 for made in build-windows/vellumix.exe build-windows/vellumix-check.exe build-windows/tests/vellumix_tests.exe \
+  build-windows/tests/hold_file.exe \
   "$package"; do
   [ -f "$made" ] || { echo "missing $made: run scripts/test-windows.sh without --no-build" >&2; exit 1; }
 done
@@ -70,6 +71,7 @@ ctest --test-dir build-windows --output-on-failure || status=1
 
 echo "== Step 1: the program's runs, vellumix.exe and vellumix-check.exe under Wine"
 VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe \
+  VELLUMIX_TEST_HOLD_EXE=$root/build-windows/tests/hold_file.exe \
   VELLUMIX_TEST_CHECK_EXE=$root/build-windows/vellumix-check.exe VELLUMIX_TEST_SPAWN_LOG=$log \
   VELLUMIX_TEST_PACKAGE=$package \
   ctest --test-dir "$host" -j "$jobs" --output-on-failure || status=1

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/stream.h"
+#include "platform/system_error.h"
 #include "station/mail_files.h"
 #include "station/roll_forward.h"
 #include "station/station_layout.h"
@@ -28,11 +29,13 @@ namespace vellumix {
 class PageDraft {
  public:
   virtual ~PageDraft() = default;
-  // False when the page cannot be made there.
+  // False when the page cannot be made there; error() then says why.
   virtual bool is_open() const = 0;
+  // Why the page could not be made, or written whole.
+  virtual platform::SystemError error() const = 0;
   virtual platform::OutputStream& out() = 0;
-  // Ends the page: whole and, on the disk, flushed. False when it is not.
-  virtual bool Finish() = 0;
+  // Ends the page: whole and, on the disk, flushed. Fails when it is not.
+  virtual platform::Status Finish() = 0;
   // The page as made, from its start.
   virtual platform::InputStream ReadBack() const = 0;
   // The record that lets a next run post `follow_ups` once the page has
@@ -40,7 +43,7 @@ class PageDraft {
   virtual std::optional<IntentRecord> RecordFollowUps(const Station& station,
                                                       std::vector<PendingMail>& follow_ups) = 0;
   // Puts the page in place of the message at `message_path` in one step.
-  virtual bool ReplaceMessage(const std::string& message_path) = 0;
+  virtual platform::Status ReplaceMessage(const std::string& message_path) = 0;
 };
 
 // Whether a move into a library left the file where it came from, and
@@ -68,14 +71,14 @@ class Effects {
   virtual platform::InputStream ReadPlacedPage(const std::string& message_path) = 0;
 
   // A mail file for `folder` written whole, waiting until it is posted;
-  // nullopt when it cannot be written whole.
-  virtual std::optional<PendingMail> PrepareMail(const Station& station, MailFolder folder,
-                                                 const MailText& write) = 0;
+  // why not when it cannot be written whole.
+  virtual platform::Result<PendingMail> PrepareMail(const Station& station, MailFolder folder,
+                                                    const MailText& write) = 0;
   // Moves a prepared mail file to the next free name of its folder.
   virtual void PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) = 0;
-  // Writes a mail file and posts it at once (DropMailFile). False when it
+  // Writes a mail file and posts it at once (DropMailFile). Fails when it
   // cannot be.
-  virtual bool QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
+  virtual platform::Status QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
                          const MailWriter& write) = 0;
 
   // Moves an arrived file into its library, with a report to the operator

@@ -32,18 +32,19 @@ std::size_t RestOfLine(platform::InputStream& in) {
 // Moves a whole file to the next free name with `move`, never over an
 // existing file.
 template <typename Move>
-bool PostUnderFreeName(const Station& station, std::int32_t& counter, MailFolder folder, Move move) {
+platform::Status PostUnderFreeName(const Station& station, std::int32_t& counter, MailFolder folder, Move move) {
   for (int attempt = 0; attempt < kMaxCollisions; ++attempt) {
-    switch (move(NextFreeName(station, counter, folder))) {
+    const platform::MoveStatus moved = move(NextFreeName(station, counter, folder));
+    switch (moved.result) {
       case platform::MoveResult::kMoved:
-        return true;
+        return platform::Status::Ok();
       case platform::MoveResult::kTargetExists:
         continue;  // taken since we looked: the next name
       case platform::MoveResult::kFailed:
-        return false;
+        return moved.error;
     }
   }
-  return false;
+  return platform::RefusedByLayer(MailFolderPath(station, folder), "every free name was taken under our hands");
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ void ReadHeaderLines(const Station& station, Message& message, int lines) {
 void ReadMessageHeader(const Station& station, Message& message) {
   message.MessageStream = platform::InputStream::Open(message.MessagePath);
   if (!message.MessageStream.is_open())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath), "cannot be opened: left as it is");
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
+           "cannot be opened: " + message.MessageStream.error().words + ": left as it is");
   ReadHeaderLines(station, message, kHeaderLines);
 }
 
@@ -83,30 +85,31 @@ std::string NextFreeName(const Station& station, std::int32_t& counter, MailFold
   }
 }
 
-std::optional<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write) {
+platform::Result<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write) {
   PendingMail mail{folder, platform::PendingFile::CreateIn(MailWaitingFolder(station))};
-  if (!mail.file.is_open()) return std::nullopt;
+  if (!mail.file.is_open()) return mail.file.error();
   write(mail.file.out());
-  if (!mail.file.Finish()) return std::nullopt;
+  if (platform::Status finished = mail.file.Finish(); !finished) return finished.error();
   return mail;
 }
 
-bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail) {
+platform::Status PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail) {
   return PostUnderFreeName(station, counter, mail.folder,
                            [&](const std::string& path) { return mail.file.CommitNoReplace(path); });
 }
 
-bool PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
+platform::Status PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
                          std::string_view waiting) {
   return PostUnderFreeName(station, counter, folder,
                            [&](const std::string& path) { return platform::MoveIntoPlace(waiting, path); });
 }
 
-bool DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) {
+platform::Status DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
+                              const MailWriter& write) {
   // The text may name its own number: it is written again for each name.
   return PostUnderFreeName(station, counter, folder, [&](const std::string& path) {
     platform::PendingFile file = platform::PendingFile::CreateIn(MailWaitingFolder(station));
-    if (!file.is_open()) return platform::MoveResult::kFailed;
+    if (!file.is_open()) return platform::MoveStatus{platform::MoveResult::kFailed, file.error()};
     write(file.out(), counter);
     return file.CommitNoReplace(path);
   });

@@ -52,26 +52,26 @@ struct PendingMail {
   platform::PendingFile file;
 };
 
-// Writes a mail file for `folder`; nullopt, with nothing left behind, when
-// the file could not be written whole.
+// Writes a mail file for `folder`; none, with nothing left behind and the
+// system's words, when the file could not be written whole.
 using MailText = std::function<void(platform::OutputStream& out)>;
-std::optional<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write);
+platform::Result<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write);
 
 // Moves a prepared file to the next free name in its folder, never over an
-// existing file. False when it could not be moved.
-bool PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail);
+// existing file. The system's words when it could not be moved.
+platform::Status PostMailFile(const Station& station, std::int32_t& counter, PendingMail& mail);
 
 // Posts a whole mail file that a run cut off left waiting at `waiting`, as
 // PostMailFile does.
-bool PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
+platform::Status PostWaitingMailFile(const Station& station, std::int32_t& counter, MailFolder folder,
                          std::string_view waiting);
 
 // Writes a mail file and posts it at once. `write` gets the counter value
 // that names the file, and is called again for the next name when another
-// file takes the name first. False, with nothing left behind, when the file
-// could not be written.
+// file takes the name first. The system's words, with nothing left behind,
+// when the file could not be written.
 using MailWriter = std::function<void(platform::OutputStream& out, std::int32_t number)>;
-bool DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write);
+platform::Status DropMailFile(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write);
 
 // The five lines that open every report to the operator.
 void WriteReportHead(platform::OutputStream& out, std::string_view mycall, std::string_view writer,

@@ -175,7 +175,7 @@ void FinishCommitted(const Station& station, const Intent& intent, const std::se
   // is gone, and its reading with it.
   std::int32_t counter = NameClockAt(platform::ReadClock());
   for (const Post& post : intent.posts)
-    if (waiting.contains(post.name)) PostWaitingMailFile(station, counter, post.folder, folder + post.name);
+    if (waiting.contains(post.name)) (void)PostWaitingMailFile(station, counter, post.folder, folder + post.name);
   if (!intent.source.empty()) RemoveMovedSource(station.HomeDir + intent.source);
 }
 
@@ -186,7 +186,7 @@ bool FinishRecord(const Station& station, const std::string& path, const std::se
   if (std::optional<Intent> intent = ParseIntent(*text)) {
     if (CommitHappened(station, *intent, waiting)) FinishCommitted(station, *intent, waiting);
   }
-  return platform::DeleteFile(path);
+  return platform::DeleteFile(path).ok();
 }
 
 // The path relative to `home` of a path formed under it; nothing for one

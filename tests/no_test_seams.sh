@@ -15,39 +15,23 @@ nm=$1
 witness=$2
 shift 2
 
-# Each function of platform/test_seams.cc and of the seam half of
-# platform/platform_internal.h, as nm -C prints it. A new seam belongs here.
-seams=(
-  'platform::testing::SetClock('
-  'platform::testing::SetFaultHook('
-  'platform::testing::SetLockWait('
-  'platform::testing::SetOneStepMoveRefused('
-  'platform::testing::SetDiskFlushes('
-  'platform::testing::StartPowerJournal('
-  'platform::testing::CutPower('
-  'platform::testing::ForgetFolderListings('
-  'platform::testing::OperationName('
-  'platform::FaultInjected('
-  'platform::FaultInjectedOnFile('
-  'platform::NoteOpenFile('
-  'platform::NoteClosedFile('
-  'platform::JournalFileWrite('
-  'platform::JournalFileSync('
-  'platform::JournalFileAppend('
-  'platform::JournalMove('
-  'platform::JournalDelete('
-  'platform::JournalFolderSync('
-  'platform::FixedClockForTesting('
-  'platform::LockWaitForTesting('
-  'platform::OneStepMoveRefusedForTesting('
-  'platform::DiskFlushSkippedForTesting('
+# Every seam, read from where it is declared: the seam table
+# (platform/seam_table.h) and the tests' side (platform/test_seams.h).
+platform=$(cd "$(dirname "$0")/../platform" && pwd)
+mapfile -t seams < <(
+  sed -n 's/^ *SEAM([^,]*, *\([A-Za-z]*\),.*/platform::\1/p' "$platform/seam_table.h"
+  sed -n 's/^[A-Za-z:<>_* ]* \([A-Z][A-Za-z]*\)(.*);$/platform::testing::\1/p' "$platform/test_seams.h"
 )
+if [ "${#seams[@]}" -lt 10 ]; then
+  echo "FAIL: only ${#seams[@]} seams read from $platform: has the table's form changed?" >&2
+  exit 1
+fi
 # What a program must never hold: the seams above, the seams' own state and
 # helpers (the hook, the journal, the fixed clock and lock wait, the open-file
 # notes), and anything of the testing namespace, such as the hook's
 # std::function over testing::Operation. (The run journal, VELLUMIX.LOG, is
 # the programs' own: only the power journal's names are forbidden.)
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook)\b'
+forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook|SystemCallFault\w*|FailSystemCall|SystemCallNames|ForgetHoldWaits)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 
@@ -63,8 +47,9 @@ symbols() {
 status=0
 listing=$(symbols "$witness") || exit 1
 for seam in "${seams[@]}"; do
-  if ! grep -qF -- "$seam" <<<"$listing"; then
-    echo "FAIL: $witness links the seams but nm finds no $seam: is the list above out of date?" >&2
+  # A name returning a std::string carries its ABI tag before the "(".
+  if ! grep -qE -- "${seam}(\(|\[abi)" <<<"$listing"; then
+    echo "FAIL: $witness links the seams but nm finds no $seam: is the seam table out of date?" >&2
     status=1
   fi
 done

@@ -22,9 +22,37 @@
 
 namespace vellumix::platform {
 
+// A system call of the table refused by a test, as the system would refuse it.
+bool SystemCallRefused(SystemCall call) {
+  int code = SystemCallFault(call);
+  if (code == 0) return false;
+  errno = code;
+  return true;
+}
+
+SystemError SystemErrorOf(int code, std::string_view path) {
+  std::string words = std::strerror(code);
+  // Read inside a sentence of the run's reason.
+  if (!words.empty() && words.front() >= 'A' && words.front() <= 'Z') words.front() = static_cast<char>(words.front() - 'A' + 'a');
+  return SystemError{code, std::move(words), std::string(path)};
+}
+
+SystemError LastSystemError(std::string_view path) { return SystemErrorOf(errno, path); }
+
+// What another program's hold looks like here: a file in use where the
+// system forbids that (a running program's file, a busy mount point).
+bool IsHeldError(int code) { return code == EBUSY || code == ETXTBSY; }
+
 namespace {
 
 using testing::Operation;
+
+// A fault a test injects at the level of an operation, told as an I/O error.
+bool Injected(Operation op, std::string_view path) {
+  if (!FaultInjected(op, path)) return false;
+  errno = EIO;
+  return true;
+}
 
 std::string Join(const std::string& folder, std::string_view name) {
   std::string out = folder;
@@ -35,7 +63,8 @@ std::string Join(const std::string& folder, std::string_view name) {
 
 std::optional<FolderId> FolderOf(const std::string& folder) {
   struct stat st;
-  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (SYSTEM_CALL(stat, -1, stat(folder.empty() ? "." : folder.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
+    return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
@@ -53,7 +82,7 @@ class FoldedNameIndex {
     if (!id) return std::nullopt;
     auto known = folders_.find(*id);
     if (known == folders_.end()) {
-      DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+      DIR* dir = SYSTEM_CALL(opendir, nullptr, opendir(folder.empty() ? "." : folder.c_str()));
       if (dir == nullptr) return std::nullopt;
       Names names;
       while (dirent* entry = readdir(dir)) names[LowerAscii(entry->d_name)].push_back(entry->d_name);
@@ -131,7 +160,8 @@ std::string NativePath(std::string_view path) {
   for (std::string_view component : PathComponents(path)) {
     std::string candidate = Join(out, component);
     struct stat st;
-    if (found_so_far && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
+    if (found_so_far && component != "." && component != ".." &&
+        SYSTEM_CALL(stat, -1, lstat(candidate.c_str(), &st)) != 0) {
       if (auto match = FoldedNames().Find(out, component)) {
         candidate = Join(out, *match);
       } else {
@@ -146,7 +176,7 @@ std::string NativePath(std::string_view path) {
 }
 
 bool Exists(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return false;
+  if (Injected(Operation::kQuery, path)) return false;
   // Never a file to the host, whatever lies under the name here.
   if (NamesADevice(path)) return false;
   struct stat st;
@@ -154,93 +184,141 @@ bool Exists(std::string_view path) {
   // component. (Long library logs test many files.)
   std::string as_written(path);
   std::replace(as_written.begin(), as_written.end(), '\\', '/');
-  if (stat(as_written.c_str(), &st) == 0) return true;
-  return stat(NativePath(path).c_str(), &st) == 0;
+  if (SYSTEM_CALL(stat, -1, stat(as_written.c_str(), &st)) == 0) return true;
+  return SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) == 0;
 }
 
 bool IsFolder(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return false;
+  if (Injected(Operation::kQuery, path)) return false;
   struct stat st;
-  return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool DeleteFile(std::string_view path) {
-  if (FaultInjected(Operation::kDelete, path)) return false;
+namespace {
+
+// Calls `attempt` (true on success, errno set on failure) again while
+// another program holds the file.
+template <typename Attempt>
+bool TryWhileHeld(Attempt attempt) {
+  HoldRetry retry;
+  for (;;) {
+    if (attempt()) return true;
+    const int code = errno;
+    if (!retry.AnotherTry(code)) {
+      errno = code;
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+Status DeleteFile(std::string_view path) {
+  if (Injected(Operation::kDelete, path)) return LastSystemError(path);
   std::string native = NativePath(path);
   JournalDelete(path);
-  if (unlink(native.c_str()) != 0) return false;
+  if (!TryWhileHeld([&] { return SYSTEM_CALL(unlink, -1, unlink(native.c_str())) == 0; }))
+    return LastSystemError(path);
   FoldedNames().Removed(native);
-  return true;
+  return Status::Ok();
 }
 
-bool ReplaceFile(std::string_view from, std::string_view to) {
-  if (FaultInjected(Operation::kReplace, to)) return false;
+Status ReplaceFile(std::string_view from, std::string_view to) {
+  if (Injected(Operation::kReplace, to)) return LastSystemError(to);
   JournalMove(from, to);
   std::string source = NativePath(from);
   std::string target = NativePath(to);
-  if (rename(source.c_str(), target.c_str()) != 0) return false;
+  if (!TryWhileHeld([&] { return SYSTEM_CALL(rename, -1, rename(source.c_str(), target.c_str())) == 0; }))
+    return LastSystemError(to);
   FoldedNames().Removed(source);
   FoldedNames().Added(target);
-  return true;
+  return Status::Ok();
 }
 
-MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
-  if (FaultInjected(Operation::kMove, to)) return MoveResult::kFailed;
+namespace {
+
+MoveStatus Moved() { return MoveStatus{MoveResult::kMoved, {}}; }
+MoveStatus TargetExists(std::string_view to) { return MoveStatus{MoveResult::kTargetExists, SystemErrorOf(EEXIST, to)}; }
+MoveStatus MoveFailed(std::string_view to) { return MoveStatus{MoveResult::kFailed, LastSystemError(to)}; }
+
+// The fallback of a no-replace move: link() refuses an existing target
+// atomically; the source name then goes. Should the unlink fail, the file
+// would have two names and be posted twice: the new name is taken back,
+// and the move told as failed.
+MoveStatus LinkThenUnlink(const std::string& source, const std::string& target, std::string_view to) {
+  if (!TryWhileHeld([&] { return SYSTEM_CALL(link, -1, link(source.c_str(), target.c_str())) == 0; })) {
+    if (errno == EEXIST) return TargetExists(to);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return MoveFailed(to);
+    // File systems without hard links (FAT, some network shares).
+    if (!TryWhileHeld([&] { return SYSTEM_CALL(rename, -1, rename(source.c_str(), target.c_str())) == 0; }))
+      return MoveFailed(to);
+    FoldedNames().Removed(source);
+    FoldedNames().Added(target);
+    return Moved();
+  }
+  FoldedNames().Added(target);
+  if (TryWhileHeld([&] { return SYSTEM_CALL(unlink, -1, unlink(source.c_str())) == 0; })) {
+    FoldedNames().Removed(source);
+    return Moved();
+  }
+  MoveStatus failed = MoveFailed(to);
+  failed.error.path = std::string(to);
+  if (SYSTEM_CALL(unlink, -1, unlink(target.c_str())) == 0) FoldedNames().Removed(target);
+  return failed;
+}
+
+}  // namespace
+
+MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
+  if (Injected(Operation::kMove, to)) return MoveFailed(to);
   std::string source = NativePath(from);
   std::string target = NativePath(to);
   // A name that differs only in case is the same name to the host.
-  if (Exists(to)) return MoveResult::kTargetExists;
+  if (Exists(to)) return TargetExists(to);
   JournalMove(from, to);
 #ifdef RENAME_NOREPLACE
   // One step that refuses an existing target: the file never has both
   // names, so a run cut off here never leaves a mail file to be posted twice.
-  if (!OneStepMoveRefusedForTesting() &&
-      renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    FoldedNames().Removed(source);
-    FoldedNames().Added(target);
-    return MoveResult::kMoved;
-  }
-  if (!OneStepMoveRefusedForTesting() && errno == EEXIST) return MoveResult::kTargetExists;
-  // Otherwise the file system has no such move: a link, then an unlink.
-#endif
-  // link() refuses an existing target atomically; the source name then goes.
-  if (link(source.c_str(), target.c_str()) == 0) {
-    FoldedNames().Added(target);
-    if (unlink(source.c_str()) == 0) FoldedNames().Removed(source);
-    return MoveResult::kMoved;
-  }
-  if (errno == EEXIST) return MoveResult::kTargetExists;
-  if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
-    // File systems without hard links (FAT, some network shares).
-    if (rename(source.c_str(), target.c_str()) == 0) {
+  if (!OneStepMoveRefusedForTesting()) {
+    if (TryWhileHeld([&] {
+          return SYSTEM_CALL(renameat2, -1,
+                             renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)) == 0;
+        })) {
       FoldedNames().Removed(source);
       FoldedNames().Added(target);
-      return MoveResult::kMoved;
+      return Moved();
     }
+    if (errno == EEXIST) return TargetExists(to);
+    // Only a file system without such a move takes the fallback.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return MoveFailed(to);
   }
-  return MoveResult::kFailed;
+#endif
+  return LinkThenUnlink(source, target, to);
 }
 
-bool SyncFolder(std::string_view folder) {
-  if (FaultInjected(Operation::kSync, folder)) return false;
+Status SyncFolder(std::string_view folder) {
+  if (Injected(Operation::kSync, folder)) return LastSystemError(folder);
   std::string native = NativePath(folder);
-  int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = DiskFlushSkippedForTesting() || fsync(fd) == 0;
+  int fd = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd < 0) return LastSystemError(folder);
+  bool ok = DiskFlushSkippedForTesting() || SYSTEM_CALL(fsync, -1, fsync(fd)) == 0;
+  SystemError error = ok ? SystemError{} : LastSystemError(folder);
   close(fd);
-  if (ok) JournalFolderSync(folder);
-  return ok;
+  if (!ok) return error;
+  JournalFolderSync(folder);
+  return Status::Ok();
 }
 
-bool SetCurrentFolder(std::string_view path) {
-  if (FaultInjected(Operation::kSetCurrentFolder, path)) return false;
-  return chdir(NativePath(path).c_str()) == 0;
+Status SetCurrentFolder(std::string_view path) {
+  if (Injected(Operation::kSetCurrentFolder, path)) return LastSystemError(path);
+  if (SYSTEM_CALL(chdir, -1, chdir(NativePath(path).c_str())) != 0) return LastSystemError(path);
+  return Status::Ok();
 }
 
 std::string CurrentFolder() {
   if (FaultInjected(Operation::kQuery, ".")) return {};
   std::string buffer(PATH_MAX, '\0');
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  if (SYSTEM_CALL(getcwd, nullptr, getcwd(buffer.data(), buffer.size())) == nullptr) return {};
   buffer.resize(std::strlen(buffer.c_str()));
   return buffer;
 }
@@ -275,11 +353,11 @@ void SortByName(std::vector<FolderEntry>& entries) {
 
 }  // namespace
 
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
-  if (FaultInjected(Operation::kList, path)) return std::nullopt;
+Result<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  if (Injected(Operation::kList, path)) return LastSystemError(path);
   std::string folder = NativePath(path);
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  DIR* dir = SYSTEM_CALL(opendir, nullptr, opendir(folder.empty() ? "." : folder.c_str()));
+  if (dir == nullptr) return LastSystemError(path);
   std::vector<FolderEntry> entries = ReadEntries(dir);
   closedir(dir);
   SortByName(entries);
@@ -298,7 +376,7 @@ OpenFolder OpenFolder::Open(std::string_view path) {
   OpenFolder folder;
   folder.path_ = path;
   std::string native = NativePath(path);
-  folder.handle_ = open(native.empty() ? "." : native.c_str(), kFolderFlags);
+  folder.handle_ = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), kFolderFlags));
   return folder;
 }
 
@@ -309,14 +387,14 @@ OpenFolder OpenFolder::Enter(std::string_view name) const {
   folder.path_ += '\\';
   if (handle_ == kNoHandle) return Open(folder.path_);
   std::string entry(name);
-  folder.handle_ = openat(static_cast<int>(handle_), entry.c_str(), kFolderFlags);
+  folder.handle_ = SYSTEM_CALL(openat, -1, openat(static_cast<int>(handle_), entry.c_str(), kFolderFlags));
   return folder;
 }
 
 std::optional<FolderId> OpenFolder::Id() const {
   if (handle_ == kNoHandle) return IdentifyFolder(path_.empty() ? "." : path_);
   struct stat st;
-  if (fstat(static_cast<int>(handle_), &st) != 0) return std::nullopt;
+  if (SYSTEM_CALL(fstat, -1, fstat(static_cast<int>(handle_), &st)) != 0) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
@@ -343,7 +421,7 @@ void OpenFolder::ListOnce() {
   // look-ups that follow.
   {
     int copy = dup(static_cast<int>(handle_));
-    DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+    DIR* dir = copy < 0 ? nullptr : SYSTEM_CALL(opendir, nullptr, fdopendir(copy));
     if (dir == nullptr) {
       if (copy >= 0) close(copy);
     } else {
@@ -353,11 +431,11 @@ void OpenFolder::ListOnce() {
   }
 }
 
-std::optional<std::vector<FolderEntry>> OpenFolder::List() {
+Result<std::vector<FolderEntry>> OpenFolder::List() {
   if (handle_ == kNoHandle) return ListFolder(path_);
-  if (FaultInjected(Operation::kList, path_)) return std::nullopt;
+  if (Injected(Operation::kList, path_)) return LastSystemError(path_);
   ListOnce();
-  if (!entries_) return std::nullopt;
+  if (!entries_) return LastSystemError(path_);
   std::vector<FolderEntry> sorted = *entries_;
   SortByName(sorted);
   return sorted;
@@ -368,14 +446,14 @@ std::string NameKey(std::string_view name) { return LowerAscii(name); }
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
-  if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  if (SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) != 0) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::optional<FileTime> LastWriteTime(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
-  if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  if (SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) != 0) return std::nullopt;
   return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
@@ -386,13 +464,13 @@ bool SetLastWriteTime(std::string_view path, FileTime time) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-  return utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+  return SYSTEM_CALL(utimensat, -1, utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0)) == 0;
 }
 
 std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
-  if (stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  if (SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) != 0) return std::nullopt;
   struct tm local;
   time_t seconds = st.st_mtim.tv_sec;
   if (localtime_r(&seconds, &local) == nullptr) return PackDosTime(WallClock{});
@@ -433,12 +511,12 @@ StationLock StationLock::Acquire(std::string_view home, std::chrono::millisecond
   std::string folder = NativePath(home);
   // The home folder itself carries the lock: no file is made for it, and
   // the system lets go when the holder's process ends.
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = SYSTEM_CALL(open, -1, open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) return lock;
   auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (SYSTEM_CALL(flock, -1, flock(fd, LOCK_EX | LOCK_NB)) == 0) {
       lock.handle_ = fd;
       return lock;
     }
@@ -482,11 +560,11 @@ std::string MakeScratchFolder() {
   const char* tmp = getenv("TMPDIR");
   std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
   pattern += "/vellumix.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return {};
+  if (SYSTEM_CALL(mkdtemp, nullptr, mkdtemp(pattern.data())) == nullptr) return {};
   return pattern;
 }
 
-bool RemoveFolder(std::string_view path) { return rmdir(NativePath(path).c_str()) == 0; }
+bool RemoveFolder(std::string_view path) { return SYSTEM_CALL(rmdir, -1, rmdir(NativePath(path).c_str())) == 0; }
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
@@ -496,7 +574,7 @@ SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   if (!beside.empty()) {
     std::string path = beside + "/" + name;
     if (access(path.c_str(), F_OK) == 0) {
-      library.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      library.handle_ = SYSTEM_CALL(dlopen, nullptr, dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
       return library;
     }
   }
@@ -513,7 +591,7 @@ SharedLibrary SharedLibrary::Load(std::string_view host_name) {
       start = end + 1;
     }
   }
-  library.handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  library.handle_ = SYSTEM_CALL(dlopen, nullptr, dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
   return library;
 }
 
@@ -530,12 +608,33 @@ void CloseFileHandle(std::intptr_t handle) {
 
 File File::OpenForReading(std::string_view path) {
   File file;
-  if (FaultInjected(Operation::kOpen, path) || NamesADevice(path)) return file;
+  file.path_ = path;
+  if (Injected(Operation::kOpen, path)) {
+    file.Fail();
+    return file;
+  }
+  if (NamesADevice(path)) {
+    file.error_ = RefusedByLayer(path, "names a device, not a file");
+    return file;
+  }
   // Non-blocking, so that a FIFO under the name cannot hold the run.
-  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return file;
+  const std::string native = NativePath(path);
+  int fd = -1;
+  if (!TryWhileHeld([&] {
+        fd = SYSTEM_CALL(open, -1, open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        return fd >= 0;
+      })) {
+    file.Fail();
+    return file;
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (SYSTEM_CALL(fstat, -1, fstat(fd, &st)) != 0) {
+    file.Fail();
+    close(fd);
+    return file;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    file.error_ = RefusedByLayer(path, "not a regular file");
     close(fd);
     return file;
   }
@@ -547,17 +646,38 @@ File File::OpenForReading(std::string_view path) {
 
 namespace {
 
-// A descriptor for writing a regular file, or -1. Emptied only once it is
-// known to be a regular file: a FIFO or a device under the name is left
-// alone, and opening never blocks.
-int CreateDescriptor(std::string_view path, int flags) {
-  if (FaultInjected(Operation::kCreate, path) || NamesADevice(path)) return -1;
+// A descriptor for writing a regular file, or -1 with `error` told why.
+// Emptied only once it is known to be a regular file: a FIFO or a device
+// under the name is left alone, and opening never blocks.
+int CreateDescriptor(std::string_view path, int flags, SystemError& error) {
+  if (Injected(Operation::kCreate, path)) {
+    error = LastSystemError(path);
+    return -1;
+  }
+  if (NamesADevice(path)) {
+    error = RefusedByLayer(path, "names a device, not a file");
+    return -1;
+  }
   std::string native = NativePath(path);
-  int fd = open(native.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) return -1;
+  int fd = -1;
+  if (!TryWhileHeld([&] {
+        fd = SYSTEM_CALL(open, -1,
+                         open(native.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+        return fd >= 0;
+      })) {
+    error = LastSystemError(path);
+    return -1;
+  }
   FoldedNames().Added(native);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ((flags & O_EXCL) == 0 && ftruncate(fd, 0) != 0)) {
+  if (SYSTEM_CALL(fstat, -1, fstat(fd, &st)) != 0 ||
+      ((flags & O_EXCL) == 0 && S_ISREG(st.st_mode) && SYSTEM_CALL(ftruncate, -1, ftruncate(fd, 0)) != 0)) {
+    error = LastSystemError(path);
+    close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = RefusedByLayer(path, "not a regular file");
     close(fd);
     return -1;
   }
@@ -569,7 +689,8 @@ int CreateDescriptor(std::string_view path, int flags) {
 
 File File::Create(std::string_view path) {
   File file;
-  int fd = CreateDescriptor(path, 0);
+  file.path_ = path;
+  int fd = CreateDescriptor(path, 0, file.error_);
   if (fd < 0) return file;
   file.handle_ = fd;
   NoteOpenFile(file.handle_, path);
@@ -578,7 +699,8 @@ File File::Create(std::string_view path) {
 
 File File::CreateNew(std::string_view path) {
   File file;
-  int fd = CreateDescriptor(path, O_EXCL);
+  file.path_ = path;
+  int fd = CreateDescriptor(path, O_EXCL, file.error_);
   if (fd < 0) return file;
   file.handle_ = fd;
   NoteOpenFile(file.handle_, path);
@@ -627,21 +749,30 @@ std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
+  if (FaultInjectedOnFile(Operation::kRead, handle_)) {
+    errno = EIO;
+    Fail();
+    return -1;
+  }
   for (;;) {
-    ssize_t n = read(static_cast<int>(handle_), buffer, size);
+    ssize_t n = SYSTEM_CALL(read, -1, read(static_cast<int>(handle_), buffer, size));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail();
     return n;
   }
 }
 
 bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjectedOnFile(Operation::kWrite, handle_)) return false;
+  if (FaultInjectedOnFile(Operation::kWrite, handle_)) {
+    errno = EIO;
+    return Fail();
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = write(static_cast<int>(handle_), p, size);
+    ssize_t n = SYSTEM_CALL(write, -1, write(static_cast<int>(handle_), p, size));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n == 0) errno = ENOSPC;  // nothing taken: the disk has no room
+    if (n <= 0) return Fail();
     p += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -650,30 +781,45 @@ bool File::Write(const void* data, std::size_t size) {
 }
 
 bool File::Sync() {
-  if (FaultInjectedOnFile(Operation::kSync, handle_)) return false;
-  if (!DiskFlushSkippedForTesting() && fsync(static_cast<int>(handle_)) != 0) return false;
+  if (FaultInjectedOnFile(Operation::kSync, handle_)) {
+    errno = EIO;
+    return Fail();
+  }
+  if (!DiskFlushSkippedForTesting() && SYSTEM_CALL(fsync, -1, fsync(static_cast<int>(handle_))) != 0) return Fail();
   JournalFileSync(handle_);
   return true;
 }
 
 bool File::SetLastWriteTime(FileTime time) {
-  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) return false;
+  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) {
+    errno = EIO;
+    return Fail();
+  }
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-  return futimens(static_cast<int>(handle_), times) == 0;
+  if (SYSTEM_CALL(futimens, -1, futimens(static_cast<int>(handle_), times)) != 0) return Fail();
+  return true;
 }
 
-bool File::Rewind() { return lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0; }
+bool File::Rewind() {
+  if (SYSTEM_CALL(lseek, -1, lseek(static_cast<int>(handle_), 0, SEEK_SET)) != 0) return Fail();
+  return true;
+}
 
 bool File::Close() {
   if (handle_ == kNoHandle) return true;
   bool injected = FaultInjectedOnFile(Operation::kClose, handle_);
   NoteClosedFile(handle_);
-  bool ok = close(static_cast<int>(handle_)) == 0;
+  bool ok = SYSTEM_CALL(close, -1, close(static_cast<int>(handle_))) == 0;
+  if (!ok) Fail();
   handle_ = kNoHandle;
+  if (ok && injected) {
+    errno = EIO;
+    Fail();
+  }
   return ok && !injected;
 }
 

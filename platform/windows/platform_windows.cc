@@ -25,9 +25,89 @@
 
 namespace vellumix::platform {
 
+// A system call of the table refused by a test, as the system would refuse it.
+bool SystemCallRefused(SystemCall call) {
+  int code = SystemCallFault(call);
+  if (code == 0) return false;
+  SetLastError(static_cast<DWORD>(code));
+  return true;
+}
+
+// The system's message for the code in the user's language, in the
+// station's Windows-1252 text, as a part of a sentence: no line end, no
+// final stop, the first letter small.
+SystemError SystemErrorOf(int code, std::string_view path) {
+  wchar_t* message = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring wide = length > 0 && message != nullptr ? std::wstring(message, length) : std::wstring();
+  if (message != nullptr) LocalFree(message);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || wide.back() == L'.'))
+    wide.pop_back();
+  std::string words;
+  if (!wide.empty()) {
+    int size = WideCharToMultiByte(1252, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    if (size > 0) {
+      words.assign(static_cast<std::size_t>(size), '\0');
+      WideCharToMultiByte(1252, 0, wide.data(), static_cast<int>(wide.size()), words.data(), size, nullptr, nullptr);
+    }
+  }
+  if (words.empty()) words = "system error " + std::to_string(code);
+  if (words.front() >= 'A' && words.front() <= 'Z') words.front() = static_cast<char>(words.front() - 'A' + 'a');
+  return SystemError{code, std::move(words), std::string(path)};
+}
+
+SystemError LastSystemError(std::string_view path) { return SystemErrorOf(static_cast<int>(GetLastError()), path); }
+
+// What another program's hold looks like: a scanner, an indexer, a backup
+// or sync client that has the file open without sharing it, or that opened
+// it for a moment while a deletion or a move was under way (SQLite's
+// winRetryIoerr list, and the codes of a file being deleted or mapped).
+bool IsHeldError(int code) {
+  switch (static_cast<DWORD>(code)) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_DELETE_PENDING:
+    case ERROR_USER_MAPPED_FILE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_NETWORK_UNREACHABLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 using testing::Operation;
+
+// A fault a test injects at the level of an operation, told as an I/O error.
+bool Injected(Operation op, std::string_view path) {
+  if (!FaultInjected(op, path)) return false;
+  SetLastError(ERROR_IO_DEVICE);
+  return true;
+}
+
+// Calls `attempt` (true on success, the last error set on failure) again
+// while another program holds the file.
+template <typename Attempt>
+bool TryWhileHeld(Attempt attempt) {
+  HoldRetry retry;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD code = GetLastError();
+    if (!retry.AnotherTry(static_cast<int>(code))) {
+      SetLastError(code);
+      return false;
+    }
+  }
+}
+
+// The words for a path that names a device: no call is made for it.
+SystemError DeviceRefused(std::string_view path) { return RefusedByLayer(path, "names a device, not a file"); }
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
 // 1 Jan 1970 counted from 1 Jan 1601, the FILETIME epoch.
@@ -77,7 +157,7 @@ bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 DWORD Attributes(std::string_view path) {
   std::wstring wide = WidePath(path);
   if (wide.empty()) return INVALID_FILE_ATTRIBUTES;
-  return GetFileAttributesW(wide.c_str());
+  return SYSTEM_CALL(GetFileAttributesW, INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wide.c_str()));
 }
 
 std::optional<std::int64_t> Ticks(const FILETIME& time) {
@@ -97,7 +177,9 @@ FILETIME FromTicks(std::int64_t ticks) {
 std::optional<FILETIME> LastWriteFileTime(std::string_view path) {
   std::wstring wide = WidePath(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (wide.empty() ||
+      !SYSTEM_CALL(GetFileAttributesExW, FALSE, GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)))
+    return std::nullopt;
   return data.ftLastWriteTime;
 }
 
@@ -117,8 +199,9 @@ HANDLE OpenForAttributes(std::string_view path, DWORD access) {
   std::wstring wide = WidePath(path);
   if (wide.empty()) return INVALID_HANDLE_VALUE;
   // Backup semantics let a folder be opened as well as a file.
-  return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return SYSTEM_CALL(CreateFileW, INVALID_HANDLE_VALUE,
+                     CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -137,7 +220,7 @@ std::string NativePath(std::string_view path) {
 }
 
 bool Exists(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return false;
+  if (Injected(Operation::kQuery, path)) return false;
   return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -147,54 +230,72 @@ bool IsFolder(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool DeleteFile(std::string_view path) {
-  if (FaultInjected(Operation::kDelete, path)) return false;
+Status DeleteFile(std::string_view path) {
+  if (Injected(Operation::kDelete, path)) return LastSystemError(path);
   std::wstring wide = WidePath(path);
-  return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+  if (wide.empty()) return DeviceRefused(path);
+  if (!TryWhileHeld([&] { return SYSTEM_CALL(DeleteFileW, FALSE, DeleteFileW(wide.c_str())) != 0; }))
+    return LastSystemError(path);
+  return Status::Ok();
 }
 
-bool ReplaceFile(std::string_view from, std::string_view to) {
-  if (FaultInjected(Operation::kReplace, to)) return false;
+Status ReplaceFile(std::string_view from, std::string_view to) {
+  if (Injected(Operation::kReplace, to)) return LastSystemError(to);
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
-  if (source.empty() || target.empty()) return false;
+  if (source.empty() || target.empty()) return DeviceRefused(to);
   // Written through: the move is on the disk when the call returns.
   JournalMove(from, to);
   JournalFolderSync(PathFolder(to));
-  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!TryWhileHeld([&] {
+        return SYSTEM_CALL(MoveFileExW, FALSE,
+                           MoveFileExW(source.c_str(), target.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0;
+      }))
+    return LastSystemError(to);
+  return Status::Ok();
 }
 
-MoveResult MoveNoReplace(std::string_view from, std::string_view to) {
-  if (FaultInjected(Operation::kMove, to)) return MoveResult::kFailed;
+MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
+  if (Injected(Operation::kMove, to)) return MoveStatus{MoveResult::kFailed, LastSystemError(to)};
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
-  if (source.empty() || target.empty()) return MoveResult::kFailed;
+  if (source.empty() || target.empty()) return MoveStatus{MoveResult::kFailed, DeviceRefused(to)};
   // Without MOVEFILE_REPLACE_EXISTING the file system refuses an existing
   // target in the same step as the move, so no other run can slip between.
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (TryWhileHeld([&] {
+        return SYSTEM_CALL(MoveFileExW, FALSE, MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) !=
+               0;
+      })) {
     JournalMove(from, to);
     JournalFolderSync(PathFolder(to));
-    return MoveResult::kMoved;
+    return MoveStatus{MoveResult::kMoved, {}};
   }
-  DWORD error = GetLastError();
+  SystemError error = LastSystemError(to);
   // A taken name is told as such whatever else failed, as on POSIX.
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || Exists(to)) return MoveResult::kTargetExists;
-  return MoveResult::kFailed;
+  if (error.code == ERROR_ALREADY_EXISTS || error.code == ERROR_FILE_EXISTS || Exists(to))
+    return MoveStatus{MoveResult::kTargetExists, std::move(error)};
+  return MoveStatus{MoveResult::kFailed, std::move(error)};
 }
 
 // The system writes a move through to the disk itself (MOVEFILE_WRITE_THROUGH).
-bool SyncFolder(std::string_view folder) { return !FaultInjected(Operation::kSync, folder); }
+Status SyncFolder(std::string_view folder) {
+  if (Injected(Operation::kSync, folder)) return LastSystemError(folder);
+  return Status::Ok();
+}
 
 // A path with a drive letter sets the current drive as well.
-bool SetCurrentFolder(std::string_view path) {
-  if (FaultInjected(Operation::kSetCurrentFolder, path)) return false;
+Status SetCurrentFolder(std::string_view path) {
+  if (Injected(Operation::kSetCurrentFolder, path)) return LastSystemError(path);
   std::wstring wide = WidePath(path);
-  return !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
+  if (wide.empty()) return DeviceRefused(path);
+  if (!SYSTEM_CALL(SetCurrentDirectoryW, FALSE, SetCurrentDirectoryW(wide.c_str()))) return LastSystemError(path);
+  return Status::Ok();
 }
 
 std::string CurrentFolder() {
   if (FaultInjected(Operation::kQuery, ".")) return {};
-  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  DWORD size = SYSTEM_CALL(GetCurrentDirectoryW, 0, GetCurrentDirectoryW(0, nullptr));
   if (size == 0) return {};
   std::wstring buffer(size, L'\0');
   DWORD length = GetCurrentDirectoryW(size, buffer.data());
@@ -203,17 +304,20 @@ std::string CurrentFolder() {
   return Narrow(buffer);
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view path) {
-  if (FaultInjected(Operation::kList, path)) return std::nullopt;
+Result<std::vector<FolderEntry>> ListFolder(std::string_view path) {
+  if (Injected(Operation::kList, path)) return LastSystemError(path);
   std::wstring pattern = WidePath(path);
   if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != L':') pattern.push_back(L'\\');
   pattern.push_back(L'*');
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+  HANDLE find = SYSTEM_CALL(
+      FindFirstFileExW, INVALID_HANDLE_VALUE,
+      FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
   if (find == INVALID_HANDLE_VALUE) {
+    SystemError error = LastSystemError(path);
     // A drive's root lists no "." entry, so an empty one finds nothing.
-    if (GetLastError() == ERROR_FILE_NOT_FOUND && IsFolder(path)) return std::vector<FolderEntry>{};
-    return std::nullopt;
+    if (error.code == ERROR_FILE_NOT_FOUND && IsFolder(path)) return std::vector<FolderEntry>{};
+    return error;
   }
   std::vector<FolderEntry> entries;
   do {
@@ -264,14 +368,14 @@ std::optional<FolderId> OpenFolder::Id() const { return IdentifyFolder(path_.emp
 
 bool OpenFolder::Has(std::string_view name) { return Exists(path_ + std::string(name)); }
 
-std::optional<std::vector<FolderEntry>> OpenFolder::List() { return ListFolder(path_); }
+Result<std::vector<FolderEntry>> OpenFolder::List() { return ListFolder(path_); }
 
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   HANDLE handle = OpenForAttributes(path, FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  bool ok = SYSTEM_CALL(GetFileInformationByHandle, FALSE, GetFileInformationByHandle(handle, &info)) != 0;
   CloseHandle(handle);
   if (!ok) return std::nullopt;
   return FolderId{info.dwVolumeSerialNumber,
@@ -312,7 +416,7 @@ bool SetLastWriteTime(std::string_view path, FileTime time) {
   if (!written) return false;
   HANDLE handle = OpenForAttributes(path, FILE_WRITE_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  bool ok = SetFileTime(handle, nullptr, nullptr, &*written) != 0;
+  bool ok = SYSTEM_CALL(SetFileTime, FALSE, SetFileTime(handle, nullptr, nullptr, &*written)) != 0;
   CloseHandle(handle);
   return ok;
 }
@@ -411,7 +515,7 @@ StationLock StationLock::Acquire(std::string_view home, std::chrono::millisecond
   if (name.empty()) return lock;
   // A named mutex leaves nothing in the station, and the system gives it up
   // when its holder dies (the next waiter sees WAIT_ABANDONED).
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  HANDLE mutex = SYSTEM_CALL(CreateMutexW, nullptr, CreateMutexW(nullptr, FALSE, name.c_str()));
   if (mutex == nullptr) return lock;
   DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1)));
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -440,13 +544,15 @@ std::string MakeScratchFolder() {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring folder = temp + L"vellumix." + std::to_wstring(GetCurrentProcessId()) + L"." +
                           std::to_wstring(GetTickCount() + attempt);
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return Narrow(folder);
+    if (SYSTEM_CALL(CreateDirectoryW, FALSE, CreateDirectoryW(folder.c_str(), nullptr))) return Narrow(folder);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
   return {};
 }
 
-bool RemoveFolder(std::string_view path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
+bool RemoveFolder(std::string_view path) {
+  return SYSTEM_CALL(RemoveDirectoryW, FALSE, RemoveDirectoryW(WidePath(path).c_str())) != 0;
+}
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
@@ -456,8 +562,9 @@ SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   std::wstring path = windows::LibraryInProgramFolder(windows::ProgramPath(), name);
   if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // Its own dependencies come from its folder and the system's, too.
-    library.handle_ = LoadLibraryExW(path.c_str(), nullptr,
-                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    library.handle_ = SYSTEM_CALL(LoadLibraryExW, nullptr,
+                                  LoadLibraryExW(path.c_str(), nullptr,
+                                                 LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
     // Windows 7 without update KB2533623 (and Vista) knows no such flags
     // and refuses the call: the same file, by the same absolute path, the
     // old way, so that announcements go on there.
@@ -469,7 +576,8 @@ SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   // added for the process: not the current folder, nor PATH. A system too
   // old for these flags refuses the call, and only the program's own folder
   // counts there.
-  library.handle_ = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  library.handle_ =
+      SYSTEM_CALL(LoadLibraryExW, nullptr, LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
   return library;
 }
 
@@ -507,12 +615,25 @@ bool IsDiskFile(HANDLE handle) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::intptr_t OpenHandle(std::string_view path, DWORD access, DWORD disposition) {
+// A handle, or -1 with `error` told why.
+std::intptr_t OpenHandle(std::string_view path, DWORD access, DWORD disposition, SystemError& error) {
   std::wstring wide = WidePath(path);
-  if (wide.empty()) return -1;
-  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (wide.empty()) {
+    error = DeviceRefused(path);
+    return -1;
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!TryWhileHeld([&] {
+        handle = SYSTEM_CALL(CreateFileW, INVALID_HANDLE_VALUE,
+                             CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr));
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
+    error = LastSystemError(path);
+    return -1;
+  }
   if (!IsDiskFile(handle)) {
+    error = RefusedByLayer(path, "not a regular file");
     CloseHandle(handle);
     return -1;
   }
@@ -523,24 +644,36 @@ std::intptr_t OpenHandle(std::string_view path, DWORD access, DWORD disposition)
 
 File File::OpenForReading(std::string_view path) {
   File file;
-  if (FaultInjected(Operation::kOpen, path)) return file;
-  file.handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+  file.path_ = path;
+  if (Injected(Operation::kOpen, path)) {
+    file.Fail();
+    return file;
+  }
+  file.handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, file.error_);
   if (file.is_open()) NoteOpenFile(file.handle_, path);
   return file;
 }
 
 File File::Create(std::string_view path) {
   File file;
-  if (FaultInjected(Operation::kCreate, path)) return file;
-  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
+  file.path_ = path;
+  if (Injected(Operation::kCreate, path)) {
+    file.Fail();
+    return file;
+  }
+  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS, file.error_);
   if (file.is_open()) NoteOpenFile(file.handle_, path);
   return file;
 }
 
 File File::CreateNew(std::string_view path) {
   File file;
-  if (FaultInjected(Operation::kCreate, path)) return file;
-  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_NEW);
+  file.path_ = path;
+  if (Injected(Operation::kCreate, path)) {
+    file.Fail();
+    return file;
+  }
+  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_NEW, file.error_);
   if (file.is_open()) NoteOpenFile(file.handle_, path);
   return file;
 }
@@ -593,20 +726,35 @@ std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjectedOnFile(Operation::kRead, handle_)) return -1;
+  if (FaultInjectedOnFile(Operation::kRead, handle_)) {
+    SetLastError(ERROR_IO_DEVICE);
+    Fail();
+    return -1;
+  }
   DWORD count = 0;
-  if (!ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)) return -1;
+  if (!SYSTEM_CALL(ReadFile, FALSE,
+                   ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr))) {
+    Fail();
+    return -1;
+  }
   return static_cast<std::int64_t>(count);
 }
 
 bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjectedOnFile(Operation::kWrite, handle_)) return false;
+  if (FaultInjectedOnFile(Operation::kWrite, handle_)) {
+    SetLastError(ERROR_IO_DEVICE);
+    return Fail();
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     DWORD count = 0;
-    if (!WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr) ||
-        count == 0)
-      return false;
+    if (!SYSTEM_CALL(WriteFile, FALSE,
+                     WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)))
+      return Fail();
+    if (count == 0) {
+      SetLastError(ERROR_DISK_FULL);  // nothing taken: the disk has no room
+      return Fail();
+    }
     p += count;
     size -= count;
   }
@@ -615,30 +763,49 @@ bool File::Write(const void* data, std::size_t size) {
 }
 
 bool File::Sync() {
-  if (FaultInjectedOnFile(Operation::kSync, handle_)) return false;
-  if (!DiskFlushSkippedForTesting() && !FlushFileBuffers(AsHandle(handle_))) return false;
+  if (FaultInjectedOnFile(Operation::kSync, handle_)) {
+    SetLastError(ERROR_IO_DEVICE);
+    return Fail();
+  }
+  if (!DiskFlushSkippedForTesting() && !SYSTEM_CALL(FlushFileBuffers, FALSE, FlushFileBuffers(AsHandle(handle_))))
+    return Fail();
   JournalFileSync(handle_);
   return true;
 }
 
 bool File::SetLastWriteTime(FileTime time) {
-  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) return false;
+  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) {
+    SetLastError(ERROR_IO_DEVICE);
+    return Fail();
+  }
   auto written = AsFileTime(time);
-  return written && SetFileTime(AsHandle(handle_), nullptr, nullptr, &*written) != 0;
+  if (!written) {
+    error_ = RefusedByLayer(path_, "a time the file system cannot keep");
+    return false;
+  }
+  if (!SYSTEM_CALL(SetFileTime, FALSE, SetFileTime(AsHandle(handle_), nullptr, nullptr, &*written))) return Fail();
+  return true;
 }
 
 bool File::Rewind() {
   LARGE_INTEGER start;
   start.QuadPart = 0;
-  return SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN) != 0;
+  if (!SYSTEM_CALL(SetFilePointerEx, FALSE, SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)))
+    return Fail();
+  return true;
 }
 
 bool File::Close() {
   if (handle_ == kNoHandle) return true;
   bool injected = FaultInjectedOnFile(Operation::kClose, handle_);
   NoteClosedFile(handle_);
-  bool ok = CloseHandle(AsHandle(handle_)) != 0;
+  bool ok = SYSTEM_CALL(CloseHandle, FALSE, CloseHandle(AsHandle(handle_))) != 0;
+  if (!ok) Fail();
   handle_ = kNoHandle;
+  if (ok && injected) {
+    SetLastError(ERROR_IO_DEVICE);
+    Fail();
+  }
   return ok && !injected;
 }
 

@@ -127,7 +127,7 @@ TEST(CheckMessageText, AHomeWithoutMailMakesNoPage) {
   CheckRun run = RunCheck(st, {st.home(), st.Path("post/x.msg")});
   EXPECT_EQ(run.status, 1) << run.output;
   const std::string output = Unwrapped(run.output);
-  EXPECT_NE(output.find("! mail\\: the page cannot be created here: the message goes out unconverted"),
+  EXPECT_NE(output.find("! mail\\: the page cannot be created here: the folder is missing: the message goes out unconverted"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(output.find("moves 7decode"), std::string::npos) << run.output;

@@ -45,6 +45,25 @@ class OneStepMoveRefusal {
   OneStepMoveRefusal& operator=(const OneStepMoveRefusal&) = delete;
 };
 
+// System calls failed by name and count while the guard lives; the waits
+// for held files start afresh on either side.
+class SystemCallFaults {
+ public:
+  SystemCallFaults() { platform::testing::ForgetHoldWaits(); }
+  ~SystemCallFaults() {
+    platform::testing::ClearSystemCallFaults();
+    platform::testing::ForgetHoldWaits();
+  }
+  SystemCallFaults(const SystemCallFaults&) = delete;
+  SystemCallFaults& operator=(const SystemCallFaults&) = delete;
+
+  // As platform::testing::FailSystemCall; false for a name the platform
+  // does not make.
+  bool Fail(std::string_view name, int nth, int error, int count = 1) {
+    return platform::testing::FailSystemCall(name, nth, error, count);
+  }
+};
+
 // Flushes made on the disk for one scope, as the programs make them.
 class DiskFlushGuard {
  public:
