@@ -38,11 +38,17 @@ void ReviewPublicDir(const Station& station, Findings& findings);
 void ReviewFolders(const Station& station, Findings& findings);
 // Records of work a cut-off run left for the next run to finish.
 void ReviewUnfinishedWork(const Station& station, Findings& findings);
-// VELLUMIX.INI, PERSONAL.TXT, templates and fragments saved as UTF-8.
+// VELLUMIX.INI, PERSONAL.TXT, packet.ini, templates and fragments saved as
+// UTF-8 or UTF-16.
 void ReviewEncodings(const Station& station, Findings& findings);
 // Loads the encoder library beside the program and has it encode the check
 // vector in a scratch folder outside the station.
 void ReviewEncoder(Findings& findings);
+
+// False, with one finding that names the folder to give instead, when HOME
+// is a folder inside a Corvina home (SERVERS\SEND, mail\) and no home
+// itself: reviewed, it would only show every file missing.
+bool ReviewHomeFolder(std::string_view home, Findings& findings);
 
 // Everything above, in that order.
 void ReviewStation(std::string_view home, Findings& findings);

@@ -110,18 +110,33 @@ void Convert(RunState& state) {
 
 }  // namespace
 
-void FormMessagePath(RunState& state, std::string_view command_line) {
+std::string_view MessagePathText(std::string_view command_line) {
+  // Windows programs start one another with a path that holds a blank in
+  // quotes; without its closing quote the rest is read as if unquoted.
+  if (command_line.starts_with('"')) {
+    std::string_view quoted = command_line.substr(1);
+    std::size_t close = quoted.find('"');
+    if (close != std::string_view::npos) return quoted.substr(0, close);
+    command_line = quoted;
+  }
   std::size_t blank = command_line.rfind(' ');
-  std::string& path = state.message.MessagePath;
-  path = std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
-  std::size_t last = path.find_last_of("\\/");
+  return blank == std::string_view::npos ? command_line : command_line.substr(0, blank);
+}
+
+std::string HomeDirOf(std::string_view message_path) {
+  std::size_t last = message_path.find_last_of("\\/");
   std::size_t cut = 0;
-  if (last != std::string::npos && last > 0) {
-    std::size_t second = path.find_last_of("\\/", last - 1);
-    if (second != std::string::npos) cut = second + 1;
+  if (last != std::string_view::npos && last > 0) {
+    std::size_t second = message_path.find_last_of("\\/", last - 1);
+    if (second != std::string_view::npos) cut = second + 1;
   }
   // With fewer than two separators the home folder is the current folder.
-  state.station.HomeDir = path.substr(0, cut);
+  return std::string(message_path.substr(0, cut));
+}
+
+void FormMessagePath(RunState& state, std::string_view command_line) {
+  state.message.MessagePath = std::string(MessagePathText(command_line));
+  state.station.HomeDir = HomeDirOf(state.message.MessagePath);
 }
 
 void HoldStation(RunState& state) {

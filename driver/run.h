@@ -24,8 +24,18 @@ RunEnd RunMessage(RunState& state);
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
                    std::string* page = nullptr);
 
-// MessagePath is the text up to its last blank (the whole text when it has
-// none); HomeDir is MessagePath cut after its second-to-last separator.
+// The message path in the command-line text: the text inside a leading
+// pair of double quotes, what follows the closing quote ignored; otherwise
+// the text up to its last blank (the whole text when it has none), after a
+// leading quote that is never closed.
+std::string_view MessagePathText(std::string_view command_line);
+
+// The station's home folder for a message: the path cut after its
+// second-to-last separator (empty, the current folder, with fewer).
+std::string HomeDirOf(std::string_view message_path);
+
+// MessagePath is the MessagePathText of the command line; HomeDir is the
+// HomeDirOf it.
 void FormMessagePath(RunState& state, std::string_view command_line);
 
 // Waits for the station's lock (one run at a time per station), finishes

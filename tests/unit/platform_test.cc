@@ -221,6 +221,36 @@ TEST(Platform, QuietSystemErrorsLeavesNoBoxToShow) {
 }
 #endif
 
+#ifdef _WIN32
+// The checker's letters in a console of any code page: written through the
+// console's wide-character call, "M\xFCll \x80" shows as "Müll €" under code
+// page 850 too, where the bytes themselves would show "M³ll Ç".
+TEST(Platform, StandardTextShowsTheStationsLettersInAConsole) {
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  const bool allocated = console == INVALID_HANDLE_VALUE && AllocConsole();
+  if (allocated)
+    console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console to write to";
+  const UINT code_page = GetConsoleOutputCP();
+  SetConsoleOutputCP(850);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, console);
+  platform::WriteStandardText(platform::StandardStream::kOutput, "M\xFCll \x80");
+  SetStdHandle(STD_OUTPUT_HANDLE, output);
+  wchar_t shown[6] = {};
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(console, shown, 6, info.dwCursorPosition, &read);
+  SetConsoleOutputCP(code_page);
+  CloseHandle(console);
+  if (allocated) FreeConsole();
+  EXPECT_EQ(std::wstring(shown, read), L"M\u00FCll \u20AC");
+}
+#endif
+
 TEST(Paths, ComponentsAreMatchedWithoutRegardToCase) {
   ScratchStation st;
   st.WriteText("htmlib/Logo.GIF", "x");
