@@ -49,7 +49,8 @@ std::string ChooseTemplate(RunState& state) {
 }
 
 // Chooses the template (a blank one for the clock when none is named) and
-// opens it, setting `path`. The run ends when there is none.
+// opens it, setting `path`. The run ends when there is none, or when it is
+// saved as UTF-16 and holds a character Windows-1252 lacks.
 platform::InputStream OpenTemplate(RunState& state, std::string& path) {
   path = ChooseTemplate(state);
   HostTextFile file = OpenHostText(path);

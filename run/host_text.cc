@@ -106,7 +106,8 @@ HostTextFile OpenHostText(std::string_view path) {
     file.stream.Rewind();
     return file;
   }
-  const bool utf16 = (first == 0xFF && file.stream.Get() == 0xFE) || (first == 0xFE && file.stream.Get() == 0xFF);
+  const bool utf16 = (first == byte(kUtf16LittleEndianMark, 0) && file.stream.Get() == byte(kUtf16LittleEndianMark, 1)) ||
+                     (first == byte(kUtf16BigEndianMark, 0) && file.stream.Get() == byte(kUtf16BigEndianMark, 1));
   if (!utf16) {
     file.stream.Rewind();
     return file;
