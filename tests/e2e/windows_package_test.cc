@@ -275,7 +275,7 @@ TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
   std::string upgrading;
   for (const std::string& line : SectionLines(guide, "Upgrading")) upgrading += line + "\n";
   for (const char* says : {"vellumix.exe", "vellumix-check.exe", "QUAIL7PL.DLL", "VELLUMIX.INI", "template\\",
-                           "keep", "mended", "--version"})
+                           "Keep", "mended", "--version"})
     EXPECT_NE(upgrading.find(says), std::string::npos) << "the upgrade section does not mention " << says;
   // The settings are copied only where there are none yet: the step that
   // copies them says so.
