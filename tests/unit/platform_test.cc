@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -232,6 +233,10 @@ TEST(Platform, StandardTextShowsTheStationsLettersInAConsole) {
   if (allocated)
     console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, 0, nullptr);
+  // Wine gives a program a console only when it starts on a terminal:
+  // scripts/test-windows.sh runs this test in one and asks for it.
+  if (console == INVALID_HANDLE_VALUE && std::getenv("VELLUMIX_TEST_CONSOLE") != nullptr)
+    FAIL() << "no console to write to, though VELLUMIX_TEST_CONSOLE asks for one";
   if (console == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console to write to";
   const UINT code_page = GetConsoleOutputCP();
   SetConsoleOutputCP(850);
