@@ -37,9 +37,17 @@ struct CommandLineCase {
 
 class PathWithBlanks : public ::testing::TestWithParam<CommandLineCase> {};
 
+// Quotes inside an argument reach the program as they stand only on POSIX:
+// Wine escapes them (and quotes the path itself in the case without).
+#ifdef _WIN32
+constexpr bool kQuotesPassAsTheyStand = false;  // the Windows test binary starts no program
+#else
+constexpr bool kQuotesPassAsTheyStand = true;
+#endif
+
 TEST_P(PathWithBlanks, ConvertsTheMessage) {
-  if (GetParam().literal_quotes && !TestRunner().empty())
-    GTEST_SKIP() << "Wine escapes a quote inside an argument; it quotes the path itself in the case without";
+  if (GetParam().literal_quotes && (!kQuotesPassAsTheyStand || !TestRunner().empty()))
+    GTEST_SKIP() << "quotes inside an argument are passed as they stand on POSIX alone";
   ScratchStation st(kFoldersAbove);
   MakeHealthy(st);
   st.WriteText("mail/x.msg", Personal("Gr\xFC\xDF" "e ^.htm", "hello\n"));
