@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
+#include "station/records.h"
 #include "library/library_log.h"
 #include "library/reference_scanner.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include "check/review.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix::check {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/outcome.h"
+#include "station/outcome.h"
 
 namespace vellumix::check {
 

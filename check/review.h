@@ -10,7 +10,7 @@
 
 #include "check/findings.h"
 #include "platform/stream.h"
-#include "run/station_layout.h"
+#include "station/station_layout.h"
 
 namespace vellumix::check {
 

@@ -2,8 +2,8 @@
 #include "check/review.h"
 #include "driver/page_assembly.h"
 #include "platform/host_names.h"
-#include "run/host_text.h"
-#include "run/settings_file.h"
+#include "station/host_text.h"
+#include "station/settings_file.h"
 #include "platform/platform.h"
 
 namespace vellumix::check {

@@ -3,10 +3,10 @@
 #include "library/library_folders.h"
 #include "library/library_log.h"
 #include "platform/platform.h"
-#include "run/station_profile.h"
-#include "run/host_text.h"
-#include "run/packet_ini.h"
-#include "run/roll_forward.h"
+#include "station/station_profile.h"
+#include "station/host_text.h"
+#include "station/packet_ini.h"
+#include "station/roll_forward.h"
 
 namespace vellumix::check {
 namespace {

@@ -7,7 +7,7 @@
 #include "check/review.h"
 #include "page/template_copy.h"
 #include "platform/platform.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix::check {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/byte_scan.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
 #include "platform/stream.h"
 
 namespace vellumix {
+
+// The blocks that keep a message from being converted.
+enum class Block { kNone, kSevenPlus, kText, kHtml };
 
 struct BlockMarks {
   Block block;

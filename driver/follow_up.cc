@@ -1,7 +1,7 @@
 #include "driver/follow_up.h"
 
 #include "platform/platform.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

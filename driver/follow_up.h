@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/page_assembly.h"
-#include "run/mail_files.h"
-#include "run/run_state.h"
+#include "station/mail_files.h"
+#include "driver/run_state.h"
 
 namespace vellumix {
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 
 #include "platform/pending_file.h"
 #include "platform/stream.h"
-#include "run/run_state.h"
+#include "driver/run_state.h"
 
 namespace vellumix {
 

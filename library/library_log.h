@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "library/library_folders.h"
-#include "run/host_text.h"
-#include "run/outcome.h"
-#include "run/station_layout.h"
+#include "station/host_text.h"
+#include "station/outcome.h"
+#include "station/station_layout.h"
 
 namespace vellumix {
 

@@ -5,8 +5,8 @@
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
-#include "run/mail_files.h"
-#include "run/roll_forward.h"
+#include "station/mail_files.h"
+#include "station/roll_forward.h"
 
 namespace vellumix {
 namespace {

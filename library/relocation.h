@@ -16,7 +16,7 @@ namespace vellumix {
 // only once the whole copy is in place, and the deletion is flushed. The
 // report is written before the copy takes its name and posted after, and an
 // intent record names both, so that a run cut off in between leaves the
-// report and the deletion to the next run (run/roll_forward.h); when the
+// report and the deletion to the next run (station/roll_forward.h); when the
 // record cannot be written, nothing moves. The caller learns nothing of the
 // outcome.
 void RelocateLibraryFile(const LibraryRun& run, const std::string& source, const std::string& target);

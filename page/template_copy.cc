@@ -1,8 +1,8 @@
 #include "page/template_copy.h"
 
 #include "page/text_rendering.h"
-#include "run/host_text.h"
-#include "run/outcome.h"
+#include "station/host_text.h"
+#include "station/outcome.h"
 
 namespace vellumix {
 namespace {

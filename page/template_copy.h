@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/stream.h"
-#include "run/run_state.h"
+#include "station/records.h"
 
 namespace vellumix {
 

@@ -53,7 +53,7 @@ class PendingFile {
 
   // Leaves the file on the disk, under its temporary name, when this object
   // goes: for a file that a record of unfinished work still names, which the
-  // next run finishes or removes (run/roll_forward.h).
+  // next run finishes or removes (station/roll_forward.h).
   void KeepOnDisk() { kept_ = true; }
 
  private:

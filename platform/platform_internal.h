@@ -41,6 +41,8 @@ std::optional<std::int64_t> FixedClockForTesting();
 std::optional<std::chrono::milliseconds> LockWaitForTesting();
 // Whether a test has the no-replace move take its fallback.
 bool OneStepMoveRefusedForTesting();
+// Whether a test has flushes stop short of the disk.
+bool DiskFlushSkippedForTesting();
 
 // What the power journal of the test seams is told, when a test keeps one.
 void JournalMove(std::string_view from, std::string_view to);
@@ -60,6 +62,7 @@ VELLUMIX_SEAM void JournalFileSync(std::intptr_t) {}
 VELLUMIX_SEAM std::optional<std::int64_t> FixedClockForTesting() { return std::nullopt; }
 VELLUMIX_SEAM std::optional<std::chrono::milliseconds> LockWaitForTesting() { return std::nullopt; }
 VELLUMIX_SEAM bool OneStepMoveRefusedForTesting() { return false; }
+VELLUMIX_SEAM bool DiskFlushSkippedForTesting() { return false; }
 VELLUMIX_SEAM void JournalMove(std::string_view, std::string_view) {}
 VELLUMIX_SEAM void JournalDelete(std::string_view) {}
 VELLUMIX_SEAM void JournalFolderSync(std::string_view) {}

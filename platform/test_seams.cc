@@ -38,6 +38,13 @@ bool& OneStepMoveRefused() {
   return refused;
 }
 
+// Off by default in tests: what a flush guarantees is modelled by the power
+// journal, and the disk's own flush would only cost each sweep its wait.
+bool& DiskFlushes() {
+  static bool on = false;
+  return on;
+}
+
 testing::FaultHook& Hook() {
   static testing::FaultHook hook;
   return hook;
@@ -172,6 +179,7 @@ void SetClock(std::optional<std::int64_t> seconds) { FixedClock() = seconds; }
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 void SetLockWait(std::optional<std::chrono::milliseconds> wait) { FixedLockWait() = wait; }
 void SetOneStepMoveRefused(bool refused) { OneStepMoveRefused() = refused; }
+void SetDiskFlushes(bool on) { DiskFlushes() = on; }
 
 const char* OperationName(Operation op) {
   switch (op) {
@@ -204,5 +212,6 @@ bool FaultInjected(testing::Operation op, std::string_view path) {
 std::optional<std::int64_t> FixedClockForTesting() { return FixedClock(); }
 std::optional<std::chrono::milliseconds> LockWaitForTesting() { return FixedLockWait(); }
 bool OneStepMoveRefusedForTesting() { return OneStepMoveRefused(); }
+bool DiskFlushSkippedForTesting() { return !DiskFlushes(); }
 
 }  // namespace vellumix::platform

@@ -50,6 +50,12 @@ void SetLockWait(std::optional<std::chrono::milliseconds> wait);
 // test machines' file systems would otherwise never take.
 void SetOneStepMoveRefused(bool refused);
 
+// Whether a flush reaches the disk (off unless a test turns it on). Off, a
+// flush still counts as done for the power journal and can still be failed
+// by the fault hook; only the wait for the disk is left out, since no test
+// can observe it short of a real power cut.
+void SetDiskFlushes(bool on);
+
 // A power cut, as a crash-testing file system makes one: from StartPowerJournal
 // on, the platform notes which files hold data not yet flushed and which
 // moves and deletions are not yet flushed in their folder (deletions on

@@ -2,7 +2,7 @@
 
 #include "platform/host_names.h"
 #include "platform/stream.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

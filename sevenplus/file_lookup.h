@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "station/records.h"
 
 namespace vellumix {
 

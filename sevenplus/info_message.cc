@@ -3,14 +3,11 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 #include "quail7pl/quail7pl.h"
-#include "run/mail_files.h"
-#include "run/station_profile.h"
 
 namespace vellumix {
 namespace {
-
 
 constexpr const char* kEncoderEntry = "Do7plus";
 using Do7plusFunction = int (*)(const char*);
@@ -38,6 +35,8 @@ bool ReadEncodedFile(const std::string& name, std::vector<std::string>& pieces) 
   while (in.ReadPiece(piece, kPieceLimit)) pieces.push_back(piece);
   return !in.Failed();
 }
+
+}  // namespace
 
 // The twelve lines of the info file.
 void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall) {
@@ -75,8 +74,6 @@ void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, 
   for (const std::string& piece : encoded) out.Write(piece);
   out.Write(kClosingLine);
 }
-
-}  // namespace
 
 std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write) {
   {
@@ -119,50 +116,6 @@ void RunSevenPlusEncoder(const std::string& info_name) {
   if (encode == nullptr) return;
   // Success shows in the encoded file, which the caller looks for.
   encode(info_name.c_str());
-}
-
-void SendInfoMessage(RunState& state) {
-  const Station& station = state.station;
-  const PublishedFile& published = state.announcement.Published;
-  const std::string work = WorkFolder(station);
-  const std::string shown_work = ShownPath(station, work);
-  state.inputs.Profile = LoadStationProfile(station);
-  const std::string send = MailFolderPath(station, MailFolder::kSend);
-  if (!platform::IsFolder(send))
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
-           "missing: the information message cannot be queued");
-  if (state.forecast) {
-    if (!platform::IsFolder(work))
-      EndRun(Outcome::kAnnouncementFailed, shown_work, "missing: the announcement cannot be encoded, nothing is queued");
-    EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
-  }
-  std::vector<std::string> encoded;
-  {
-    // The encoder works on bare names in the current folder. When TEMP
-    // cannot be made current, writing and removing work files in whatever
-    // folder is current could destroy someone else's file.
-    platform::CurrentFolderChange work_folder(work);
-    if (!work_folder.changed())
-      EndRun(Outcome::kAnnouncementFailed, shown_work, "cannot be entered: the announcement cannot be encoded");
-    std::optional<std::vector<std::string>> pieces =
-        EncodeWorkFile(InfoFileName(published.name), [&](platform::OutputStream& out) {
-          WriteInfoFile(out, published, state.inputs.Profile.MYCALL);
-        });
-    if (!pieces)
-      EndRun(Outcome::kAnnouncementFailed, shown_work,
-             "the encoder library wrote no whole encoding of the info file: nothing is queued");
-    encoded = std::move(*pieces);
-  }
-  // The queue name counts on from a reading of its own: this path never
-  // read the run's clock.
-  std::int32_t name_clock = NameClockAt(platform::ReadClock());
-  const bool queued =
-      DropMailFile(station, name_clock, MailFolder::kSend, [&](platform::OutputStream& out, std::int32_t number) {
-        WriteInfoMessage(out, state.message.Header, number, encoded);
-      });
-  if (!queued)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
-  EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }
 
 }  // namespace vellumix

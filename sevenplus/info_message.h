@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
+#include "station/records.h"
 #include "platform/stream.h"
 
 namespace vellumix {
@@ -37,10 +37,13 @@ void RunSevenPlusEncoder(const std::string& info_name);
 using WorkFileText = std::function<void(platform::OutputStream& out)>;
 std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write);
 
-// Writes the info file in the station's TEMP folder, has it encoded and
-// queues the encoding in mail\send to the message's addressee. Always ends
-// the run; the work files are gone by then. A forecast only tells.
-[[noreturn]] void SendInfoMessage(RunState& state);
+// The twelve lines of the info file.
+void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall);
+
+// The queued message: the addressing lines, subject and MID, the encoded
+// pieces as they were read, and the closing line.
+void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, std::int32_t number,
+                      const std::vector<std::string>& encoded);
 
 }  // namespace vellumix
 

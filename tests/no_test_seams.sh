@@ -22,6 +22,7 @@ seams=(
   'platform::testing::SetFaultHook('
   'platform::testing::SetLockWait('
   'platform::testing::SetOneStepMoveRefused('
+  'platform::testing::SetDiskFlushes('
   'platform::testing::StartPowerJournal('
   'platform::testing::CutPower('
   'platform::testing::ForgetFolderListings('
@@ -38,12 +39,13 @@ seams=(
   'platform::FixedClockForTesting('
   'platform::LockWaitForTesting('
   'platform::OneStepMoveRefusedForTesting('
+  'platform::DiskFlushSkippedForTesting('
 )
 # What a program must never hold: the seams above, the seams' own state and
 # helpers (the hook, the journal, the fixed clock and lock wait, the open-file
 # notes), and anything of the testing namespace, such as the hook's
 # std::function over testing::Operation.
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|OpenFiles|OpenFilePath|FaultHook)\b'
+forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*Journal\w*|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 

@@ -226,7 +226,7 @@ bool SyncFolder(std::string_view folder) {
   std::string native = NativePath(folder);
   int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
+  bool ok = DiskFlushSkippedForTesting() || fsync(fd) == 0;
   close(fd);
   if (ok) JournalFolderSync(folder);
   return ok;
@@ -621,7 +621,7 @@ bool File::Write(const void* data, std::size_t size) {
 
 bool File::Sync() {
   if (FaultInjectedOnFile(Operation::kSync, handle_)) return false;
-  if (fsync(static_cast<int>(handle_)) != 0) return false;
+  if (!DiskFlushSkippedForTesting() && fsync(static_cast<int>(handle_)) != 0) return false;
   JournalFileSync(handle_);
   return true;
 }

@@ -613,7 +613,7 @@ bool File::Write(const void* data, std::size_t size) {
 
 bool File::Sync() {
   if (FaultInjectedOnFile(Operation::kSync, handle_)) return false;
-  if (!FlushFileBuffers(AsHandle(handle_))) return false;
+  if (!DiskFlushSkippedForTesting() && !FlushFileBuffers(AsHandle(handle_))) return false;
   JournalFileSync(handle_);
   return true;
 }

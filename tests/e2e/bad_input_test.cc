@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix::testing {
@@ -33,30 +34,34 @@ std::vector<BadContent> BadContents() {
   };
 }
 
-const char* const kFiles[] = {"mail/x.msg", "SERVERS/SEND/VELLUMIX.INI", "PERSONAL.TXT", "template/blank00.htm",
-                              "template/F.VLX"};
+// One case for each file a conversion reads, every bad shape in turn.
+class BadFile : public ::testing::TestWithParam<const char*> {};
 
-TEST(BadInput, NoFileCrashesOrHangsTheRun) {
+TEST_P(BadFile, NoShapeCrashesOrHangsTheRun) {
+  const char* file = GetParam();
   const std::string good_message = Message("B", "ALL", "", "News ^.htm", "1", "body\n");
-  for (const char* file : kFiles) {
-    for (const BadContent& bad : BadContents()) {
-      ScratchStation st;
-      st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
-      st.WriteText("template/blank00.htm", "<P>$TEXT $F</P>");
-      st.WriteText("template/F.VLX", "$MYCALL");
-      st.WriteText("mail/x.msg", good_message);
-      st.WriteBytes(file, bad.bytes);
-      std::string before = st.ReadBytes("mail/x.msg");
-      EXPECT_EQ(st.Run(), 0) << file << ": " << bad.what;
-      std::string after = st.ReadBytes("mail/x.msg");
-      // A page always starts with the five header lines the message had.
-      if (after != before) {
-        EXPECT_NE(after.find("\r\n"), std::string::npos) << file << ": " << bad.what;
-      }
-      EXPECT_TRUE(st.PendingFiles().empty()) << file << ": " << bad.what;
+  for (const BadContent& bad : BadContents()) {
+    ScratchStation st;
+    st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
+    st.WriteText("template/blank00.htm", "<P>$TEXT $F</P>");
+    st.WriteText("template/F.VLX", "$MYCALL");
+    st.WriteText("mail/x.msg", good_message);
+    st.WriteBytes(file, bad.bytes);
+    std::string before = st.ReadBytes("mail/x.msg");
+    EXPECT_EQ(st.Run(), 0) << file << ": " << bad.what;
+    std::string after = st.ReadBytes("mail/x.msg");
+    // A page always starts with the five header lines the message had.
+    if (after != before) {
+      EXPECT_NE(after.find("\r\n"), std::string::npos) << file << ": " << bad.what;
     }
+    EXPECT_TRUE(st.PendingFiles().empty()) << file << ": " << bad.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BadFile,
+                         ::testing::Values("mail/x.msg", "SERVERS/SEND/VELLUMIX.INI", "PERSONAL.TXT",
+                                           "template/blank00.htm", "template/F.VLX"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.param); });
 
 TEST(BadInput, MissingFilesOfEachKind) {
   struct Case {

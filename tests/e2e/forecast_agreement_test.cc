@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"
+#include "tests/support/sweep.h"
 
 namespace vellumix::testing {
 namespace {
@@ -71,7 +72,8 @@ std::size_t Told(const Explanations& record, std::string_view what) {
 TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
   FixedClock clock;
   std::map<Outcome, int> seen;
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (int point : SweepPoints(300, 3)) {
+    const unsigned seed = static_cast<unsigned>(point) + 1;
     SCOPED_TRACE("random station " + std::to_string(seed));
     ScratchStation foretold, ran;
     RandomStation station(seed);

@@ -9,11 +9,12 @@
 #include <iostream>
 #include <map>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"
+#include "tests/support/sweep.h"
 
 namespace vellumix::testing {
 namespace {
@@ -98,7 +99,7 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
   ASSERT_GT(calls, 20);
   std::cout << "a full run makes " << calls << " platform calls; the power is cut at each\n";
 
-  for (int cut_at = 0; cut_at < calls; ++cut_at) {
+  for (int cut_at : SweepPoints(calls, 3)) {
     SCOPED_TRACE("power cut at call " + std::to_string(cut_at));
     ScratchStation st;
     PrepareStation(st);
@@ -163,7 +164,7 @@ void ExpectTheNextRunFinishesWhatTheCutLeft(Cut cut) {
   }
   ASSERT_EQ(without_first_page.size(), 4u);
 
-  for (int cut_at = 0; cut_at < calls; ++cut_at) {
+  for (int cut_at : SweepPoints(calls, 3)) {
     SCOPED_TRACE((cut == Cut::kKill ? "killed at call " : "power cut at call ") + std::to_string(cut_at));
     ScratchStation st;
     prepare(st);

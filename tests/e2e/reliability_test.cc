@@ -12,6 +12,7 @@
 #include "platform/pending_file.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"
+#include "tests/support/sweep.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -109,9 +110,11 @@ TEST(StationLock, ARunWaitsForTheHolderAndAKilledHolderLetsGo) {
 // the next run leaves no litter.
 TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
   if (!TestRunner().empty()) GTEST_SKIP() << "a Windows process is not killed by a signal to its loader";
-  const std::string picture(8 << 20, 'x');
+  // The kills are spread over the run, so a smaller picture under the
+  // sanitizers, whose runs are slower, still leaves the move its share.
+  const std::string picture(kSanitized ? (2 << 20) : (8 << 20), 'x');
   const std::string message = Message("B", "ALL", "", "News ^.htm", "1", "body\n");
-  constexpr int kSteps = 20;
+  const int kSteps = kSanitized ? 5 : 20;
   auto prepare = [&](const ScratchStation& st) {
     // Messages to A take a template without the picture, so that the next
     // run has no move of its own to make.

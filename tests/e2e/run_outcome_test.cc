@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/test_seams.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scratch_station.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "tests/support/scratch_station.h"

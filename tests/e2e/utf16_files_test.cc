@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "run/packet_ini.h"
-#include "run/station_layout.h"
+#include "station/packet_ini.h"
+#include "station/station_layout.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"

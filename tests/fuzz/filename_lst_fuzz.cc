@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/host_names.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 #include "sevenplus/file_lookup.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -2,9 +2,9 @@
 // HTML blocks, then its five header lines and the body rendered as text.
 #include <cstdint>
 
-#include "driver/run.h"
+#include "driver/run_message.h"
 #include "page/text_rendering.h"
-#include "run/mail_files.h"
+#include "station/mail_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace vellumix::fuzz {
@@ -23,7 +23,7 @@ bool Screened(RunState& state) {
   try {
     ScreenMessage(state);
     return true;
-  } catch (const RunEnds&) {
+  } catch (const RunStopped&) {
     return false;
   }
 }
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // stand any file.
   try {
     ReadMessageHeader(state.station, state.message);
-  } catch (const RunEnds& ends) {
+  } catch (const RunStopped& ends) {
     // Only a line too long for its field stops it: the file is there.
     FUZZ_CHECK(ends.end.outcome == Outcome::kHeaderLineTooLong);
     return 0;

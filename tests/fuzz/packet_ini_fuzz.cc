@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "platform/stream.h"
-#include "run/host_text.h"
-#include "run/packet_ini.h"
+#include "station/host_text.h"
+#include "station/packet_ini.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // PERSONAL.TXT, read as the run reads it, piece by piece into the profile.
 #include <cstdint>
 
-#include "run/host_text.h"
-#include "run/station_profile.h"
+#include "station/host_text.h"
+#include "station/station_profile.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,9 +2,9 @@
 // input is the addressee, the second the subject, the rest the settings.
 #include <cstdint>
 
-#include "driver/settings.h"
-#include "run/host_text.h"
-#include "run/settings_file.h"
+#include "driver/convert_decision.h"
+#include "station/host_text.h"
+#include "station/settings_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace vellumix::fuzz {
@@ -36,7 +36,7 @@ void DecideBySubject(std::string_view to, std::string_view subject) {
   try {
     // Without a settings file only the mark ^.htm can make a message convert.
     FUZZ_CHECK(ReadConverterSettings(station, message).Triggered);
-  } catch (const RunEnds&) {
+  } catch (const RunStopped&) {
   }
   FUZZ_CHECK(message.Header.SUBJECT.size() <= subject.size());
 }

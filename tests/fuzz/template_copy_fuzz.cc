@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "page/template_copy.h"
-#include "run/outcome.h"
+#include "station/outcome.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace vellumix::fuzz {

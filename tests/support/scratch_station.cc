@@ -4,7 +4,7 @@
 
 #include "platform/pending_file.h"
 #include "platform/host_names.h"
-#include "run/roll_forward.h"
+#include "station/roll_forward.h"
 #include "tests/support/host_line_ends.h"
 #include "platform/test_seams.h"
 

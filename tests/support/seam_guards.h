@@ -45,6 +45,15 @@ class OneStepMoveRefusal {
   OneStepMoveRefusal& operator=(const OneStepMoveRefusal&) = delete;
 };
 
+// Flushes made on the disk for one scope, as the programs make them.
+class DiskFlushGuard {
+ public:
+  DiskFlushGuard() { platform::testing::SetDiskFlushes(true); }
+  ~DiskFlushGuard() { platform::testing::SetDiskFlushes(false); }
+  DiskFlushGuard(const DiskFlushGuard&) = delete;
+  DiskFlushGuard& operator=(const DiskFlushGuard&) = delete;
+};
+
 }  // namespace vellumix::testing
 
 #endif  // VELLUMIX_TESTS_SUPPORT_SEAM_GUARDS_H_

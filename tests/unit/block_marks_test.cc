@@ -11,8 +11,8 @@
 
 #include "driver/block_marks.h"
 #include "platform/host_names.h"
-#include "driver/run.h"
-#include "run/host_text.h"
+#include "driver/run_message.h"
+#include "station/host_text.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_line_ends.h"
 #include "tests/support/scratch_station.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "run/packet_ini.h"
+#include "station/packet_ini.h"
 #include "sevenplus/file_lookup.h"
 #include "tests/support/sevenplus_file_time.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host_names.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

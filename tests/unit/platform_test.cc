@@ -148,6 +148,20 @@ TEST(Platform, FilesAreReadWrittenAndRewound) {
   EXPECT_FALSE(platform::File::Create(st.Path("missing/f")).is_open());
 }
 
+// The tests leave the disk's own flush out; here it is made for real, on a
+// file and on its folder, and a flush of what cannot be flushed fails.
+TEST(Platform, FlushesReachTheDisk) {
+  testing::DiskFlushGuard flushes;
+  ScratchStation st;
+  platform::File out = platform::File::Create(st.Path("f"));
+  ASSERT_TRUE(out.is_open());
+  ASSERT_TRUE(out.Write("data", 4));
+  EXPECT_TRUE(out.Sync());
+  EXPECT_TRUE(out.Close());
+  EXPECT_TRUE(platform::SyncFolder(st.home()));
+  EXPECT_FALSE(platform::SyncFolder(st.Path("missing/")));
+}
+
 TEST(Platform, ReplaceAndMoveAndDelete) {
   ScratchStation st;
   st.WriteText("page", "page");

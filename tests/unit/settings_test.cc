@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "driver/convert_decision.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix {
@@ -23,7 +23,7 @@ Decision Decide(const ScratchStation& st, std::string_view to, std::string_view 
   try {
     out.settings = ReadConverterSettings(station, message);
     out.converted = true;
-  } catch (const RunEnds&) {
+  } catch (const RunStopped&) {
   }
   out.subject = message.Header.SUBJECT;
   return out;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/station_profile.h"
+#include "station/station_profile.h"
 #include "tests/support/scratch_station.h"
 
 namespace vellumix {
@@ -47,7 +47,7 @@ TEST(StationProfile, MissingFileEndsTheRun) {
   try {
     LoadStationProfile(Station{st.home()});
     ADD_FAILURE() << "the run went on";
-  } catch (const RunEnds& ends) {
+  } catch (const RunStopped& ends) {
     EXPECT_EQ(ends.end.outcome, Outcome::kProfileUnreadable);
     EXPECT_EQ(ends.end.file, "PERSONAL.TXT");
   }

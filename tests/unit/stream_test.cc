@@ -191,27 +191,26 @@ std::string ReadInBulk(InputStream in) {
 
 // Texts whose line ends, lone CRs and Ctrl-Z stand on and around the end of
 // the 64 KiB read buffer, after lines cut into pieces at every length that
-// hold the other control bytes (which a search for line ends passes over).
-std::vector<std::string> TextsAcrossTheBufferEnd() {
-  const std::string ends[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\x1a", "\x1a"};
+// hold the other control bytes (which a search for line ends passes over),
+// with `end` at each place around the end of the buffer.
+std::vector<std::string> TextsAcrossTheBufferEnd(const std::string& end) {
   std::string lines;
   for (std::size_t n = 0; lines.size() < 65000; n = (n + 7) % 200)
     lines += std::string(n, 'x') + "\t\x01\x0b\x1b\x1f" + std::string(n % 11, 'z') + "\r\n";
   std::vector<std::string> texts;
-  for (const std::string& end : ends) {
-    for (std::size_t at = 65530; at <= 65540; ++at) {
-      std::string text = lines + std::string(at - lines.size(), 'y') + end + "tail\r\n" + lines;
-      texts.push_back(text);
-    }
-  }
+  for (std::size_t at = 65530; at <= 65540; ++at)
+    texts.push_back(lines + std::string(at - lines.size(), 'y') + end + "tail\r\n" + lines);
   return texts;
 }
 
 // ReadPiece and bulk reading take what Get() takes, one character at a
-// time, wherever the buffer ends; strings read the same.
-TEST(InputStream, BulkReadersAgreeWithGetAcrossTheBufferEnd) {
+// time, wherever the buffer ends; strings read the same. A case for each
+// line end keeps each one short under the sanitizers.
+class BulkReaders : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BulkReaders, AgreeWithGetAcrossTheBufferEnd) {
   ScratchStation st;
-  for (const std::string& stored : TextsAcrossTheBufferEnd()) {
+  for (const std::string& stored : TextsAcrossTheBufferEnd(GetParam())) {
     st.WriteBytes("f", stored);
     const std::string text = ReadAll(st.Path("f"), Mode::kText);
     ASSERT_EQ(text, ReadAll(InputStream::FromText(stored)));
@@ -224,6 +223,13 @@ TEST(InputStream, BulkReadersAgreeWithGetAcrossTheBufferEnd) {
     EXPECT_EQ(ReadInBulk(InputStream::Open(st.Path("f"), Mode::kBinary)), stored);
   }
 }
+
+const char* const kLineEndNames[] = {"CRLF", "CR", "LF", "CRCRLF", "CRCtrlZ", "CtrlZ"};
+INSTANTIATE_TEST_SUITE_P(InputStream, BulkReaders,
+                         ::testing::Values("\r\n", "\r", "\n", "\r\r\n", "\r\x1a", "\x1a"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return std::string(kLineEndNames[info.index]);
+                         });
 
 // Writes rounds of Write, Put and bytes put in the room of the buffer, more
 // than the buffer holds; returns what the stream must store.

@@ -9,7 +9,7 @@
 
 #include "page/template_copy.h"
 #include "platform/stream.h"
-#include "run/run_state.h"
+#include "station/records.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_line_ends.h"
 #include "tests/support/marker_comment.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "run/host_text.h"
-#include "run/utf16_text.h"
+#include "station/host_text.h"
+#include "station/utf16_text.h"
 
 namespace vellumix {
 namespace {

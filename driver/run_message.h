@@ -1,13 +1,14 @@
 // The run from start to end: the command line, the screening of the message,
 // the date stamp, and the steps of a conversion in their order.
-#ifndef VELLUMIX_DRIVER_RUN_H_
-#define VELLUMIX_DRIVER_RUN_H_
+#ifndef VELLUMIX_DRIVER_RUN_MESSAGE_H_
+#define VELLUMIX_DRIVER_RUN_MESSAGE_H_
 
 #include <string>
 #include <string_view>
 
-#include "run/outcome.h"
-#include "run/run_state.h"
+#include "station/outcome.h"
+#include "driver/block_marks.h"
+#include "driver/run_state.h"
 
 namespace vellumix {
 
@@ -39,7 +40,7 @@ std::string HomeDirOf(std::string_view message_path);
 void FormMessagePath(RunState& state, std::string_view command_line);
 
 // Waits for the station's lock (one run at a time per station), finishes
-// what runs cut off had committed to (run/roll_forward.h), then removes what
+// what runs cut off had committed to (station/roll_forward.h), then removes what
 // they left behind. The run ends, nothing written, when the lock cannot be
 // had or their work cannot be finished now.
 void HoldStation(RunState& state);
@@ -50,9 +51,6 @@ void RemoveLeftovers(const Station& station);
 // Ends the run for a message that holds a 7plus part, a go_text block or an
 // HTML page; a first 7plus part is published before the run ends.
 void ScreenMessage(RunState& state);
-
-// The blocks that keep a message from being converted.
-enum class Block { kNone, kSevenPlus, kText, kHtml };
 
 // Reads the message from its start to the end of its first whole block (a
 // 7plus part, a go_text ... stop_text block or an HTML page) and names it;
@@ -65,4 +63,4 @@ void MakeDateStamp(RunInputs& inputs);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_DRIVER_RUN_H_
+#endif  // VELLUMIX_DRIVER_RUN_MESSAGE_H_

@@ -1,4 +1,4 @@
-#include "run/outcome.h"
+#include "station/outcome.h"
 
 #include <algorithm>
 #include <utility>
@@ -53,7 +53,7 @@ std::string_view OutcomeName(Outcome outcome) {
 }
 
 void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
-  throw RunEnds{RunEnd{outcome, std::move(file), line, std::move(detail)}};
+  throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail)}};
 }
 
 void Explanations::Note(std::string_view file, int line, std::string_view text) {

@@ -21,15 +21,15 @@
 // removal that outlasts a power cut implies that every earlier removal in
 // the folder did, so no record is ever seen without the pending page it
 // judges by.
-#ifndef VELLUMIX_RUN_ROLL_FORWARD_H_
-#define VELLUMIX_RUN_ROLL_FORWARD_H_
+#ifndef VELLUMIX_STATION_ROLL_FORWARD_H_
+#define VELLUMIX_STATION_ROLL_FORWARD_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/pending_file.h"
-#include "run/mail_files.h"
+#include "station/mail_files.h"
 
 namespace vellumix {
 
@@ -86,4 +86,4 @@ bool IsIntentRecordName(std::string_view name);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_ROLL_FORWARD_H_
+#endif  // VELLUMIX_STATION_ROLL_FORWARD_H_

@@ -3,8 +3,8 @@
 // A run always exits with status 0 and shows nothing, so the reasons are
 // kept for whoever asks: vellumix-check hands the run an Explanations sink
 // and prints what the run itself decided. A real run passes none.
-#ifndef VELLUMIX_RUN_OUTCOME_H_
-#define VELLUMIX_RUN_OUTCOME_H_
+#ifndef VELLUMIX_STATION_OUTCOME_H_
+#define VELLUMIX_STATION_OUTCOME_H_
 
 #include <string>
 #include <string_view>
@@ -49,7 +49,7 @@ struct RunEnd {
 
 // Thrown wherever the run ends early and caught where the run began. Open
 // streams close themselves and pending files remove themselves on the way.
-struct RunEnds {
+struct RunStopped {
   RunEnd end;
 };
 [[noreturn]] void EndRun(Outcome outcome, std::string file, std::string detail, int line = 0);
@@ -83,4 +83,4 @@ inline void ExplainAttention(Explanations* sink, std::string_view file, int line
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_OUTCOME_H_
+#endif  // VELLUMIX_STATION_OUTCOME_H_

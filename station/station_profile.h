@@ -1,12 +1,12 @@
 // The station's own details, as the host keeps them in PERSONAL.TXT.
-#ifndef VELLUMIX_RUN_STATION_PROFILE_H_
-#define VELLUMIX_RUN_STATION_PROFILE_H_
+#ifndef VELLUMIX_STATION_STATION_PROFILE_H_
+#define VELLUMIX_STATION_STATION_PROFILE_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "run/run_state.h"
+#include "station/records.h"
 
 namespace vellumix {
 
@@ -29,4 +29,4 @@ void ApplyProfileLine(StationProfile& profile, std::string_view piece);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_STATION_PROFILE_H_
+#endif  // VELLUMIX_STATION_STATION_PROFILE_H_

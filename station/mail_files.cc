@@ -1,7 +1,7 @@
-#include "run/mail_files.h"
+#include "station/mail_files.h"
 
 #include "platform/platform.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/run_state.h"
+#include "station/records.h"
 
 #include <algorithm>
 

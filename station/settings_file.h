@@ -1,13 +1,13 @@
 // The settings file SERVERS\SEND\VELLUMIX.INI: a SETUP section that holds
 // for every message and a section per addressee, with KEY=VALUE lines.
-#ifndef VELLUMIX_RUN_SETTINGS_FILE_H_
-#define VELLUMIX_RUN_SETTINGS_FILE_H_
+#ifndef VELLUMIX_STATION_SETTINGS_FILE_H_
+#define VELLUMIX_STATION_SETTINGS_FILE_H_
 
 #include <string>
 #include <string_view>
 
-#include "run/outcome.h"
-#include "run/run_state.h"
+#include "station/outcome.h"
+#include "station/records.h"
 
 namespace vellumix {
 
@@ -47,4 +47,4 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_SETTINGS_FILE_H_
+#endif  // VELLUMIX_STATION_SETTINGS_FILE_H_

@@ -1,8 +1,8 @@
-#include "driver/settings.h"
+#include "driver/convert_decision.h"
 
 #include "platform/host_names.h"
-#include "run/host_text.h"
-#include "run/settings_file.h"
+#include "station/host_text.h"
+#include "station/settings_file.h"
 
 namespace vellumix {
 namespace {

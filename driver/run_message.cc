@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "driver/run_message.h"
 
 #include <chrono>
 #include <cstdio>
@@ -8,16 +8,16 @@
 #include "driver/block_marks.h"
 #include "driver/follow_up.h"
 #include "driver/page_assembly.h"
-#include "driver/settings.h"
+#include "driver/convert_decision.h"
 #include "library/reference_scanner.h"
 #include "platform/host_names.h"
 #include "platform/pending_file.h"
 #include "platform/platform.h"
-#include "run/host_text.h"
-#include "run/mail_files.h"
-#include "run/roll_forward.h"
-#include "run/station_profile.h"
-#include "sevenplus/publish.h"
+#include "station/host_text.h"
+#include "station/mail_files.h"
+#include "station/roll_forward.h"
+#include "station/station_profile.h"
+#include "driver/announcement.h"
 
 namespace vellumix {
 namespace {
@@ -230,7 +230,7 @@ RunEnd RunMessage(RunState& state) {
     Convert(state);
     return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.MessagePath), 0,
                   "converted: the page replaced the message"};
-  } catch (const RunEnds& ends) {
+  } catch (const RunStopped& ends) {
     return ends.end;
   } catch (const std::exception& e) {
     // Out of memory and the like: the message is replaced only by a

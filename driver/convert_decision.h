@@ -1,11 +1,11 @@
 // The convert decision: the subject's marks, then the settings file.
-#ifndef VELLUMIX_DRIVER_SETTINGS_H_
-#define VELLUMIX_DRIVER_SETTINGS_H_
+#ifndef VELLUMIX_DRIVER_CONVERT_DECISION_H_
+#define VELLUMIX_DRIVER_CONVERT_DECISION_H_
 
 #include <string_view>
 
-#include "run/outcome.h"
-#include "run/run_state.h"
+#include "station/outcome.h"
+#include "station/records.h"
 
 namespace vellumix {
 
@@ -17,4 +17,4 @@ ConverterSettings ReadConverterSettings(const Station& station, Message& message
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_DRIVER_SETTINGS_H_
+#endif  // VELLUMIX_DRIVER_CONVERT_DECISION_H_

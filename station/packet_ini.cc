@@ -1,7 +1,7 @@
-#include "run/packet_ini.h"
+#include "station/packet_ini.h"
 
 #include "platform/stream.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
-// The records one run shares between its steps, each by what it is: the
-// station, the message, the inputs read once, and an announcement's
-// results. A run handles one message from start to end; nothing survives it
-// but files. The page writer keeps its working state in page/.
-#ifndef VELLUMIX_RUN_RUN_STATE_H_
-#define VELLUMIX_RUN_RUN_STATE_H_
+// The records the steps of a run share, each by what it is: the message,
+// the inputs read once, and an announcement's results. A run handles one
+// message from start to end; nothing survives it but files. The page writer
+// keeps its working state in page/.
+#ifndef VELLUMIX_STATION_RECORDS_H_
+#define VELLUMIX_STATION_RECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -11,8 +11,8 @@
 
 #include "platform/platform.h"
 #include "platform/stream.h"
-#include "run/outcome.h"
-#include "run/station_layout.h"
+#include "station/outcome.h"
+#include "station/station_layout.h"
 
 namespace vellumix {
 
@@ -90,21 +90,6 @@ struct Announcement {
   PublishedFile Published;
 };
 
-struct RunState {
-  Station station;
-  Message message;
-  RunInputs inputs;
-  Announcement announcement;
-  // Where the run records what it decides: nowhere in a real run.
-  Explanations* explain = nullptr;
-  // A forecast decides everything a run would and writes nothing: no page
-  // is put in place, no mail posted, no log written, no file moved. The
-  // page it would put in place of the message is kept here.
-  bool forecast = false;
-  std::string forecast_page;
-  platform::StationLock lock;
-};
-
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_RUN_STATE_H_
+#endif  // VELLUMIX_STATION_RECORDS_H_

@@ -2,8 +2,8 @@
 // taken as the host's ANSI text: each character Windows-1252 has becomes
 // that byte. A character it lacks cannot be sent as the operator wrote it,
 // so the first one is named, with its line, and the file is not used.
-#ifndef VELLUMIX_RUN_UTF16_TEXT_H_
-#define VELLUMIX_RUN_UTF16_TEXT_H_
+#ifndef VELLUMIX_STATION_UTF16_TEXT_H_
+#define VELLUMIX_STATION_UTF16_TEXT_H_
 
 #include <optional>
 #include <string>
@@ -37,4 +37,4 @@ Utf16Decoding DecodeUtf16(std::string_view bytes);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_UTF16_TEXT_H_
+#endif  // VELLUMIX_STATION_UTF16_TEXT_H_

@@ -1,9 +1,11 @@
-#include "sevenplus/publish.h"
+#include "driver/announcement.h"
 
-#include "run/mail_files.h"
-#include "run/packet_ini.h"
+#include "station/host_text.h"
+#include "station/mail_files.h"
+#include "station/packet_ini.h"
 #include "sevenplus/file_lookup.h"
 #include "sevenplus/info_message.h"
+#include "station/station_profile.h"
 
 namespace vellumix {
 namespace {
@@ -64,6 +66,53 @@ void PrepareAnnouncement(RunState& state) {
   Explain(state.explain, message_file, 0,
           "announces " + ShownPath(station, search.FoundPath) + " (folder " + published.folder + ", \"" +
               published.description + "\") to " + state.message.Header.TO + ": " + std::string(kInfoQueued));
+}
+
+// Writes the info file in the station's TEMP folder, has it encoded and
+// queues the encoding in mail\send to the message's addressee. Always ends
+// the run; the work files are gone by then. A forecast only tells.
+[[noreturn]] void SendInfoMessage(RunState& state) {
+  const Station& station = state.station;
+  const PublishedFile& published = state.announcement.Published;
+  const std::string work = WorkFolder(station);
+  const std::string shown_work = ShownPath(station, work);
+  state.inputs.Profile = LoadStationProfile(station);
+  const std::string send = MailFolderPath(station, MailFolder::kSend);
+  if (!platform::IsFolder(send))
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
+           "missing: the information message cannot be queued");
+  if (state.forecast) {
+    if (!platform::IsFolder(work))
+      EndRun(Outcome::kAnnouncementFailed, shown_work, "missing: the announcement cannot be encoded, nothing is queued");
+    EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
+  }
+  std::vector<std::string> encoded;
+  {
+    // The encoder works on bare names in the current folder. When TEMP
+    // cannot be made current, writing and removing work files in whatever
+    // folder is current could destroy someone else's file.
+    platform::CurrentFolderChange work_folder(work);
+    if (!work_folder.changed())
+      EndRun(Outcome::kAnnouncementFailed, shown_work, "cannot be entered: the announcement cannot be encoded");
+    std::optional<std::vector<std::string>> pieces =
+        EncodeWorkFile(InfoFileName(published.name), [&](platform::OutputStream& out) {
+          WriteInfoFile(out, published, state.inputs.Profile.MYCALL);
+        });
+    if (!pieces)
+      EndRun(Outcome::kAnnouncementFailed, shown_work,
+             "the encoder library wrote no whole encoding of the info file: nothing is queued");
+    encoded = std::move(*pieces);
+  }
+  // The queue name counts on from a reading of its own: this path never
+  // read the run's clock.
+  std::int32_t name_clock = NameClockAt(platform::ReadClock());
+  const bool queued =
+      DropMailFile(station, name_clock, MailFolder::kSend, [&](platform::OutputStream& out, std::int32_t number) {
+        WriteInfoMessage(out, state.message.Header, number, encoded);
+      });
+  if (!queued)
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send), "the information message cannot be queued here");
+  EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }
 
 }  // namespace

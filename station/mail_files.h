@@ -1,7 +1,7 @@
 // The host's mail files: the message being processed, reports dropped into
 // mail\receive and messages queued in mail\send, and their free names.
-#ifndef VELLUMIX_RUN_MAIL_FILES_H_
-#define VELLUMIX_RUN_MAIL_FILES_H_
+#ifndef VELLUMIX_STATION_MAIL_FILES_H_
+#define VELLUMIX_STATION_MAIL_FILES_H_
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,7 @@
 
 #include "platform/pending_file.h"
 #include "platform/stream.h"
-#include "run/run_state.h"
+#include "station/records.h"
 
 namespace vellumix {
 
@@ -79,4 +79,4 @@ void WriteReportHead(platform::OutputStream& out, std::string_view mycall, std::
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_MAIL_FILES_H_
+#endif  // VELLUMIX_STATION_MAIL_FILES_H_

@@ -1,7 +1,7 @@
-#include "run/settings_file.h"
+#include "station/settings_file.h"
 
 #include "platform/host_names.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

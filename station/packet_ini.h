@@ -1,14 +1,14 @@
 // The host's packet.ini, for its PUB_DIR line: the station's public folder
 // tree, where announced 7plus files are looked for.
-#ifndef VELLUMIX_RUN_PACKET_INI_H_
-#define VELLUMIX_RUN_PACKET_INI_H_
+#ifndef VELLUMIX_STATION_PACKET_INI_H_
+#define VELLUMIX_STATION_PACKET_INI_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "run/station_layout.h"
-#include "run/utf16_text.h"
+#include "station/station_layout.h"
+#include "station/utf16_text.h"
 
 namespace vellumix {
 
@@ -24,4 +24,4 @@ std::optional<std::string> ReadPublicDir(const Station& station, std::optional<U
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_PACKET_INI_H_
+#endif  // VELLUMIX_STATION_PACKET_INI_H_

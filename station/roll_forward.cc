@@ -1,4 +1,4 @@
-#include "run/roll_forward.h"
+#include "station/roll_forward.h"
 
 #include <memory>
 #include <optional>
@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/host_names.h"
 #include "platform/stream.h"
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

@@ -1,8 +1,8 @@
 // Announcing a file whose first 7plus part is being sent.
-#ifndef VELLUMIX_SEVENPLUS_PUBLISH_H_
-#define VELLUMIX_SEVENPLUS_PUBLISH_H_
+#ifndef VELLUMIX_DRIVER_ANNOUNCEMENT_H_
+#define VELLUMIX_DRIVER_ANNOUNCEMENT_H_
 
-#include "run/run_state.h"
+#include "driver/run_state.h"
 
 namespace vellumix {
 
@@ -13,4 +13,4 @@ namespace vellumix {
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_SEVENPLUS_PUBLISH_H_
+#endif  // VELLUMIX_DRIVER_ANNOUNCEMENT_H_

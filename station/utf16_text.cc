@@ -1,4 +1,4 @@
-#include "run/utf16_text.h"
+#include "station/utf16_text.h"
 
 #include <array>
 #include <cstdint>

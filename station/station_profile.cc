@@ -1,6 +1,6 @@
-#include "run/station_profile.h"
+#include "station/station_profile.h"
 
-#include "run/host_text.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {

@@ -2,8 +2,8 @@
 // made here, from the home folder, in the host's form (backslashes; the
 // platform layer takes either kind of slash and matches names without
 // regard to case).
-#ifndef VELLUMIX_RUN_STATION_LAYOUT_H_
-#define VELLUMIX_RUN_STATION_LAYOUT_H_
+#ifndef VELLUMIX_STATION_STATION_LAYOUT_H_
+#define VELLUMIX_STATION_STATION_LAYOUT_H_
 
 #include <array>
 #include <cstdint>
@@ -69,4 +69,4 @@ std::array<std::string, 4> SweptFolders(const Station& station);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_STATION_LAYOUT_H_
+#endif  // VELLUMIX_STATION_STATION_LAYOUT_H_

@@ -1,4 +1,4 @@
-#include "run/station_layout.h"
+#include "station/station_layout.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The host's text rules, shared by every step of a run: files read in line
 // pieces, words, KEY=value lines, case folding, the date texts and the name
 // clock. (How the host names files lies in platform/host_names.h.)
-#ifndef VELLUMIX_RUN_HOST_TEXT_H_
-#define VELLUMIX_RUN_HOST_TEXT_H_
+#ifndef VELLUMIX_STATION_HOST_TEXT_H_
+#define VELLUMIX_STATION_HOST_TEXT_H_
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "platform/host_names.h"
 #include "platform/stream.h"
-#include "run/utf16_text.h"
+#include "station/utf16_text.h"
 
 namespace vellumix {
 
@@ -107,4 +107,4 @@ std::int32_t NameClockAt(std::int64_t clock_reading);
 
 }  // namespace vellumix
 
-#endif  // VELLUMIX_RUN_HOST_TEXT_H_
+#endif  // VELLUMIX_STATION_HOST_TEXT_H_
