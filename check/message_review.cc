@@ -11,15 +11,11 @@
 namespace vellumix::check {
 namespace {
 
-// A run takes its home from the message's path, not from HOME.
+// A run takes its home from the message's path, not from HOME. A path with
+// blanks reaches the run whole either way the host passes it: in quotes, or
+// unquoted with its blank and more after it.
 void CompareHomes(const Station& station, std::string_view message, const std::string& file, Findings& findings) {
-  const std::string run_message = MessagePathFrom(message);
-  if (run_message != message) {
-    findings.Attention(file, 0,
-                       "the path holds a blank: the host's command line is cut at its last blank, "
-                       "so a run would open " + run_message);
-  }
-  const std::string run_home = StationOfMessage(run_message).HomeDir;
+  const std::string run_home = StationOfMessage(message).HomeDir;
   auto run_id = platform::IdentifyFolder(run_home.empty() ? "." : run_home);
   auto given_id = platform::IdentifyFolder(station.HomeDir.empty() ? "." : station.HomeDir);
   if (!run_id || !given_id || *run_id != *given_id)

@@ -45,11 +45,17 @@ void ReviewJournal(const Station& station, Findings& findings);
 // The last `count` lines of the journal as they stand, each ended by a line
 // feed; nullopt when there is no journal.
 std::optional<std::string> JournalTail(const Station& station, std::size_t count);
-// VELLUMIX.INI, PERSONAL.TXT, templates and fragments saved as UTF-8.
+// VELLUMIX.INI, PERSONAL.TXT, packet.ini, templates and fragments saved as
+// UTF-8 or UTF-16.
 void ReviewEncodings(const Station& station, Findings& findings);
 // Loads the encoder library beside the program and has it encode the check
 // vector in a scratch folder outside the station.
 void ReviewEncoder(Findings& findings);
+
+// False, with one finding that names the folder to give instead, when HOME
+// is a folder inside a Corvina home (SERVERS\SEND, mail\) and no home
+// itself: reviewed, it would only show every file missing.
+bool ReviewHomeFolder(std::string_view home, Findings& findings);
 
 // Everything above, in that order.
 void ReviewStation(std::string_view home, Findings& findings);

@@ -145,14 +145,14 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
   SettingsReview review;
   std::string path = SettingsPath(station);
   SettingsWalk walk{station, findings, review, ShownPath(station, path)};
-  platform::InputStream in = platform::InputStream::Open(path);
+  HostTextFile text = OpenHostText(path);  // as the run reads it
+  platform::InputStream& in = text.stream;
   if (!in.is_open()) {
     findings.Note(walk.file, 0,
                   "no settings file: only messages with ^.htm in the subject are converted, with the "
                   "defaults");
     return review;
   }
-  SkipByteOrderMark(in);  // as the run does
   const std::vector<NumberedPiece> pieces = ReadNumberedPieces(in, kPieceLimit);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const NumberedPiece& piece = pieces[i];

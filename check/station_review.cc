@@ -96,7 +96,8 @@ std::optional<std::string> WholePublicDir(const Station& station) {
 void ReviewProfile(const Station& station, Findings& findings) {
   std::string path = ProfilePath(station);
   std::string file = ShownPath(station, path);
-  platform::InputStream in = platform::InputStream::Open(path);
+  HostTextFile text = OpenHostText(path);  // as the run reads it
+  platform::InputStream& in = text.stream;
   if (!in.is_open()) {
     findings.Attention(file, 0,
                        "missing or unreadable" + SystemWords(in.error()) +
@@ -104,7 +105,6 @@ void ReviewProfile(const Station& station, Findings& findings) {
     return;
   }
   bool call_sign = false;
-  SkipByteOrderMark(in);  // as the run does
   for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
     std::optional<ProfileSetting> setting = ReadProfileSetting(piece.text);
     if (!setting) {
@@ -131,7 +131,9 @@ void ReviewLibraryLogs(const Station& station, Findings& findings) {
 
 void ReviewPublicDir(const Station& station, Findings& findings) {
   std::string file = ShownPath(station, PacketIniPath(station));
-  std::optional<std::string> public_dir = ReadPublicDir(station);
+  std::optional<Utf16Misfit> misfit;
+  std::optional<std::string> public_dir = ReadPublicDir(station, &misfit);
+  if (misfit) return;  // the encoding review names the character and its line
   if (!public_dir) {
     findings.Attention(file, 0, "missing or unreadable: no 7plus file is announced");
     return;

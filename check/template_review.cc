@@ -31,9 +31,9 @@ struct FragmentGraph {
 
 std::vector<NamedSpot> NamesIn(const std::string& path, bool* found) {
   std::vector<NamedSpot> spots;
-  platform::InputStream in = platform::InputStream::Open(path);
+  HostTextFile text = OpenHostText(path);  // as the run reads it
+  platform::InputStream& in = text.stream;
   *found = in.is_open();
-  if (in.is_open()) SkipByteOrderMark(in);  // as the run does
   if (in.is_open())
     ScanTemplateNames(in, [&](std::string_view name, int line) { spots.push_back({std::string(name), line}); });
   return spots;

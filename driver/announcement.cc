@@ -30,7 +30,11 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
   const std::string message_file = ShownPath(station, message.MessagePath);
   ReadAddressee(station, message);
   FileSearch search;
-  std::optional<std::string> public_dir = ReadPublicDir(station);
+  std::optional<Utf16Misfit> misfit;
+  std::optional<std::string> public_dir = ReadPublicDir(station, &misfit);
+  if (misfit)
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
+           misfit->Why() + ": nothing is announced", misfit->line);
   if (!public_dir)
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
            "missing or unreadable: nothing is announced");

@@ -49,15 +49,18 @@ std::string ChooseTemplate(const RunState& state) {
 }
 
 // Chooses the template (a blank one for the clock when none is named) and
-// opens it, setting `path`. The run ends when there is none.
+// opens it, setting `path`. The run ends when there is none, or when it is
+// saved as UTF-16 and holds a character Windows-1252 lacks.
 platform::InputStream OpenTemplate(const RunState& state, std::string& path) {
   path = ChooseTemplate(state);
-  platform::InputStream template_stream = platform::InputStream::Open(path);
-  if (!template_stream.is_open())
+  HostTextFile file = OpenHostText(path);
+  if (!file.stream.is_open())
     EndRun(Outcome::kNoTemplate, ShownPath(state.station, path),
            "the template cannot be opened: the message goes out unconverted");
-  SkipByteOrderMark(template_stream);
-  return template_stream;
+  if (file.misfit)
+    EndRun(Outcome::kNoTemplate, ShownPath(state.station, path),
+           file.misfit->Why() + ": the message goes out unconverted", file.misfit->line);
+  return std::move(file.stream);
 }
 
 // Writes the page's text into `out`: the header lines, then the template

@@ -28,8 +28,8 @@ RunEnd RunMessage(RunState& state);
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
                    std::string* page = nullptr);
 
-// MessagePath is the text up to its last blank (the whole text when it has
-// none); HomeDir is MessagePath cut after its second-to-last separator.
+// MessagePath is the message the command line names (MessagePathFrom);
+// the station is the one it lies in (StationOfMessage).
 void FormMessagePath(RunState& state, std::string_view command_line);
 
 // Ends the run for a message that holds a 7plus part, a go_text block or an

@@ -2,6 +2,7 @@
 
 #include "page/text_rendering.h"
 #include "station/host_text.h"
+#include "station/outcome.h"
 
 namespace vellumix {
 namespace {
@@ -55,13 +56,17 @@ const Variable kVariables[] = {
 void ExpandFragment(PageWriter& page, std::string_view name) {
   if (page.fragment_depth >= kFragmentDepthLimit || page.fragment_expansions >= kFragmentExpansionLimit) return;
   ++page.fragment_expansions;
-  platform::InputStream fragment = platform::InputStream::Open(FragmentPath(page.station, name));
-  if (!fragment.is_open()) return;
-  SkipByteOrderMark(fragment);
+  const std::string path = FragmentPath(page.station, name);
+  HostTextFile fragment = OpenHostText(path);
+  if (!fragment.stream.is_open()) return;
+  // Left out, the fragment would make a page other than the operator's.
+  if (fragment.misfit)
+    EndRun(Outcome::kPageNotWhole, ShownPath(page.station, path),
+           fragment.misfit->Why() + ": the message goes out unconverted", fragment.misfit->line);
   ++page.fragment_depth;
-  CopyTemplateText(page, fragment);
+  CopyTemplateText(page, fragment.stream);
   --page.fragment_depth;
-  if (fragment.Failed()) page.failed = true;
+  if (fragment.stream.Failed()) page.failed = true;
 }
 
 // Reads the name after a "$"; returns what ended it: the character after

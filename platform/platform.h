@@ -154,6 +154,18 @@ std::int64_t ReadClock();
 // The command-line text after the program's own name.
 std::string CommandLineText(int argc, char** argv);
 
+// The arguments after the program's own name, for a program that takes
+// several: on POSIX as they stand, on Windows the command-line text split
+// by SplitArguments (platform/command_line.h).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Writes the station's Windows-1252 text to the standard output or error.
+// A Windows console gets it through the console's wide-character call, so
+// that its letters show whatever the console's code page; a file, a pipe,
+// and every output on POSIX get the bytes as they stand.
+enum class StandardStream { kOutput, kError };
+void WriteStandardText(StandardStream stream, std::string_view text);
+
 // Called first by each program: the system must never stop a run to show a
 // box (a drive with no disk, a file that cannot be opened, a crash) on a
 // station that nobody watches; what cannot be read is simply not there. A

@@ -9,7 +9,9 @@
 #     (dist/vellumix-VERSION-windows.zip) in a fresh station;
 #  2. the Windows test binary runs every other test under Wine, in-process,
 #     so that the Windows platform layer's own code is tested; the tests that
-#     run the program were logged by step 1 and are left to it.
+#     run the program were logged by step 1 and are left to it;
+#  3. the console test of step 2 again, on a terminal, where Wine gives the
+#     test binary a console.
 #   scripts/test-windows.sh [--no-build] [HOST_BUILD]
 # The Windows build and package are made first (scripts/build-windows.sh,
 # scripts/package-windows.sh), unless --no-build says that they were just
@@ -82,6 +84,13 @@ if [ -s "$log" ]; then filter="-$(sort -u "$log" | paste -sd: -)"; fi
 # The test binary links the encoder library, which lies in the build root.
 WINEPATH="Z:${root//\//\\}\\build-windows" \
   "$wine" build-windows/tests/vellumix_tests.exe --gtest_brief=1 "--gtest_filter=$filter" || status=1
+
+echo "== Step 3: vellumix-check's letters in a console, vellumix_tests.exe under Wine on a terminal"
+# Wine gives a program a console only when it starts on a terminal, which
+# script(1) provides; the test fails rather than skips without one.
+WINEPATH="Z:${root//\//\\}\\build-windows" VELLUMIX_TEST_CONSOLE=1 \
+  script -qec "'$wine' build-windows/tests/vellumix_tests.exe --gtest_brief=1 --gtest_filter=Platform.StandardText*" \
+  /dev/null >build-windows/console-test.txt || { status=1; echo "the console test failed: build-windows/console-test.txt"; }
 
 if [ "$status" -eq 0 ]; then echo "Windows build: all tests passed"; else echo "Windows build: FAILURES (see above)"; fi
 exit "$status"

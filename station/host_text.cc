@@ -92,13 +92,43 @@ void LowerAsciiUpToNul(std::string& text) {
   }
 }
 
-void SkipByteOrderMark(platform::InputStream& in) {
-  for (char mark : kUtf8ByteOrderMark) {
-    if (in.Get() != static_cast<unsigned char>(mark)) {
-      in.Rewind();
-      return;
-    }
+HostTextFile OpenHostText(std::string_view path) {
+  HostTextFile file;
+  file.stream = platform::InputStream::Open(path);
+  if (!file.stream.is_open()) return file;
+  // The marks' first bytes differ: one byte tells which can follow. A
+  // stream with no mark is read again from its start, as before any mark.
+  auto byte = [](std::string_view mark, std::size_t i) { return static_cast<unsigned char>(mark[i]); };
+  const int first = file.stream.Get();
+  if (first == byte(kUtf8ByteOrderMark, 0)) {
+    if (file.stream.Get() == byte(kUtf8ByteOrderMark, 1) && file.stream.Get() == byte(kUtf8ByteOrderMark, 2))
+      return file;
+    file.stream.Rewind();
+    return file;
   }
+  const bool utf16 = (first == byte(kUtf16LittleEndianMark, 0) && file.stream.Get() == byte(kUtf16LittleEndianMark, 1)) ||
+                     (first == byte(kUtf16BigEndianMark, 0) && file.stream.Get() == byte(kUtf16BigEndianMark, 1));
+  if (!utf16) {
+    file.stream.Rewind();
+    return file;
+  }
+  // Read as bytes: text mode would take a CR, LF or Ctrl-Z byte inside a
+  // character for one of its own.
+  platform::InputStream bytes = platform::InputStream::Open(path, platform::Mode::kBinary);
+  std::string text;
+  for (std::string_view ahead = bytes.Buffered(); !ahead.empty(); ahead = bytes.Buffered()) {
+    text.append(ahead);
+    bytes.Skip(ahead.size());
+  }
+  file.utf16 = true;
+  if (!bytes.is_open() || bytes.Failed() || !StartsWithUtf16Mark(text)) {
+    file.stream = std::move(bytes);
+    return file;
+  }
+  Utf16Decoding decoded = DecodeUtf16(text);
+  file.stream = platform::InputStream::FromText(std::move(decoded.text));
+  file.misfit = std::move(decoded.misfit);
+  return file;
 }
 
 std::optional<std::size_t> FindUtf8Sequence(std::string_view line) {

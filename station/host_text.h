@@ -13,6 +13,7 @@
 
 #include "platform/host_names.h"
 #include "platform/stream.h"
+#include "station/utf16_text.h"
 
 namespace vellumix {
 
@@ -58,10 +59,25 @@ struct KeyValue {
 std::optional<KeyValue> SplitKeyValue(std::string_view piece);
 
 // Current editors (Notepad among them) start a file saved as UTF-8 with a
-// byte order mark. At the start of a stream it is passed over, so that the
-// first line counts and no page carries it; anything else is left unread.
-void SkipByteOrderMark(platform::InputStream& in);
+// byte order mark. OpenHostText passes it over, so that the first line
+// counts and no page carries it.
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A station text file (settings, PERSONAL.TXT, packet.ini, a template or a
+// fragment) opened as the run reads it: a UTF-8 mark passed over, and a
+// file saved as "Unicode" (UTF-16, run/utf16_text.h) read as the
+// Windows-1252 text it holds, so that no NUL byte of it reaches a page.
+struct HostTextFile {
+  // Unopened when the file cannot be opened; a stream that has failed when
+  // a UTF-16 file cannot be read whole.
+  platform::InputStream stream;
+  bool utf16 = false;
+  // A UTF-16 character Windows-1252 lacks: the run takes the file for
+  // unreadable. The stream then reads '?' in its place, for a reader that
+  // only looks (vellumix-check).
+  std::optional<Utf16Misfit> misfit;
+};
+HostTextFile OpenHostText(std::string_view path);
 
 // Where a line holds UTF-8 text: the first byte of a character written as
 // two to four bytes (a lead byte and its continuation bytes). Text in the

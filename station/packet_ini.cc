@@ -16,9 +16,14 @@ std::optional<std::string> PublicDirLine(std::string_view piece) {
   return std::string(line->value);
 }
 
-std::optional<std::string> ReadPublicDir(const Station& station) {
-  platform::InputStream ini = platform::InputStream::Open(PacketIniPath(station));
+std::optional<std::string> ReadPublicDir(const Station& station, std::optional<Utf16Misfit>* misfit) {
+  HostTextFile text = OpenHostText(PacketIniPath(station));
+  platform::InputStream& ini = text.stream;
   if (!ini.is_open()) return std::nullopt;
+  if (text.misfit) {
+    if (misfit != nullptr) *misfit = text.misfit;
+    return std::nullopt;
+  }
   std::string piece;
   while (ini.ReadPiece(piece, kPieceLimit)) {
     if (std::optional<std::string> value = PublicDirLine(piece)) return *value + "\\";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "station/station_layout.h"
+#include "station/utf16_text.h"
 
 namespace vellumix {
 
@@ -16,8 +17,10 @@ std::optional<std::string> PublicDirLine(std::string_view piece);
 
 // PUB_DIR from the first PUB_DIR line with one backslash appended, or empty
 // without one; nullopt when packet.ini cannot be read (a PUB_DIR line may
-// lie past a failed read: the current folder is no stand-in for it).
-std::optional<std::string> ReadPublicDir(const Station& station);
+// lie past a failed read: the current folder is no stand-in for it). A
+// file saved as UTF-16 that holds a character Windows-1252 lacks is not
+// read, and the character is put in `misfit`.
+std::optional<std::string> ReadPublicDir(const Station& station, std::optional<Utf16Misfit>* misfit = nullptr);
 
 }  // namespace vellumix
 

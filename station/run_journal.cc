@@ -127,9 +127,9 @@ std::optional<JournalEntry> ReadJournalLine(std::string_view line) {
 }
 
 bool JournalWanted(const Station& station) {
-  platform::InputStream file = platform::InputStream::Open(SettingsPath(station));
+  HostTextFile text = OpenHostText(SettingsPath(station));
+  platform::InputStream& file = text.stream;
   if (!file.is_open()) return true;
-  SkipByteOrderMark(file);
   bool wanted = true;
   bool in_setup = false;
   std::string piece;

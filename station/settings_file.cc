@@ -111,12 +111,16 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
                       Explanations* explain) {
   const std::string path = SettingsPath(station);
   const std::string shown = ShownPath(station, path);
-  platform::InputStream file = platform::InputStream::Open(path);
+  HostTextFile text = OpenHostText(path);
+  platform::InputStream& file = text.stream;
   if (!file.is_open()) {
     Explain(explain, shown, 0, "no settings file: the defaults hold");
     return true;
   }
-  SkipByteOrderMark(file);
+  // Half-read settings could convert what the operator excluded.
+  if (text.misfit)
+    EndRun(Outcome::kSettingsUnreadable, shown, text.misfit->Why() + ": the message goes out unconverted",
+           text.misfit->line);
   SettingsParse parse{settings};
   std::string read;  // the sections read, for the record
   int line = 1;

@@ -34,6 +34,14 @@ std::string HomePath(const Station& station, std::string_view relative) {
 }  // namespace
 
 std::string MessagePathFrom(std::string_view command_line) {
+  // Windows programs start one another with a path that holds a blank in
+  // quotes; without its closing quote the rest is read as if unquoted.
+  if (command_line.starts_with('"')) {
+    std::string_view quoted = command_line.substr(1);
+    std::size_t close = quoted.find('"');
+    if (close != std::string_view::npos) return std::string(quoted.substr(0, close));
+    command_line = quoted;
+  }
   std::size_t blank = command_line.rfind(' ');
   return std::string(blank == std::string_view::npos ? command_line : command_line.substr(0, blank));
 }

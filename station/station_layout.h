@@ -17,8 +17,10 @@ struct Station {
   std::string HomeDir;  // ends with a separator, or empty for the current folder
 };
 
-// The message the host's command line names: the text up to its last blank
-// (the whole text when it has none).
+// The message the host's command line names: the text inside a leading
+// pair of double quotes, what follows the closing quote ignored; otherwise
+// the text up to its last blank (the whole text when it has none), after a
+// leading quote that is never closed.
 std::string MessagePathFrom(std::string_view command_line);
 // The station a run takes from its message's path: the home folder is the
 // path cut after its second-to-last separator, the current folder when it

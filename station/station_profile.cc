@@ -47,10 +47,13 @@ void ApplyProfileLine(StationProfile& profile, std::string_view piece) {
 
 StationProfile LoadStationProfile(const Station& station) {
   const std::string path = ProfilePath(station);
-  platform::InputStream file = platform::InputStream::Open(path);
+  HostTextFile text = OpenHostText(path);
+  platform::InputStream& file = text.stream;
   if (!file.is_open())
     EndRun(Outcome::kProfileUnreadable, ShownPath(station, path), "missing or unreadable: the message goes out as it came");
-  SkipByteOrderMark(file);
+  if (text.misfit)
+    EndRun(Outcome::kProfileUnreadable, ShownPath(station, path),
+           text.misfit->Why() + ": the message goes out as it came", text.misfit->line);
   StationProfile profile;
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(profile, piece);

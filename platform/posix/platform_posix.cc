@@ -495,6 +495,17 @@ std::string CommandLineText(int argc, char** argv) {
   return text;
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// A terminal shows what its own encoding makes of the bytes; the station's
+// text is not changed for it.
+void WriteStandardText(StandardStream stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream == StandardStream::kOutput ? stdout : stderr);
+}
+
 // POSIX shows no boxes: a missing disk or a crash is only an error or a signal.
 void QuietSystemErrors() {}
 

@@ -300,16 +300,84 @@ TEST(CheckUsage, AHomeThatIsNoFolderIsSaid) {
   }
 }
 
-// At a command prompt, "C:\Corvina\" arrives as C:\Corvina" : the quote
-// the backslash kept.
-TEST(CheckUsage, AHomeWithTheQuoteAPromptLeftIsTaken) {
+// Written to a file (or a pipe), the report is the station's own
+// Windows-1252 bytes, as its files hold them; only a console is written
+// through the wide-character call.
+TEST(CheckOutput, ToAFileIsTheStationsOwnBytes) {
   ScratchStation st;
   MakeHealthy(st);
-  std::string home = st.home();
-  home.pop_back();
-  CheckRun run = RunCheck(st, {home + "\""});
+  st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$QTH=M\xFCnchen \x80\n");
+  CheckRun run = RunCheck(st, {st.home()});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("taken without it"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("sets $QTH to \"M\xFCnchen \x80\""), std::string::npos) << run.output;
+}
+
+TEST(CheckUsage, VersionIsPrintedAndHeadsEveryReport) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  CheckRun version = RunCheck(st, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "vellumix-check " VELLUMIX_VERSION "\n");
+  CheckRun review = RunCheck(st, {st.home()});
+  EXPECT_TRUE(review.output.starts_with("Vellumix " VELLUMIX_VERSION " check of the station ")) << review.output;
+  CheckRun message = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_TRUE(message.output.starts_with("What Vellumix " VELLUMIX_VERSION " would do with ")) << message.output;
+}
+
+// The host never passes --version; taken for a message path it would make
+// the current folder a station, its lock taken and its leftovers swept.
+TEST(ProgramVersion, WritesNothingAndChangesNothing) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("mail/~vx12345678.tmp", "a run's leftover");
+  st.WriteText("~vx12345678.tmp", "a run's leftover");
+  Snapshot before = TakeSnapshot(st);
+  ScratchStation outside;
+  ScratchStation::ProgramRun run;
+  run.arguments = {"--version"};
+  run.working_folder = st.home();
+  run.output_file = outside.Path("output.txt");
+  EXPECT_EQ(st.Start(run), 0);
+  EXPECT_EQ(outside.ReadBytes("output.txt"), "");
+  EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+// A HOME that is a folder inside the home, as operators give it: one line
+// names the folder to give instead, in place of every file found missing.
+TEST(CheckUsage, AFolderInsideTheHomeNamesTheHome) {
+  ScratchStation st;
+  MakeHealthy(st);
+  struct Case {
+    std::string inner;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"SERVERS/SEND", "is the settings folder"},
+      {"servers/send/", "is the settings folder"},
+      {"SERVERS", "is the servers folder"},
+      {"mail", "is the mail folder"},
+      {"mail/send/", "is the folder of outgoing mail"},
+      {"mail/receive", "is the folder of mail for the operator"},
+  };
+  for (const Case& c : cases) {
+    CheckRun run = RunCheck(st, {st.home() + c.inner});
+    EXPECT_EQ(run.status, 1) << c.inner << run.output;
+    const std::string output = Unwrapped(run.output);
+    EXPECT_NE(output.find("! " + st.home() + c.inner + ": " + c.what + " of a station, not Corvina's home folder: give " +
+                          st.home() + " as HOME"),
+              std::string::npos)
+        << c.inner << run.output;
+    EXPECT_EQ(output.find("\n!"), output.find("\n! " + st.home() + c.inner)) << "one ! only: " << run.output;
+    EXPECT_EQ(output.find("\n!", output.find("\n!") + 1), std::string::npos) << "one ! only: " << run.output;
+  }
+}
+
+TEST(CheckUsage, AHomeNamedLikeAnInnerFolderIsReviewed) {
+  ScratchStation st("radio/mail");
+  MakeHealthy(st);
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("1 of the 60 blank templates"), std::string::npos) << run.output;
 }
 

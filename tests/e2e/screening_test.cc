@@ -105,6 +105,17 @@ TEST(CommandLine, FormsHomeDirFromEitherSeparator) {
       {"C:\\radio/mail\\x.msg two", "C:\\radio/mail\\x.msg", "C:\\radio/"},
       {"mail\\x.msg", "mail\\x.msg", ""},
       {"a  ", "a ", ""},
+      // In quotes, as Windows programs pass a path that holds a blank.
+      {"\"C:\\Program Files (x86)\\Corvina\\mail\\X12.MSG\" x", "C:\\Program Files (x86)\\Corvina\\mail\\X12.MSG",
+       "C:\\Program Files (x86)\\Corvina\\"},
+      {"C:\\Program Files (x86)\\Corvina\\mail\\X12.MSG x", "C:\\Program Files (x86)\\Corvina\\mail\\X12.MSG",
+       "C:\\Program Files (x86)\\Corvina\\"},
+      {"\"D:\\RADIO\\MAIL\\X12.MSG\"", "D:\\RADIO\\MAIL\\X12.MSG", "D:\\RADIO\\"},
+      {"\"D:\\A B\\MAIL\\X12.MSG\"x y", "D:\\A B\\MAIL\\X12.MSG", "D:\\A B\\"},
+      {"\"D:\\RADIO\\MAIL\\X12.MSG x", "D:\\RADIO\\MAIL\\X12.MSG", "D:\\RADIO\\"},
+      {"\"D:\\RADIO\\MAIL\\X12.MSG", "D:\\RADIO\\MAIL\\X12.MSG", "D:\\RADIO\\"},
+      {"\"\" x", "", ""},
+      {"D:\\A\"B\\MAIL\\X12.MSG\" x", "D:\\A\"B\\MAIL\\X12.MSG\"", "D:\\A\"B\\"},
   };
   for (const Case& c : cases) {
     RunState state;

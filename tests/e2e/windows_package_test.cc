@@ -10,6 +10,7 @@
 // The Linux test binary unpacks and starts the package; the Windows one cannot.
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -189,21 +190,23 @@ class WindowsPackage : public ::testing::Test {
     return downloads_.ReadBytes(kPackageFolder + std::string(relative));
   }
 
-  void MakeFreshCorvinaHome() const {
-    for (const char* folder : kCorvinaFolders) station_.MakeFolder(folder);
-    station_.WriteText("PERSONAL.TXT", kPersonal);
-    station_.WriteText("packet.ini", "[PATHS]\nPUB_DIR=pub\n");
+  void MakeFreshCorvinaHome() const { MakeFreshCorvinaHome(station_); }
+  static void MakeFreshCorvinaHome(const ScratchStation& station) {
+    for (const char* folder : kCorvinaFolders) station.MakeFolder(folder);
+    station.WriteText("PERSONAL.TXT", kPersonal);
+    station.WriteText("packet.ini", "[PATHS]\nPUB_DIR=pub\n");
   }
 
   // Puts the package's files into the home folder as INSTALL.TXT tells:
   // program, library and settings into SERVERS\SEND, the files of the
   // template folder into template\.
-  void InstallAsTheGuideSays() const {
+  void InstallAsTheGuideSays() const { InstallAsTheGuideSays(station_); }
+  void InstallAsTheGuideSays(const ScratchStation& station) const {
     for (const char* file : {"vellumix.exe", "vellumix-check.exe", "QUAIL7PL.DLL", "VELLUMIX.INI"})
-      station_.WriteBytes(std::string("SERVERS/SEND/") + file, Unpacked(file));
+      station.WriteBytes(std::string("SERVERS/SEND/") + file, Unpacked(file));
     for (const auto& entry : fs::directory_iterator(downloads_.Path(kPackageFolder + "template"))) {
       std::string name = entry.path().filename().string();
-      station_.WriteBytes("template/" + name, Unpacked("template/" + name));
+      station.WriteBytes("template/" + name, Unpacked("template/" + name));
     }
   }
 
@@ -262,6 +265,26 @@ TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
   // of a word spoilt by UTF-8 must show as written in Notepad.
   EXPECT_NE(guide.find("\"Gr\xFC\xDF" "e\""), std::string::npos) << "INSTALL.TXT is not Windows-1252";
 
+  // Notepad and a console window of 80 columns show each line whole.
+  std::size_t start = 0;
+  for (int line = 1; start < guide.size(); ++line) {
+    const std::size_t end = std::min(guide.find("\r\n", start), guide.size());
+    EXPECT_LE(end - start, 80u) << "INSTALL.TXT line " << line << ": " << guide.substr(start, end - start);
+    start = end + 2;
+  }
+  // An upgrade replaces the programs and the library, keeps the operator's
+  // own files, and tells how to take a mended template by hand.
+  std::string upgrading;
+  for (const std::string& line : SectionLines(guide, "Upgrading")) upgrading += line + "\n";
+  for (const char* says : {"vellumix.exe", "vellumix-check.exe", "QUAIL7PL.DLL", "VELLUMIX.INI", "template\\",
+                           "Keep", "mended", "--version"})
+    EXPECT_NE(upgrading.find(says), std::string::npos) << "the upgrade section does not mention " << says;
+  // The settings are copied only where there are none yet: the step that
+  // copies them says so.
+  for (const std::string& line : SectionLines(guide, "Installing"))
+    if (line.find("VELLUMIX.INI") != std::string::npos && line.find("Copy") != std::string::npos)
+      EXPECT_NE(line.find("unless"), std::string::npos) << line;
+
   // The guide's list of the package names each of its entries, and no other.
   std::set<std::string> listed;
   for (const std::string& line : SectionLines(guide, "What is in this package"))
@@ -312,6 +335,40 @@ TEST_F(WindowsPackage, InAFreshHomeTheFirstPageIsWholeAndTheCheckFindsNothingToM
   ExpectCheckFindsNothingToMend(RunInstalledCheck({station_.home(), station_.Path("mail/x.msg")}),
                                 "HOME MESSAGE after the run");
   ExpectCheckFindsNothingToMend(RunInstalledCheck({station_.home()}), "HOME after the run");
+}
+
+// INSTALL.TXT's own example home lies under "Program Files (x86)"; an
+// operator's may hold umlauts. The host may pass the message path quoted
+// (as Wine passes an argument with blanks) or unquoted, blank by blank.
+TEST_F(WindowsPackage, InAHomeWithBlanksAndUmlautsThePageGoesOutEitherWay) {
+  ScratchStation home("Program Files (x86)/Funk Station M\xC3\xBCller");
+  MakeFreshCorvinaHome(home);
+  InstallAsTheGuideSays(home);
+  const std::string message = Message("P", kCall, "@DB0ABC", "Gr\xFC\xDF" "e ^.htm", "12_AB", "Hallo.\n");
+  const std::string path = home.Path("mail/x.msg");
+  std::vector<std::string> blank_by_blank;
+  for (std::size_t start = 0, blank = 0; blank != std::string::npos; start = blank + 1) {
+    blank = path.find(' ', start);
+    blank_by_blank.push_back(path.substr(start, blank == std::string::npos ? blank : blank - start));
+  }
+  blank_by_blank.push_back("x");
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{path, "x"}, blank_by_blank}) {
+    home.WriteText("mail/x.msg", message);
+    ExpectCheckFindsNothingToMend(
+        RunCheck(home, {home.home(), path}, prompt_.home(), home.Path("SERVERS/SEND/vellumix-check.exe")),
+        "HOME MESSAGE in a home with blanks");
+    ScratchStation::ProgramRun run;
+    run.arguments = arguments;
+    run.program = home.Path("SERVERS/SEND/vellumix.exe");
+    run.working_folder = home.home();
+    ASSERT_EQ(home.Start(run), 0);
+    const std::string page = home.ReadText("mail/x.msg");
+    EXPECT_NE(page.find("<HTML>"), std::string::npos) << arguments.size() << " arguments:\n" << page;
+    EXPECT_NE(page.find("Hallo."), std::string::npos) << page;
+  }
+  ExpectCheckFindsNothingToMend(
+      RunCheck(home, {home.home()}, prompt_.home(), home.Path("SERVERS/SEND/vellumix-check.exe")),
+      "HOME with blanks");
 }
 
 TEST_F(WindowsPackage, InAFreshHomeItAnnouncesA7plusFileWithTheLibraryBesideIt) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "page/template_copy.h"
+#include "station/outcome.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace vellumix::fuzz {
@@ -47,7 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::OutputStream out = platform::OutputStream::IntoText(page, platform::Mode::kBinary);
   PageWriter writer{station, values, message, out};
   platform::InputStream in = platform::InputStream::FromText(std::string(parts[0]));
-  CopyTemplateText(writer, in);
+  try {
+    CopyTemplateText(writer, in);
+  } catch (const RunEnds& ends) {
+    // Only a fragment saved as UTF-16 that holds a character ANSI lacks
+    // ends the page, naming that fragment.
+    FUZZ_CHECK(ends.end.outcome == Outcome::kPageNotWhole);
+    FUZZ_CHECK(ends.end.file.ends_with(".VLX"));
+    return 0;
+  }
   out.Close();
   // Every fragment opened was closed again, and nothing in memory fails.
   FUZZ_CHECK(writer.fragment_depth == 0);

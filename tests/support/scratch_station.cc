@@ -51,8 +51,10 @@ std::string MakeScratchFolder() {
 
 }  // namespace
 
-ScratchStation::ScratchStation() {
-  home_ = MakeScratchFolder() + "/";
+ScratchStation::ScratchStation(std::string_view folders_above) {
+  scratch_ = MakeScratchFolder() + "/";
+  home_ = scratch_;
+  if (!folders_above.empty()) home_ += std::string(folders_above) + "/";
   for (const char* folder : {"mail/send", "mail/receive", "template", "SERVERS/SEND"})
     fs::create_directories(home_ + folder);
   WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$1STNAME=Ann\n$QTH=Springfield\n");
@@ -61,7 +63,7 @@ ScratchStation::ScratchStation() {
 ScratchStation::~ScratchStation() {
   std::error_code ignored;
   fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(home_, ignored);
+  fs::remove_all(scratch_, ignored);
 }
 
 std::string ScratchStation::Path(std::string_view relative) const {

@@ -15,8 +15,10 @@ namespace vellumix::testing {
 class ScratchStation {
  public:
   // Creates the home folder with mail/send, mail/receive, template and
-  // SERVERS/SEND, and a PERSONAL.TXT for the call sign N0CALL.
-  ScratchStation();
+  // SERVERS/SEND, and a PERSONAL.TXT for the call sign N0CALL. The home is
+  // the scratch folder itself, or `folders_above` ("Program Files/Corvina")
+  // made inside it.
+  explicit ScratchStation(std::string_view folders_above = "");
   ~ScratchStation();
   ScratchStation(const ScratchStation&) = delete;
   ScratchStation& operator=(const ScratchStation&) = delete;
@@ -82,6 +84,7 @@ class ScratchStation {
  private:
   std::vector<std::string> FilesNamed(bool (*pattern)(std::string_view)) const;
 
+  std::string scratch_;  // the folder the test made, removed with all in it
   std::string home_;
 };
 

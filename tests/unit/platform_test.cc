@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -232,6 +233,40 @@ TEST(Platform, QuietSystemErrorsLeavesNoBoxToShow) {
   EXPECT_EQ(quiet & SEM_FAILCRITICALERRORS, static_cast<UINT>(SEM_FAILCRITICALERRORS));
   EXPECT_EQ(quiet & SEM_NOOPENFILEERRORBOX, static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
   EXPECT_EQ(quiet & SEM_NOGPFAULTERRORBOX, static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
+}
+#endif
+
+#ifdef _WIN32
+// The checker's letters in a console of any code page: written through the
+// console's wide-character call, "M\xFCll \x80" shows as "Müll €" under code
+// page 850 too, where the bytes themselves would show "M³ll Ç".
+TEST(Platform, StandardTextShowsTheStationsLettersInAConsole) {
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  const bool allocated = console == INVALID_HANDLE_VALUE && AllocConsole();
+  if (allocated)
+    console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  // Wine gives a program a console only when it starts on a terminal:
+  // scripts/test-windows.sh runs this test in one and asks for it.
+  if (console == INVALID_HANDLE_VALUE && std::getenv("VELLUMIX_TEST_CONSOLE") != nullptr)
+    FAIL() << "no console to write to, though VELLUMIX_TEST_CONSOLE asks for one";
+  if (console == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console to write to";
+  const UINT code_page = GetConsoleOutputCP();
+  SetConsoleOutputCP(850);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, console);
+  platform::WriteStandardText(platform::StandardStream::kOutput, "M\xFCll \x80");
+  SetStdHandle(STD_OUTPUT_HANDLE, output);
+  wchar_t shown[6] = {};
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(console, shown, 6, info.dwCursorPosition, &read);
+  SetConsoleOutputCP(code_page);
+  CloseHandle(console);
+  if (allocated) FreeConsole();
+  EXPECT_EQ(std::wstring(shown, read), L"M\u00FCll \u20AC");
 }
 #endif
 
