@@ -87,7 +87,9 @@ namespace {
 using testing::Operation;
 
 // A fault a test injects at the level of an operation, told as an I/O error.
-bool Injected(Operation op, std::string_view path) {
+// Inlined always, so that the programs, whose seams are empty, keep no trace
+// of it even unoptimised.
+[[gnu::always_inline]] inline bool Injected(Operation op, std::string_view path) {
   if (!FaultInjected(op, path)) return false;
   SetLastError(ERROR_IO_DEVICE);
   return true;
