@@ -732,7 +732,8 @@ namespace {
 // them is as unlikely as a disk that took its bytes while refusing these.
 void TakeBackAppend(std::string_view path, DWORD count) {
   if (count == 0) return;
-  std::intptr_t handle = OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING);
+  SystemError ignored;
+  std::intptr_t handle = OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, ignored);
   if (handle == -1) return;
   LARGE_INTEGER size;
   if (GetFileSizeEx(AsHandle(handle), &size) && size.QuadPart >= count) {
@@ -749,7 +750,10 @@ std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view
   if (FaultInjected(Operation::kCreate, path) || bytes.size() > kMaxChunk) return std::nullopt;
   // Append access alone: the system puts every write at the end of the
   // file, in one step with respect to other appenders.
-  std::intptr_t handle = OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS);
+  // A journal line that cannot be written is left unwritten, whatever the reason.
+  SystemError ignored;
+  std::intptr_t handle =
+      OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS, ignored);
   if (handle == -1) return std::nullopt;
   NoteOpenFile(handle, path);
   struct Held {

@@ -29,13 +29,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kSubject = "Hi ^.htm";
 
+#ifndef _WIN32
 RunEnd RunOn(const ScratchStation& st) {
   RunState state;
   FormMessagePath(state, st.Path("mail/x.msg"));
   return RunMessage(state);
 }
 
-#ifndef _WIN32
 // The message's replacement refused as a held file refuses it (a busy
 // file here; Windows' own holds are tried under Wine, tests/windows).
 struct HoldCase {
