@@ -21,6 +21,7 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -95,15 +96,28 @@ using testing::Operation;
   return true;
 }
 
+// Whether access to the files named is denied for good: a folder or a
+// read-only file stands there, which no waiting mends. Windows answers both
+// as it answers a file another program holds.
+bool DeniedForGood(std::initializer_list<const std::wstring*> paths) {
+  for (const std::wstring* path : paths) {
+    const DWORD attributes = GetFileAttributesW(path->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+      return true;
+  }
+  return false;
+}
+
 // Calls `attempt` (true on success, the last error set on failure) again
-// while another program holds the file.
+// while another program holds the file, or one of the files, at `paths`.
 template <typename Attempt>
-bool TryWhileHeld(Attempt attempt) {
+bool TryWhileHeld(std::initializer_list<const std::wstring*> paths, Attempt attempt) {
   HoldRetry retry;
   for (;;) {
     if (attempt()) return true;
     const DWORD code = GetLastError();
-    if (!retry.AnotherTry(static_cast<int>(code))) {
+    if ((code == ERROR_ACCESS_DENIED && DeniedForGood(paths)) || !retry.AnotherTry(static_cast<int>(code))) {
       SetLastError(code);
       return false;
     }
@@ -238,7 +252,7 @@ Status DeleteFile(std::string_view path) {
   if (Injected(Operation::kDelete, path)) return LastSystemError(path);
   std::wstring wide = WidePath(path);
   if (wide.empty()) return DeviceRefused(path);
-  if (!TryWhileHeld([&] { return SYSTEM_CALL(DeleteFileW, FALSE, DeleteFileW(wide.c_str())) != 0; }))
+  if (!TryWhileHeld({&wide}, [&] { return SYSTEM_CALL(DeleteFileW, FALSE, DeleteFileW(wide.c_str())) != 0; }))
     return LastSystemError(path);
   return Status::Ok();
 }
@@ -251,7 +265,7 @@ Status ReplaceFile(std::string_view from, std::string_view to) {
   // Written through: the move is on the disk when the call returns.
   JournalMove(from, to);
   JournalFolderSync(PathFolder(to));
-  if (!TryWhileHeld([&] {
+  if (!TryWhileHeld({&source, &target}, [&] {
         return SYSTEM_CALL(MoveFileExW, FALSE,
                            MoveFileExW(source.c_str(), target.c_str(),
                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0;
@@ -267,7 +281,7 @@ MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
   if (source.empty() || target.empty()) return MoveStatus{MoveResult::kFailed, DeviceRefused(to)};
   // Without MOVEFILE_REPLACE_EXISTING the file system refuses an existing
   // target in the same step as the move, so no other run can slip between.
-  if (TryWhileHeld([&] {
+  if (TryWhileHeld({&source, &target}, [&] {
         return SYSTEM_CALL(MoveFileExW, FALSE, MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) !=
                0;
       })) {
@@ -669,7 +683,7 @@ std::intptr_t OpenHandle(std::string_view path, DWORD access, DWORD disposition,
     return -1;
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (!TryWhileHeld([&] {
+  if (!TryWhileHeld({&wide}, [&] {
         handle = SYSTEM_CALL(CreateFileW, INVALID_HANDLE_VALUE,
                              CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                                          nullptr));

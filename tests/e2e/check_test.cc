@@ -254,6 +254,7 @@ TEST(CheckStation, ARecordThatCannotBeReadIsAnAlarm) {
 // Where the check itself meets a refusal, it gives the reason: here a
 // library log no run could read, with the words the platform gives.
 TEST(CheckStation, AFileItCannotReadIsToldWithTheReason) {
+  if (!TestRunner().empty()) GTEST_SKIP() << "Wine shows a FIFO as no file at all";
   ScratchStation st;
   MakeHealthy(st);
   st.Remove("htmlib.log");

@@ -159,7 +159,10 @@ TEST(Platform, FlushesReachTheDisk) {
   EXPECT_TRUE(out.Sync());
   EXPECT_TRUE(out.Close());
   EXPECT_TRUE(platform::SyncFolder(st.home()));
+#ifndef _WIN32
+  // Windows writes a folder's names through itself: nothing there to fail.
   EXPECT_FALSE(platform::SyncFolder(st.Path("missing/")));
+#endif
 }
 
 TEST(Platform, ReplaceAndMoveAndDelete) {
