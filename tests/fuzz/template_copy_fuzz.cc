@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::InputStream in = platform::InputStream::FromText(std::string(parts[0]));
   try {
     CopyTemplateText(writer, in);
-  } catch (const RunEnds& ends) {
+  } catch (const RunStopped& ends) {
     // Only a fragment saved as UTF-16 that holds a character ANSI lacks
     // ends the page, naming that fragment.
     FUZZ_CHECK(ends.end.outcome == Outcome::kPageNotWhole);
