@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "check/review.h"
-#include "driver/run_message.h"
+#include "check/forecast_effects.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
 

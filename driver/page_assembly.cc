@@ -86,7 +86,7 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
 }
 
 // The system's words for the first stream that failed, as ": words"; empty
-// where none did (a forecast's page, or a fault of the text itself).
+// where none did (a page held as text, or a fault of the text itself).
 std::string WhyNotWhole(const Message& message, const platform::InputStream& template_stream,
                         const PageDraft& page) {
   const platform::SystemError page_error = page.error();

@@ -9,7 +9,6 @@
 #include "driver/page_assembly.h"
 #include "driver/convert_decision.h"
 #include "driver/disk_effects.h"
-#include "driver/forecast_effects.h"
 #include "library/reference_scanner.h"
 #include "platform/host_names.h"
 #include "platform/pending_file.h"
@@ -189,23 +188,6 @@ RunEnd RunMessage(RunState& state, Effects& effects) {
     // complete page, so it goes out as it came.
     return RunEnd{Outcome::kUnexpected, "", 0, e.what()};
   }
-}
-
-RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
-                   std::string* page) {
-  RunState state;
-  state.station = StationAt(home);
-  state.message.MessagePath = std::string(message_path);
-  state.explain = &explain;
-  ForecastEffects forecast;
-  RunEnd end = RunMessage(state, forecast);
-  if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(forecast.placed_page());
-  return end;
-}
-
-RunEnd RunMessage(RunState& state) {
-  DiskEffects disk;
-  return RunMessage(state, disk);
 }
 
 int RunVellumix(std::string_view command_line) {

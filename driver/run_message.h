@@ -17,16 +17,9 @@ namespace vellumix {
 int RunVellumix(std::string_view command_line);
 
 // The run on the message of `state`, step by step, and why it ended; every
-// effect on the station goes through `effects`, chosen here once.
+// effect on the station goes through `effects`, which the caller chooses
+// once (RunVellumix: the disk).
 RunEnd RunMessage(RunState& state, Effects& effects);
-// The same carried out on the disk.
-RunEnd RunMessage(RunState& state);
-
-// What a run would do with the message at `message_path` in the station at
-// `home`: the run itself, as a forecast, recording its decisions in
-// `explain`. The page it would make, if any, is put in `page`.
-RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
-                   std::string* page = nullptr);
 
 // MessagePath is the message the command line names (MessagePathFrom);
 // the station is the one it lies in (StationOfMessage).

@@ -1,10 +1,9 @@
 // Everything a run does to the station, behind one interface: the page put
 // in place of the message, the mail files posted, the library copies and
-// logs, the announcement encoded and queued, the intent records. The disk
-// carries each effect out; a forecast (vellumix-check) records what would
-// happen and fails where the disk would, looking at the same folders and
-// asking the same encoder. The run chooses one at its start, and no other
-// code knows which.
+// logs, the announcement encoded and queued, the intent records. Whoever
+// starts a run hands it the implementation once: the program its disk
+// (driver/disk_effects.h), vellumix-check one of its own that writes
+// nothing (check/). No step knows which.
 #ifndef VELLUMIX_STATION_EFFECTS_H_
 #define VELLUMIX_STATION_EFFECTS_H_
 

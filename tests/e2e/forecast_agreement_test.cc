@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "check/forecast_effects.h"
 #include "driver/run_message.h"
+#include "tests/support/run_on_disk.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"
@@ -82,10 +84,10 @@ TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
 
     Explanations record;
     std::string page;
-    RunEnd forecast = ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record, &page);
+    RunEnd forecast = check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record, &page);
     RunState state;
     FormMessagePath(state, ran.Path("mail/x.msg"));
-    RunEnd end = RunMessage(state);
+    RunEnd end = RunOnDisk(state);
 
     ++seen[end.outcome];
     EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(forecast.outcome)) << end.detail << " / " << forecast.detail;

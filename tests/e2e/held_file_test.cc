@@ -17,6 +17,7 @@
 #include <signal.h>
 
 #include "driver/run_message.h"
+#include "tests/support/run_on_disk.h"
 #include "platform/platform.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
@@ -33,7 +34,7 @@ constexpr std::string_view kSubject = "Hi ^.htm";
 RunEnd RunOn(const ScratchStation& st) {
   RunState state;
   FormMessagePath(state, st.Path("mail/x.msg"));
-  return RunMessage(state);
+  return RunOnDisk(state);
 }
 
 // The message's replacement refused as a held file refuses it (a busy

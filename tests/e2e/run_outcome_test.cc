@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "check/forecast_effects.h"
 #include "driver/run_message.h"
+#include "tests/support/run_on_disk.h"
 #include "platform/platform.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
@@ -37,7 +39,7 @@ RunEnd RunIn(const ScratchStation& st, Explanations* explain) {
   RunState state;
   FormMessagePath(state, st.Path("mail/x.msg"));
   state.explain = explain;
-  return RunMessage(state);
+  return RunOnDisk(state);
 }
 
 TEST_P(RunOutcome, NamesWhyTheRunEnded) {
@@ -50,7 +52,7 @@ TEST_P(RunOutcome, NamesWhyTheRunEnded) {
 
   Explanations forecast_record;
   Snapshot before = TakeSnapshot(st);
-  RunEnd forecast = ForecastRun(st.home(), st.Path("mail/x.msg"), forecast_record);
+  RunEnd forecast = check::ForecastRun(st.home(), st.Path("mail/x.msg"), forecast_record);
   EXPECT_EQ(TakeSnapshot(st), before) << "a forecast wrote";
 
   RunEnd end;
@@ -137,7 +139,7 @@ TEST(RunOutcomeKinds, ABusyStationIsNamed) {
   LockWaitGuard short_wait(std::chrono::milliseconds(50));
   RunState state;
   FormMessagePath(state, st.Path("mail/x.msg"));
-  RunEnd end = RunMessage(state);
+  RunEnd end = RunOnDisk(state);
   EXPECT_EQ(end.outcome, Outcome::kStationBusy);
   EXPECT_EQ(st.ReadText("mail/x.msg"), kHealthy);
 }
@@ -187,11 +189,11 @@ TEST(ForecastEffects, MeetTheRefusalsTheRunMeets) {
     FaultHookGuard faults(c.fault ? platform::testing::FaultHook(c.fault) : nullptr);
     Snapshot before = TakeSnapshot(foretold);
     Explanations record;
-    RunEnd forecast = ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record);
+    RunEnd forecast = check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record);
     EXPECT_EQ(TakeSnapshot(foretold), before) << "a forecast wrote";
     RunState state;
     FormMessagePath(state, ran.Path("mail/x.msg"));
-    RunEnd end = RunMessage(state);
+    RunEnd end = RunOnDisk(state);
     EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(c.outcome)) << end.detail;
     EXPECT_EQ(end.file, c.file) << end.detail;
     EXPECT_EQ(OutcomeName(forecast.outcome), OutcomeName(end.outcome)) << forecast.detail;
@@ -210,12 +212,12 @@ TEST(RunRecord, ARunHandedASinkRecordsWhatItsForecastTells) {
   }
   FixedClock clock;
   Explanations forecast;
-  ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), forecast);
+  check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), forecast);
   Explanations record;
   RunState state;
   FormMessagePath(state, ran.Path("mail/x.msg"));
   state.explain = &record;
-  EXPECT_EQ(RunMessage(state).outcome, Outcome::kConverted);
+  EXPECT_EQ(RunOnDisk(state).outcome, Outcome::kConverted);
   ASSERT_EQ(record.all().size(), forecast.all().size());
   for (std::size_t i = 0; i < record.all().size(); ++i) EXPECT_EQ(record.all()[i].text, forecast.all()[i].text);
 }

@@ -3,14 +3,16 @@
 // effect looks at the folders the disk would use and fails where the disk
 // would, and the announcement is really encoded, in a scratch folder
 // outside the station. The page that would replace the message is kept.
-#ifndef VELLUMIX_DRIVER_FORECAST_EFFECTS_H_
-#define VELLUMIX_DRIVER_FORECAST_EFFECTS_H_
+#ifndef VELLUMIX_CHECK_FORECAST_EFFECTS_H_
+#define VELLUMIX_CHECK_FORECAST_EFFECTS_H_
 
 #include <string>
+#include <string_view>
 
 #include "station/effects.h"
+#include "station/outcome.h"
 
-namespace vellumix {
+namespace vellumix::check {
 
 class ForecastEffects : public Effects {
  public:
@@ -35,6 +37,12 @@ class ForecastEffects : public Effects {
   std::string placed_page_;
 };
 
-}  // namespace vellumix
+// What a run would do with the message at `message_path` in the station at
+// `home`: the run itself on the forecast's effects, recording its decisions
+// in `explain`. The page it would make, if any, is put in `page`.
+RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
+                   std::string* page = nullptr);
 
-#endif  // VELLUMIX_DRIVER_FORECAST_EFFECTS_H_
+}  // namespace vellumix::check
+
+#endif  // VELLUMIX_CHECK_FORECAST_EFFECTS_H_

@@ -1,10 +1,11 @@
-#include "driver/forecast_effects.h"
+#include "check/forecast_effects.h"
 
+#include "driver/run_message.h"
 #include "platform/platform.h"
 #include "sevenplus/info_message.h"
 #include "station/outcome.h"
 
-namespace vellumix {
+namespace vellumix::check {
 namespace {
 
 // The page held as its bytes. The run makes its page in mail\: without the
@@ -111,4 +112,16 @@ std::optional<std::vector<std::string>> ForecastEffects::EncodeInfoFile(const St
   return pieces;
 }
 
-}  // namespace vellumix
+RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
+                   std::string* page) {
+  RunState state;
+  state.station = StationAt(home);
+  state.message.MessagePath = std::string(message_path);
+  state.explain = &explain;
+  ForecastEffects forecast;
+  RunEnd end = RunMessage(state, forecast);
+  if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(forecast.placed_page());
+  return end;
+}
+
+}  // namespace vellumix::check
