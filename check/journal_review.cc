@@ -17,34 +17,30 @@ struct JournalRun {
   JournalEntry entry;
 };
 
-struct ReadJournal {
+struct JournalRead {
   std::vector<JournalRun> runs;
   int passed_over = 0;  // lines not of the journal's form
 };
 
+// The journal's lines without their line ends; a last line without one is
+// taken as it stands.
 std::optional<std::vector<std::string>> JournalLines(const Station& station) {
-  platform::InputStream in = platform::InputStream::Open(JournalPath(station), platform::Mode::kBinary);
-  if (!in.is_open()) return std::nullopt;
+  const std::optional<std::string> journal = ReadJournal(station);
+  if (!journal) return std::nullopt;
   std::vector<std::string> lines;
-  std::string piece;
-  bool at_line_start = true;
-  while (in.ReadPiece(piece, platform::kReadBufferSize)) {
-    if (at_line_start) {
-      lines.push_back(piece);
-    } else {
-      lines.back() += piece;
-    }
-    at_line_start = piece.ends_with('\n');
-  }
-  for (std::string& line : lines) {
-    if (line.ends_with('\n')) line.pop_back();
+  for (std::size_t at = 0; at < journal->size();) {
+    std::size_t end = journal->find('\n', at);
+    if (end == std::string::npos) end = journal->size();
+    std::string line = journal->substr(at, end - at);
     if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
   }
   return lines;
 }
 
-ReadJournal ParseJournal(const std::vector<std::string>& lines) {
-  ReadJournal journal;
+JournalRead ParseJournal(const std::vector<std::string>& lines) {
+  JournalRead journal;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (std::optional<JournalEntry> entry = ReadJournalLine(lines[i])) {
       journal.runs.push_back({static_cast<int>(i + 1), std::move(*entry)});
@@ -57,7 +53,7 @@ ReadJournal ParseJournal(const std::vector<std::string>& lines) {
 
 std::string Runs(std::size_t count) { return std::to_string(count) + (count == 1 ? " run" : " runs"); }
 
-void TellCounts(const ReadJournal& journal, const std::string& file, Findings& findings) {
+void TellCounts(const JournalRead& journal, const std::string& file, Findings& findings) {
   std::size_t converted = 0, announced = 0, failed = 0;
   for (const JournalRun& run : journal.runs) {
     if (run.entry.outcome == Outcome::kConverted) ++converted;
@@ -78,7 +74,7 @@ void TellCounts(const ReadJournal& journal, const std::string& file, Findings& f
 
 // A failure needs the operator while no run after it has converted: once
 // one has, the station works again.
-void TellFailures(const ReadJournal& journal, const std::string& file, Findings& findings) {
+void TellFailures(const JournalRead& journal, const std::string& file, Findings& findings) {
   const auto& runs = journal.runs;
   auto last_conversion = std::find_if(runs.rbegin(), runs.rend(),
                                       [](const JournalRun& run) { return run.entry.outcome == Outcome::kConverted; });
@@ -110,7 +106,7 @@ void ReviewJournal(const Station& station, Findings& findings) {
     return;
   }
   if (!JournalWanted(station)) findings.Note(file, 0, "LOG=NO in [SETUP]: runs add no more lines");
-  const ReadJournal journal = ParseJournal(*lines);
+  const JournalRead journal = ParseJournal(*lines);
   TellCounts(journal, file, findings);
   TellFailures(journal, file, findings);
 }

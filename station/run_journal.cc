@@ -68,8 +68,25 @@ std::optional<NamedOutcome> FindOutcome(std::string_view rest) {
   return first;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  platform::InputStream in = platform::InputStream::Open(path, platform::Mode::kBinary);
+// Busy runs go on appending while the journal is trimmed (they need no
+// lock): what they added after it was read goes along into the new file.
+void TrimJournal(const Station& station) {
+  const std::string path = JournalPath(station);
+  const std::optional<std::string> old = ReadJournal(station);
+  if (!old || old->size() <= kJournalLimit) return;
+  platform::PendingFile trimmed = platform::PendingFile::CreateIn(JournalFolder(station), platform::Mode::kBinary);
+  if (!trimmed.is_open()) return;
+  trimmed.out().Write(NewestLines(*old, kJournalKept));
+  const std::optional<std::string> now = ReadJournal(station);
+  if (!now) return;
+  if (now->size() > old->size() && now->starts_with(*old)) trimmed.out().Write(std::string_view(*now).substr(old->size()));
+  trimmed.CommitReplacing(path);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadJournal(const Station& station) {
+  platform::InputStream in = platform::InputStream::Open(JournalPath(station), platform::Mode::kBinary);
   if (!in.is_open()) return std::nullopt;
   std::string whole;
   std::string piece;
@@ -77,23 +94,6 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   if (in.Failed()) return std::nullopt;
   return whole;
 }
-
-// Busy runs go on appending while the journal is trimmed (they need no
-// lock): what they added after it was read goes along into the new file.
-void TrimJournal(const Station& station) {
-  const std::string path = JournalPath(station);
-  const std::optional<std::string> old = ReadWhole(path);
-  if (!old || old->size() <= kJournalLimit) return;
-  platform::PendingFile trimmed = platform::PendingFile::CreateIn(JournalFolder(station), platform::Mode::kBinary);
-  if (!trimmed.is_open()) return;
-  trimmed.out().Write(NewestLines(*old, kJournalKept));
-  const std::optional<std::string> now = ReadWhole(path);
-  if (!now) return;
-  if (now->size() > old->size() && now->starts_with(*old)) trimmed.out().Write(std::string_view(*now).substr(old->size()));
-  trimmed.CommitReplacing(path);
-}
-
-}  // namespace
 
 std::string JournalLine(std::int64_t clock_reading, std::string_view message_path, const RunEnd& end) {
   std::string_view name = platform::LastPathElement(message_path);

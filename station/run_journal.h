@@ -47,6 +47,10 @@ std::optional<JournalEntry> ReadJournalLine(std::string_view line);
 // turns it off; with no settings file, or one that cannot be read, it is on.
 bool JournalWanted(const Station& station);
 
+// The journal's bytes as they stand; nullopt when there is none or it
+// cannot be read whole.
+std::optional<std::string> ReadJournal(const Station& station);
+
 // The newest whole lines of `journal` that fit in `kept` bytes.
 std::string_view NewestLines(std::string_view journal, std::size_t kept);
 
