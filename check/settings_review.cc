@@ -9,7 +9,6 @@
 namespace vellumix::check {
 namespace {
 
-constexpr std::string_view kSetup = "SETUP";
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 

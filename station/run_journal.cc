@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view kFieldGap = "  ";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kSetup = "SETUP";
 // "2026-12-17 08:29:42"
 constexpr std::size_t kWhenSize = 19;
 constexpr std::string_view kWhenForm = "0000-00-00 00:00:00";

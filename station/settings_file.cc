@@ -6,7 +6,6 @@
 namespace vellumix {
 namespace {
 
-constexpr std::string_view kSetup = "SETUP";
 constexpr std::string_view kTemplateKey = "TEMPLATE";
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }

@@ -14,7 +14,10 @@ namespace vellumix {
 // Section names are compared by their first ten characters.
 constexpr std::size_t kSectionNameLimit = 10;
 
-// LOG=NO in [SETUP] turns the run journal off (run/run_journal.h, which
+// The section that holds for every addressee.
+constexpr std::string_view kSetup = "SETUP";
+
+// LOG=NO in [SETUP] turns the run journal off (station/run_journal.h, which
 // reads it); the settings of a conversion pass it over.
 constexpr std::string_view kJournalKey = "LOG";
 
