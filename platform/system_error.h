@@ -70,7 +70,6 @@ class Result {
     return value_.value_or(std::forward<U>(other));
   }
   const SystemError& error() const { return error_; }
-  Status status() const { return value_ ? Status() : Status(error_); }
   // For a caller that needs only the value.
   operator std::optional<T>() const& { return value_; }   // NOLINT
   operator std::optional<T>() && { return std::move(value_); }  // NOLINT
