@@ -116,7 +116,7 @@ RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explana
                    std::string* page) {
   RunState state;
   state.station = StationAt(home);
-  state.message.MessagePath = std::string(message_path);
+  state.message.path = std::string(message_path);
   state.explain = &explain;
   ForecastEffects forecast;
   RunEnd end = RunMessage(state, forecast);

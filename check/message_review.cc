@@ -15,9 +15,9 @@ namespace {
 // blanks reaches the run whole either way the host passes it: in quotes, or
 // unquoted with its blank and more after it.
 void CompareHomes(const Station& station, std::string_view message, const std::string& file, Findings& findings) {
-  const std::string run_home = StationOfMessage(message).HomeDir;
+  const std::string run_home = StationOfMessage(message).home_dir;
   auto run_id = platform::IdentifyFolder(run_home.empty() ? "." : run_home);
-  auto given_id = platform::IdentifyFolder(station.HomeDir.empty() ? "." : station.HomeDir);
+  auto given_id = platform::IdentifyFolder(station.home_dir.empty() ? "." : station.home_dir);
   if (!run_id || !given_id || *run_id != *given_id)
     findings.Attention(file, 0,
                        "a run takes its home folder from the message's path (" +

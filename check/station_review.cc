@@ -164,7 +164,7 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
   }
   // A run reads a relative PUB_DIR from the folder Corvina starts it in,
   // which this check cannot know: the home folder is the likely one.
-  const std::string from_home = station.HomeDir + folder;
+  const std::string from_home = station.home_dir + folder;
   const std::string how = "PUB_DIR=" + folder + " is relative: a run reads it from the folder Corvina starts it in";
   if (platform::IsFolder(from_home)) {
     findings.Note(file, 0, how + "; started in the home folder, that is " + ShownPath(station, from_home) +

@@ -13,12 +13,12 @@ namespace {
 // The new message goes to the same addressee: the message's first three
 // lines are read again, and the message is not read after that.
 void ReadAddressee(const Station& station, Message& message) {
-  platform::InputStream& stream = message.MessageStream;
+  platform::InputStream& stream = message.stream;
   stream.Rewind();
   ReadHeaderLines(station, message, kAddressingLines);
   // Lines cut short by a failed read would send the message astray.
   if (stream.Failed())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
            "cannot be read again for its addressee: nothing is announced");
   stream.Close();
 }
@@ -27,7 +27,7 @@ void ReadAddressee(const Station& station, Message& message) {
 // PUB_DIR, the file found, its time and its description. Writes nothing.
 PublishedFile PrepareAnnouncement(const Station& station, Message& message, const Announcement& announcement,
                                   Explanations* explain) {
-  const std::string message_file = ShownPath(station, message.MessagePath);
+  const std::string message_file = ShownPath(station, message.path);
   ReadAddressee(station, message);
   FileSearch search;
   std::optional<Utf16Misfit> misfit;
@@ -38,16 +38,16 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
   if (!public_dir)
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
            "missing or unreadable: nothing is announced");
-  search.PublicDir = *public_dir;
+  search.public_dir = *public_dir;
   PublishedFile published;
-  published.name = announcement.SevenPlusFileName;
+  published.name = announcement.sevenplus_file_name;
   FindPublishedFile(station, search, published.name);
-  if (!search.Found)
+  if (!search.found)
     EndRun(Outcome::kNothingToAnnounce, message_file,
            "nothing is announced: " + published.name + " is in none of HTMLIB, HTMLMID or the PUB_DIR tree");
-  std::optional<std::int32_t> time = ReadFileTime(search.FoundPath);
+  std::optional<std::int32_t> time = ReadFileTime(search.found_path);
   if (!time)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, search.FoundPath),
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, search.found_path),
            "cannot be opened for its time: nothing is announced");
   published.time = *time;
   FileListing listing = ReadFileDescription(search, published);
@@ -56,15 +56,15 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
       break;
     case ListedResult::kListUnreadable:
       EndRun(Outcome::kAnnouncementFailed, ShownPath(station, listing.list_path),
-             "the FILENAME.LST beside " + ShownPath(station, search.FoundPath) + " cannot be read: nothing is announced");
+             "the FILENAME.LST beside " + ShownPath(station, search.found_path) + " cannot be read: nothing is announced");
     case ListedResult::kNotListed:
       EndRun(Outcome::kNothingToAnnounce, ShownPath(station, listing.list_path),
-             "nothing is announced: the FILENAME.LST beside " + ShownPath(station, search.FoundPath) +
+             "nothing is announced: the FILENAME.LST beside " + ShownPath(station, search.found_path) +
                  " has no line for " + published.name);
   }
   Explain(explain, message_file, 0,
-          "announces " + ShownPath(station, search.FoundPath) + " (folder " + published.folder + ", \"" +
-              published.description + "\") to " + message.Header.TO + ": " + std::string(kInfoQueued));
+          "announces " + ShownPath(station, search.found_path) + " (folder " + published.folder + ", \"" +
+              published.description + "\") to " + message.header.TO + ": " + std::string(kInfoQueued));
   return published;
 }
 
@@ -101,9 +101,9 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
 }  // namespace
 
 void PublishSevenPlusFile(RunState& state, Effects& effects) {
-  state.announcement.Published =
+  state.announcement.published =
       PrepareAnnouncement(state.station, state.message, state.announcement, state.explain);
-  SendInfoMessage(state.station, state.message.Header, state.announcement.Published, effects);
+  SendInfoMessage(state.station, state.message.header, state.announcement.published, effects);
 }
 
 }  // namespace vellumix

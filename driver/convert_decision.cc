@@ -26,8 +26,8 @@ SubjectMark ReadSubjectMark(std::string_view subject_line) {
 // takes "^.htm" off the subject and sets off the trigger.
 void ApplySubjectMarks(const Station& station, Message& message, ConverterSettings& settings,
                        Explanations* explain) {
-  const std::string file = ShownPath(station, message.MessagePath);
-  std::string& subject = message.Header.SUBJECT;
+  const std::string file = ShownPath(station, message.path);
+  std::string& subject = message.header.SUBJECT;
   switch (ReadSubjectMark(subject)) {
     case SubjectMark::kSlash:
       EndRun(Outcome::kNotConverted, file, "the subject starts with /: never converted", kSubjectLine);
@@ -35,17 +35,17 @@ void ApplySubjectMarks(const Station& station, Message& message, ConverterSettin
       EndRun(Outcome::kNotConverted, file, "the subject holds ^.txt or ^.cw: never converted", kSubjectLine);
     case SubjectMark::kTrigger:
       Explain(explain, file, kSubjectLine, "the subject holds ^.htm: the trigger is set off, the mark taken off");
-      settings.Triggered = true;
+      settings.triggered = true;
       subject.erase(subject.rfind('^'));
       break;
     case SubjectMark::kNone:
       Explain(explain, file, kSubjectLine,
-              "the subject has no ^.htm: no trigger unless " + message.Header.TO + " has a section in the settings");
+              "the subject has no ^.htm: no trigger unless " + message.header.TO + " has a section in the settings");
       break;
   }
 }
 
-bool WillConvert(const ConverterSettings& settings) { return settings.CONVERT == settings.Triggered; }
+bool WillConvert(const ConverterSettings& settings) { return settings.CONVERT == settings.triggered; }
 
 }  // namespace
 
@@ -53,12 +53,12 @@ ConverterSettings ReadConverterSettings(const Station& station, Message& message
   ConverterSettings settings;
   ApplySubjectMarks(station, message, settings, explain);
   // Half-read settings could convert what the operator excluded.
-  if (!ReadSettingsFile(settings, station, message.Header.TO, explain))
+  if (!ReadSettingsFile(settings, station, message.header.TO, explain))
     EndRun(Outcome::kSettingsUnreadable, ShownPath(station, SettingsPath(station)),
            "cannot be read whole: the message goes out unconverted");
-  const std::string file = ShownPath(station, message.MessagePath);
+  const std::string file = ShownPath(station, message.path);
   std::string rule = std::string("CONVERT=") + (settings.CONVERT ? "YES" : "NO") + " and " +
-                     (settings.Triggered ? "triggered" : "not triggered");
+                     (settings.triggered ? "triggered" : "not triggered");
   if (!WillConvert(settings))
     EndRun(Outcome::kNotConverted, file,
            "not converted: " + rule +

@@ -46,7 +46,7 @@ class DiskPage : public PageDraft {
 }  // namespace
 
 void DiskEffects::HoldStation(const Station& station) {
-  lock_ = platform::StationLock::Acquire(station.HomeDir, kStationWait);
+  lock_ = platform::StationLock::Acquire(station.home_dir, kStationWait);
   if (!lock_.held())
     EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
   // Work a run cut off had committed to is finished before its temporary
@@ -97,7 +97,7 @@ LibraryMove DiskEffects::MoveIntoLibrary(const Station& station, std::string_vie
 
 void DiskEffects::WriteLibraryLog(const Station& station, const std::string& path, bool first,
                                   const TextWriter& write) {
-  platform::PendingFile out = platform::PendingFile::CreateIn(station.HomeDir);
+  platform::PendingFile out = platform::PendingFile::CreateIn(station.home_dir);
   if (!out.is_open()) return;
   write(out.out());
   if (first) {

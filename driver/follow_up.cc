@@ -44,19 +44,19 @@ std::optional<PendingMail> Prepare(const RunState& state, Effects& effects, Mail
 std::optional<PendingMail> WriteSystemReport(const RunState& state, Effects& effects, const AssembledPage& page) {
   return Prepare(state, effects, MailFolder::kReceive, "a \"Vellumix Report\" naming the addressee and template (SYSTEM)",
                  [&](platform::OutputStream& out) {
-                   WriteReportHead(out, state.inputs.Profile.MYCALL, "SYSTEM", "Vellumix Report");
-                   out.Write("A message addressed to " + state.message.Header.TO + " has been processed.\n");
-                   out.Write("The template used was " + page.TemplateName + "\n");
+                   WriteReportHead(out, state.inputs.profile.MYCALL, "SYSTEM", "Vellumix Report");
+                   out.Write("A message addressed to " + state.message.header.TO + " has been processed.\n");
+                   out.Write("The template used was " + page.template_name + "\n");
                  });
 }
 
 std::optional<PendingMail> WritePageCopy(const RunState& state, Effects& effects, const AssembledPage& page) {
-  const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
+  const std::string shown_page = ShownPath(state.station, state.message.path);
   platform::InputStream in = page.draft->ReadBack();
   if (!in.is_open())
     EndRun(Outcome::kFollowUpNotWritten, shown_page, "the page cannot be read back for its copy (COPY)");
   return Prepare(state, effects, MailFolder::kReceive, "a copy of the page (COPY)", [&](platform::OutputStream& out) {
-    WriteReportHead(out, state.inputs.Profile.MYCALL, "SYSTEM", "Vellumix to " + state.message.Header.TO);
+    WriteReportHead(out, state.inputs.profile.MYCALL, "SYSTEM", "Vellumix to " + state.message.header.TO);
     out.Put('\n');
     std::string piece;
     for (int i = 0; i < kPageHeaderLines; ++i) in.ReadPiece(piece, kPieceLimit);
@@ -68,8 +68,8 @@ std::optional<PendingMail> WritePageCopy(const RunState& state, Effects& effects
 
 // Nothing for a message that is no bulletin.
 std::optional<PendingMail> ResendAsText(const RunState& state, Effects& effects) {
-  const std::string message_file = ShownPath(state.station, state.message.MessagePath);
-  platform::InputStream message = platform::InputStream::Open(state.message.MessagePath);
+  const std::string message_file = ShownPath(state.station, state.message.path);
+  platform::InputStream message = platform::InputStream::Open(state.message.path);
   if (!message.is_open())
     EndRun(Outcome::kMessageUnreadable, message_file, "cannot be read again for its plain-text copy (ASCII)");
   std::string type_line;
@@ -98,7 +98,7 @@ std::optional<PendingMail> ResendAsText(const RunState& state, Effects& effects)
 }  // namespace
 
 std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects& effects, const AssembledPage& page) {
-  const ConverterSettings& s = state.inputs.Settings;
+  const ConverterSettings& s = state.inputs.settings;
   std::vector<PendingMail> follow_ups;
   auto keep = [&](std::optional<PendingMail> mail) {
     if (mail) follow_ups.push_back(std::move(*mail));
@@ -107,13 +107,13 @@ std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects&
   if (s.COPY) keep(WritePageCopy(state, effects, page));
   if (s.ASCII) keep(ResendAsText(state, effects));
   if (!s.SYSTEM && !s.COPY && !s.ASCII)
-    Explain(state.explain, ShownPath(state.station, state.message.MessagePath), 0, "no follow-up messages");
+    Explain(state.explain, ShownPath(state.station, state.message.path), 0, "no follow-up messages");
   return follow_ups;
 }
 
 void PostFollowUpMessages(const RunState& state, Effects& effects, std::vector<PendingMail>& follow_ups) {
   // The names count on from the run's one clock reading.
-  std::int32_t name_clock = NameClockAt(state.inputs.ClockReading);
+  std::int32_t name_clock = NameClockAt(state.inputs.clock_reading);
   for (PendingMail& mail : follow_ups) effects.PostMail(state.station, name_clock, mail);
 }
 

@@ -33,18 +33,18 @@ std::optional<std::string> FindBlankTemplate(const Station& station, int second)
 }
 
 std::string ChooseTemplate(const RunState& state) {
-  const ConverterSettings& settings = state.inputs.Settings;
+  const ConverterSettings& settings = state.inputs.settings;
   const std::string shown_folder = ShownPath(state.station, TemplateFolder(state.station));
-  if (!settings.TemplatePath.empty()) {
-    Explain(state.explain, ShownPath(state.station, settings.TemplatePath), 0, "the template, as TEMPLATE names it");
-    return settings.TemplatePath;
+  if (!settings.template_path.empty()) {
+    Explain(state.explain, ShownPath(state.station, settings.template_path), 0, "the template, as TEMPLATE names it");
+    return settings.template_path;
   }
-  const int second = BreakDownClock(state.inputs.ClockReading).second;
+  const int second = BreakDownClock(state.inputs.clock_reading).second;
   std::optional<std::string> blank = FindBlankTemplate(state.station, second);
   if (!blank)
     EndRun(Outcome::kNoTemplate, shown_folder, "no blank template exists: the message goes out unconverted");
   Explain(state.explain, ShownPath(state.station, *blank), 0,
-          "the template: the first blank one from the next second of the clock (" + state.inputs.Stamp.SS + ")");
+          "the template: the first blank one from the next second of the clock (" + state.inputs.stamp.SS + ")");
   return *blank;
 }
 
@@ -69,13 +69,13 @@ platform::InputStream OpenTemplate(const RunState& state, std::string& path) {
 bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
                    const std::string& template_name, platform::InputStream& template_stream,
                    platform::OutputStream& out) {
-  const ConverterSettings& settings = inputs.Settings;
-  WriteHeaderLines(out, message.Header, settings.TRIGGER);
-  PageValues values{inputs.Profile, inputs.Stamp, message.Header, template_name};
-  PageWriter page{station, values, message.MessageStream, out, settings.NEWLINE, settings.PARAGRAPH};
+  const ConverterSettings& settings = inputs.settings;
+  WriteHeaderLines(out, message.header, settings.TRIGGER);
+  PageValues values{inputs.profile, inputs.stamp, message.header, template_name};
+  PageWriter page{station, values, message.stream, out, settings.NEWLINE, settings.PARAGRAPH};
   CopyTemplateText(page, template_stream);
-  const bool whole = !page.failed && !message.MessageStream.Failed() && !template_stream.Failed();
-  message.MessageStream.Close();
+  const bool whole = !page.failed && !message.stream.Failed() && !template_stream.Failed();
+  message.stream.Close();
   template_stream.Close();
   return whole;
 }
@@ -90,7 +90,7 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
 std::string WhyNotWhole(const Message& message, const platform::InputStream& template_stream,
                         const PageDraft& page) {
   const platform::SystemError page_error = page.error();
-  for (const platform::SystemError* error : {&message.MessageStream.error(), &template_stream.error(), &page_error})
+  for (const platform::SystemError* error : {&message.stream.error(), &template_stream.error(), &page_error})
     if (!error->words.empty()) return ": " + error->Describe();
   return {};
 }
@@ -101,11 +101,11 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
   std::string template_path;
   platform::InputStream template_stream = OpenTemplate(state, template_path);
   AssembledPage page;
-  page.TemplateName = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
-  const std::string message_file = ShownPath(state.station, state.message.MessagePath);
+  page.template_name = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
+  const std::string message_file = ShownPath(state.station, state.message.path);
   page.draft = effects.StartPage(state.station);
   if (!page.draft->is_open()) PageCannotBeCreated(state.station, page.draft->error());
-  bool whole = WritePageText(state.station, state.inputs, state.message, page.TemplateName, template_stream,
+  bool whole = WritePageText(state.station, state.inputs, state.message, page.template_name, template_stream,
                              page.draft->out());
   whole = page.draft->Finish().ok() && whole;
   if (!whole)
@@ -116,15 +116,15 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
 }
 
 void ReplaceMessage(const RunState& state, AssembledPage& page) {
-  const std::string message_file = ShownPath(state.station, state.message.MessagePath);
-  if (platform::Status replaced = page.draft->ReplaceMessage(state.message.MessagePath); !replaced) {
+  const std::string message_file = ShownPath(state.station, state.message.path);
+  if (platform::Status replaced = page.draft->ReplaceMessage(state.message.path); !replaced) {
     EndRun(Outcome::kPageNotWhole, message_file,
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }
   Explain(state.explain, message_file, 0,
-          "the page replaces the message; its subject: \"" + state.message.Header.SUBJECT +
-              (state.inputs.Settings.TRIGGER ? " ^.htm" : "") + "\"");
+          "the page replaces the message; its subject: \"" + state.message.header.SUBJECT +
+              (state.inputs.settings.TRIGGER ? " ^.htm" : "") + "\"");
 }
 
 }  // namespace vellumix

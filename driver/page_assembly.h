@@ -18,7 +18,7 @@ constexpr std::size_t kTemplateNameLimit = 14;
 
 // A page made for the message, waiting in mail\ until it replaces it.
 struct AssembledPage {
-  std::string TemplateName;
+  std::string template_name;
   std::unique_ptr<PageDraft> draft;
 };
 

@@ -28,8 +28,8 @@ constexpr std::size_t kSevenPlusNameLimit = 24;
 
 void TakeSevenPlusWords(Announcement& announcement, std::string_view go_line) {
   std::vector<std::string_view> words = Words(UpToNul(go_line));
-  announcement.SevenPlusPart = words.size() > 1 ? std::string(words[1]) : std::string();
-  announcement.SevenPlusFileName =
+  announcement.sevenplus_part = words.size() > 1 ? std::string(words[1]) : std::string();
+  announcement.sevenplus_file_name =
       words.size() > 4 ? std::string(words[4].substr(0, kSevenPlusNameLimit)) : std::string();
 }
 
@@ -38,29 +38,29 @@ void TakeSevenPlusWords(Announcement& announcement, std::string_view go_line) {
 enum class SevenPlusOutcome { kInfoFile, kLaterPart, kAnnounce };
 
 SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
-  announcement.SevenPlusFileName = platform::UpperAscii(announcement.SevenPlusFileName);
-  if (Contains(announcement.SevenPlusFileName, ".INF")) return SevenPlusOutcome::kInfoFile;
-  if (announcement.SevenPlusPart != "001") return SevenPlusOutcome::kLaterPart;
+  announcement.sevenplus_file_name = platform::UpperAscii(announcement.sevenplus_file_name);
+  if (Contains(announcement.sevenplus_file_name, ".INF")) return SevenPlusOutcome::kInfoFile;
+  if (announcement.sevenplus_part != "001") return SevenPlusOutcome::kLaterPart;
   return SevenPlusOutcome::kAnnounce;
 }
 
 [[noreturn]] void FinishSevenPlusBlock(RunState& state, Effects& effects) {
   const Announcement& a = state.announcement;
-  const std::string file = ShownPath(state.station, state.message.MessagePath);
+  const std::string file = ShownPath(state.station, state.message.path);
   switch (DecideSevenPlusBlock(state.announcement)) {
     case SevenPlusOutcome::kInfoFile:
       EndRun(Outcome::kBlockFound, file,
-             "carries a 7plus part of an info file (" + a.SevenPlusFileName +
+             "carries a 7plus part of an info file (" + a.sevenplus_file_name +
                  "): goes out unconverted, nothing is announced");
     case SevenPlusOutcome::kLaterPart:
       EndRun(Outcome::kBlockFound, file,
-             "carries part " + a.SevenPlusPart + " of the 7plus file " + a.SevenPlusFileName +
+             "carries part " + a.sevenplus_part + " of the 7plus file " + a.sevenplus_file_name +
                  ": goes out unconverted; only part 001 is announced");
     case SevenPlusOutcome::kAnnounce:
       break;
   }
   Explain(state.explain, file, 0,
-          "carries part 001 of the 7plus file " + a.SevenPlusFileName +
+          "carries part 001 of the 7plus file " + a.sevenplus_file_name +
               ": goes out unconverted, and the file is announced if it is found");
   PublishSevenPlusFile(state, effects);
 }
@@ -84,8 +84,8 @@ IntentRecord RecordFollowUps(const Station& station, AssembledPage& page, std::v
 RunInputs ReadRunInputs(const Station& station, Message& message, Explanations* explain) {
   RunInputs inputs;
   MakeDateStamp(inputs);
-  inputs.Settings = ReadConverterSettings(station, message, explain);
-  inputs.Profile = LoadStationProfile(station);
+  inputs.settings = ReadConverterSettings(station, message, explain);
+  inputs.profile = LoadStationProfile(station);
   return inputs;
 }
 
@@ -98,21 +98,21 @@ void Convert(RunState& state, Effects& effects) {
   ReplaceMessage(state, page);
   PostFollowUpMessages(state, effects, follow_ups);
   record.Done();
-  LibraryRun library{state.station, state.inputs.Profile.MYCALL, effects, state.explain};
-  const std::string shown_page = ShownPath(state.station, state.message.MessagePath);
-  platform::InputStream placed = effects.ReadPlacedPage(state.message.MessagePath);
+  LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain};
+  const std::string shown_page = ShownPath(state.station, state.message.path);
+  platform::InputStream placed = effects.ReadPlacedPage(state.message.path);
   CountLibraryUses(library, placed, shown_page);
 }
 
 }  // namespace
 
 void FormMessagePath(RunState& state, std::string_view command_line) {
-  state.message.MessagePath = MessagePathFrom(command_line);
-  state.station = StationOfMessage(state.message.MessagePath);
+  state.message.path = MessagePathFrom(command_line);
+  state.station = StationOfMessage(state.message.path);
 }
 
 void ScreenMessage(RunState& state, Effects& effects) {
-  const std::string file = ShownPath(state.station, state.message.MessagePath);
+  const std::string file = ShownPath(state.station, state.message.path);
   switch (FindClosedBlock(state.station, state.message, state.announcement)) {
     case Block::kSevenPlus:
       FinishSevenPlusBlock(state, effects);
@@ -123,14 +123,14 @@ void ScreenMessage(RunState& state, Effects& effects) {
     case Block::kNone:
       break;
   }
-  state.message.MessageStream.Close();
+  state.message.stream.Close();
 }
 
 Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement) {
-  platform::InputStream& stream = message.MessageStream;
-  stream = platform::InputStream::Open(message.MessagePath);
+  platform::InputStream& stream = message.stream;
+  stream = platform::InputStream::Open(message.path);
   if (!stream.is_open())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
            "cannot be opened: " + stream.error().words + ": left as it is");
   const BlockMarks* open_block = nullptr;
   std::string piece;
@@ -147,16 +147,16 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
   }
   // A message that could not be read whole may hide a block.
   if (stream.Failed())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
            "cannot be read whole: " + stream.error().words + ": left as it is");
   return Block::kNone;
 }
 
 void MakeDateStamp(RunInputs& inputs) {
-  inputs.ClockReading = platform::ReadClock();
-  CalendarTime t = BreakDownClock(inputs.ClockReading);
+  inputs.clock_reading = platform::ReadClock();
+  CalendarTime t = BreakDownClock(inputs.clock_reading);
   char text[16];
-  DateStamp& s = inputs.Stamp;
+  DateStamp& s = inputs.stamp;
   std::snprintf(text, sizeof text, "%d", t.year);
   s.YYYY = text;
   std::snprintf(text, sizeof text, "%02d", YearOfCentury(t.year));
@@ -179,7 +179,7 @@ RunEnd RunMessage(RunState& state, Effects& effects) {
     effects.HoldStation(state.station);
     ScreenMessage(state, effects);
     Convert(state, effects);
-    return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.MessagePath), 0,
+    return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.path), 0,
                   "converted: the page replaced the message"};
   } catch (const RunStopped& ends) {
     return ends.end;
@@ -200,7 +200,7 @@ int RunVellumix(std::string_view command_line) {
     const RunEnd end = RunMessage(state, disk);
     // The page's own date stamp where the run read the clock for it; the
     // station still held, so that the journal may be trimmed.
-    RecordRun(state.station, state.message.MessagePath, state.inputs.ClockReading, disk.holds_station(), end);
+    RecordRun(state.station, state.message.path, state.inputs.clock_reading, disk.holds_station(), end);
   } catch (...) {
   }
   return 0;

@@ -21,7 +21,7 @@ int RunVellumix(std::string_view command_line);
 // once (RunVellumix: the disk).
 RunEnd RunMessage(RunState& state, Effects& effects);
 
-// MessagePath is the message the command line names (MessagePathFrom);
+// message.path is the message the command line names (MessagePathFrom);
 // the station is the one it lies in (StationOfMessage).
 void FormMessagePath(RunState& state, std::string_view command_line);
 

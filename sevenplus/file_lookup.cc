@@ -13,38 +13,38 @@ std::string_view DropLeadingSpaces(std::string_view text) {
 }
 
 void TakeFoundFile(FileSearch& search, std::string path) {
-  search.FoundPath = std::move(path);
-  search.Found = true;
+  search.found_path = std::move(path);
+  search.found = true;
 }
 
 // Each folder is opened once: its subfolders are opened relative to it,
 // and the file is looked for in the one listing the folder gets.
 void WalkFolder(FileSearch& search, std::string_view name, platform::OpenFolder& folder) {
-  if (search.Found) return;
+  if (search.found) return;
   // Through a link a folder can be reached again, even from inside itself.
   if (std::optional<platform::FolderId> id = folder.Id()) {
-    if (!search.Entered.insert(*id).second) return;
+    if (!search.entered.insert(*id).second) return;
   }
-  if (search.SearchPath.size() > kSearchPathLimit)
-    EndRun(Outcome::kAnnouncementFailed, search.SearchPath.substr(0, kSearchPathLimit) + "...",
+  if (search.search_path.size() > kSearchPathLimit)
+    EndRun(Outcome::kAnnouncementFailed, search.search_path.substr(0, kSearchPathLimit) + "...",
            "the public tree holds a folder path longer than " + std::to_string(kSearchPathLimit) +
                " characters: the search ends there, and nothing is announced");
 
-  const std::size_t folder_length = search.SearchPath.size();
+  const std::size_t folder_length = search.search_path.size();
   if (folder.Has(name)) {
-    TakeFoundFile(search, search.SearchPath + std::string(name));
+    TakeFoundFile(search, search.search_path + std::string(name));
     return;
   }
   std::optional<std::vector<platform::FolderEntry>> entries = folder.List();
   if (!entries) return;
   for (const platform::FolderEntry& entry : *entries) {
-    if (search.Found) break;
+    if (search.found) break;
     if (!entry.is_folder || entry.name.starts_with('.')) continue;
-    search.SearchPath += entry.name;
-    search.SearchPath += '\\';
+    search.search_path += entry.name;
+    search.search_path += '\\';
     platform::OpenFolder subfolder = folder.Enter(entry.name);
     WalkFolder(search, name, subfolder);
-    search.SearchPath.resize(folder_length);
+    search.search_path.resize(folder_length);
   }
 }
 
@@ -55,7 +55,7 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 void FindPublishedFile(const Station& station, FileSearch& search, std::string_view name) {
-  search.Found = false;
+  search.found = false;
   // The name comes from the message: one that could leave the folders it
   // is looked for in is found nowhere.
   if (!IsPlainFileName(name)) return;
@@ -66,12 +66,12 @@ void FindPublishedFile(const Station& station, FileSearch& search, std::string_v
       return;
     }
   }
-  search.SearchPath = search.PublicDir;
+  search.search_path = search.public_dir;
   WalkPublicTree(search, name);
 }
 
 void WalkPublicTree(FileSearch& search, std::string_view name) {
-  platform::OpenFolder folder = platform::OpenFolder::Open(search.SearchPath);
+  platform::OpenFolder folder = platform::OpenFolder::Open(search.search_path);
   WalkFolder(search, name, folder);
 }
 
@@ -108,11 +108,11 @@ std::optional<std::string> ListedDescription(std::string_view piece, std::string
 }
 
 FileListing ReadFileDescription(const FileSearch& search, PublishedFile& file) {
-  const std::string& found = search.FoundPath;
+  const std::string& found = search.found_path;
   FileListing listing;
   std::string folder;
   if (platform::LastPathElement(found).size() == found.size()) {
-    // Found in the current folder through an empty PublicDir: that folder
+    // Found in the current folder through an empty public_dir: that folder
     // holds the file, so its list is read and its name is the folder's.
     listing.list_path = "FILENAME.LST";
     folder = std::string(platform::LastPathElement(platform::CurrentFolder()));

@@ -21,13 +21,13 @@ constexpr std::size_t kSearchPathLimit = 280;
 
 // The state of one search for the announced file.
 struct FileSearch {
-  std::string PublicDir;   // PUB_DIR plus one backslash; empty without PUB_DIR
-  std::string SearchPath;  // the folder being searched, ending with a backslash
-  std::string FoundPath;
-  bool Found = false;
+  std::string public_dir;   // PUB_DIR plus one backslash; empty without PUB_DIR
+  std::string search_path;  // the folder being searched, ending with a backslash
+  std::string found_path;
+  bool found = false;
   // Real folders already entered, so that links looping back are not
   // followed round again.
-  std::set<platform::FolderId> Entered;
+  std::set<platform::FolderId> entered;
 };
 
 // A name that could reach outside the folder it is looked for in ("..",
@@ -38,9 +38,9 @@ bool IsPlainFileName(std::string_view name);
 // path on the first hit.
 void FindPublishedFile(const Station& station, FileSearch& search, std::string_view name);
 
-// Searches the folder in SearchPath, then its subfolders depth-first, in
+// Searches the folder in search_path, then its subfolders depth-first, in
 // listing order; folders whose names begin with "." are not entered. The run
-// ends when SearchPath grows past kSearchPathLimit.
+// ends when search_path grows past kSearchPathLimit.
 void WalkPublicTree(FileSearch& search, std::string_view name);
 
 // The time value of a packed DOS date and time: 2 x seconds field, minutes,

@@ -53,10 +53,10 @@ void ReadHeaderLines(const Station& station, Message& message, int lines) {
   for (int i = 0; i < lines && i < kHeaderLines; ++i) {
     const HeaderLine& header_line = kHeaderLineFields[i];
     std::string piece;
-    message.MessageStream.ReadPiece(piece, header_line.width + 1);
+    message.stream.ReadPiece(piece, header_line.width + 1);
     if (piece.size() == header_line.width && piece.back() != '\n') {
-      const std::size_t length = piece.size() + RestOfLine(message.MessageStream);
-      EndRun(Outcome::kHeaderLineTooLong, ShownPath(station, message.MessagePath),
+      const std::size_t length = piece.size() + RestOfLine(message.stream);
+      EndRun(Outcome::kHeaderLineTooLong, ShownPath(station, message.path),
              "its " + std::string(header_line.name) + " line holds " + std::to_string(length) +
                  " characters, more than the " + std::to_string(header_line.width - 1) +
                  " its field takes: the message goes out as it came",
@@ -65,15 +65,15 @@ void ReadHeaderLines(const Station& station, Message& message, int lines) {
     std::string field(UpToNul(piece));
     // The last character read is the line feed, or the file's last one.
     if (!field.empty()) field.pop_back();
-    message.Header.*header_line.field = std::move(field);
+    message.header.*header_line.field = std::move(field);
   }
 }
 
 void ReadMessageHeader(const Station& station, Message& message) {
-  message.MessageStream = platform::InputStream::Open(message.MessagePath);
-  if (!message.MessageStream.is_open())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.MessagePath),
-           "cannot be opened: " + message.MessageStream.error().words + ": left as it is");
+  message.stream = platform::InputStream::Open(message.path);
+  if (!message.stream.is_open())
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
+           "cannot be opened: " + message.stream.error().words + ": left as it is");
   ReadHeaderLines(station, message, kHeaderLines);
 }
 

@@ -33,9 +33,9 @@ std::string ReversedMid(const MessageHeader& header);
 
 // The message being processed.
 struct Message {
-  std::string MessagePath;
-  platform::InputStream MessageStream;
-  MessageHeader Header;
+  std::string path;
+  platform::InputStream stream;
+  MessageHeader header;
 };
 
 struct DateStamp {
@@ -43,8 +43,8 @@ struct DateStamp {
 };
 
 struct ConverterSettings {
-  std::string TemplatePath;  // empty: none named, a blank one is chosen
-  bool Triggered = false;
+  std::string template_path;  // empty: none named, a blank one is chosen
+  bool triggered = false;
   bool TRIGGER = true;
   bool SYSTEM = false;
   bool ASCII = false;
@@ -67,10 +67,10 @@ struct StationProfile {
 
 // What the run reads once and from then on only looks at.
 struct RunInputs {
-  std::int64_t ClockReading = 0;  // the one reading the date stamp and names come from
-  DateStamp Stamp;
-  ConverterSettings Settings;
-  StationProfile Profile;
+  std::int64_t clock_reading = 0;  // the one reading the date stamp and names come from
+  DateStamp stamp;
+  ConverterSettings settings;
+  StationProfile profile;
 };
 
 // The facts an information file tells of a published file.
@@ -83,9 +83,9 @@ struct PublishedFile {
 
 // A message carrying a 7plus part, and the file its first part announces.
 struct Announcement {
-  std::string SevenPlusPart;
-  std::string SevenPlusFileName;
-  PublishedFile Published;
+  std::string sevenplus_part;
+  std::string sevenplus_file_name;
+  PublishedFile published;
 };
 
 }  // namespace vellumix

@@ -161,8 +161,8 @@ bool SameBytes(const std::string& a, const std::string& b) {
 // source then stays where it is. `waiting` lists mail\ as it stands.
 bool CommitHappened(const Station& station, const Intent& intent, const std::set<std::string>& waiting) {
   if (!intent.page.empty()) return !waiting.contains(intent.page);
-  std::string source = station.HomeDir + intent.source;
-  std::string target = station.HomeDir + intent.target;
+  std::string source = station.home_dir + intent.source;
+  std::string target = station.home_dir + intent.target;
   if (!platform::Exists(target)) return false;
   // The source goes only after the copy is in place.
   if (!platform::Exists(source)) return true;
@@ -176,7 +176,7 @@ void FinishCommitted(const Station& station, const Intent& intent, const std::se
   std::int32_t counter = NameClockAt(platform::ReadClock());
   for (const Post& post : intent.posts)
     if (waiting.contains(post.name)) (void)PostWaitingMailFile(station, counter, post.folder, folder + post.name);
-  if (!intent.source.empty()) RemoveMovedSource(station.HomeDir + intent.source);
+  if (!intent.source.empty()) RemoveMovedSource(station.home_dir + intent.source);
 }
 
 bool FinishRecord(const Station& station, const std::string& path, const std::set<std::string>& waiting) {
@@ -227,8 +227,8 @@ IntentRecord IntentRecord::ForPage(const Station& station, platform::PendingFile
 IntentRecord IntentRecord::ForRelocation(const Station& station, platform::PendingFile& copy, std::string_view source,
                                          std::string_view target, PendingMail* report) {
   IntentRecord record;
-  std::optional<std::string> from = UnderHome(station.HomeDir, source);
-  std::optional<std::string> into = UnderHome(station.HomeDir, target);
+  std::optional<std::string> from = UnderHome(station.home_dir, source);
+  std::optional<std::string> into = UnderHome(station.home_dir, target);
   if (!from || !into) return record;
   Intent intent;
   intent.source = std::move(*from);

@@ -39,7 +39,7 @@ constexpr YesNoKey kYesNoKeys[] = {
 
 void ApplyKey(ConverterSettings& s, const Station& station, std::string_view key, std::string_view value) {
   if (key == kTemplateKey) {
-    s.TemplatePath = NamedTemplatePath(station, value);
+    s.template_path = NamedTemplatePath(station, value);
     return;
   }
   for (const YesNoKey& k : kYesNoKeys) {
@@ -95,11 +95,11 @@ bool ApplySettingsLine(SettingsParse& parse, const Station& station, std::string
     std::string_view name = line.section;
     if (platform::EqualIgnoringCase(name, to)) {
       parse.section_active = true;
-      s.Triggered = true;
+      s.triggered = true;
       return true;
     }
     parse.section_active = name == kSetup;
-    return !(s.Triggered && name != kSetup);
+    return !(s.triggered && name != kSetup);
   }
   if (line.kind != SettingsLineKind::kKey || !parse.section_active) return true;
   ApplyKey(s, station, line.key, line.value);

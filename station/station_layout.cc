@@ -24,9 +24,9 @@ LibraryPlace PlaceOf(LibraryKind kind) {
                                        : LibraryPlace{"htmlib\\", "htmlib.log"};
 }
 
-// HomeDir followed by a relative path in the host's form.
+// home_dir followed by a relative path in the host's form.
 std::string HomePath(const Station& station, std::string_view relative) {
-  std::string path = station.HomeDir;
+  std::string path = station.home_dir;
   path.append(relative);
   return path;
 }
@@ -58,12 +58,12 @@ Station StationOfMessage(std::string_view message_path) {
 
 Station StationAt(std::string_view home) {
   Station station{std::string(home)};
-  if (!station.HomeDir.empty() && !platform::IsPathSeparator(station.HomeDir.back())) station.HomeDir += '\\';
+  if (!station.home_dir.empty() && !platform::IsPathSeparator(station.home_dir.back())) station.home_dir += '\\';
   return station;
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {
-  if (!station.HomeDir.empty() && path.starts_with(station.HomeDir)) path.remove_prefix(station.HomeDir.size());
+  if (!station.home_dir.empty() && path.starts_with(station.home_dir)) path.remove_prefix(station.home_dir.size());
   std::string shown(path);
   for (char& c : shown)
     if (c == '/') c = '\\';
@@ -134,7 +134,7 @@ std::array<std::string, 2> AnnouncedLibraryFolders(const Station& station) {
 std::string WorkFolder(const Station& station) { return HomePath(station, "TEMP\\"); }
 
 std::array<std::string, 5> SweptFolders(const Station& station) {
-  return {station.HomeDir, MailWaitingFolder(station), MailFolderPath(station, MailFolder::kSend),
+  return {station.home_dir, MailWaitingFolder(station), MailFolderPath(station, MailFolder::kSend),
           MailFolderPath(station, MailFolder::kReceive), JournalFolder(station)};
 }
 

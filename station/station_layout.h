@@ -14,7 +14,7 @@ namespace vellumix {
 
 // The host's home folder, as a run takes it from the message's path.
 struct Station {
-  std::string HomeDir;  // ends with a separator, or empty for the current folder
+  std::string home_dir;  // ends with a separator, or empty for the current folder
 };
 
 // The message the host's command line names: the text inside a leading

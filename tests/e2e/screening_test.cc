@@ -120,8 +120,8 @@ TEST(CommandLine, FormsHomeDirFromEitherSeparator) {
   for (const Case& c : cases) {
     RunState state;
     FormMessagePath(state, c.command_line);
-    EXPECT_EQ(state.message.MessagePath, c.message_path) << c.command_line;
-    EXPECT_EQ(state.station.HomeDir, c.home_dir) << c.command_line;
+    EXPECT_EQ(state.message.path, c.message_path) << c.command_line;
+    EXPECT_EQ(state.station.home_dir, c.home_dir) << c.command_line;
   }
 }
 
@@ -141,7 +141,7 @@ TEST(DateStamp, FieldsComeFromOneClockReading) {
       FixedClock clock(c.clock);
       MakeDateStamp(inputs);
     }
-    const DateStamp& s = inputs.Stamp;
+    const DateStamp& s = inputs.stamp;
     EXPECT_EQ(std::vector<std::string>({s.YYYY, s.YY, s.MMM, s.MM, s.DD, s.HH, s.NN, s.SS}),
               std::vector<std::string>({c.stamp.YYYY, c.stamp.YY, c.stamp.MMM, c.stamp.MM, c.stamp.DD,
                                         c.stamp.HH, c.stamp.NN, c.stamp.SS}));

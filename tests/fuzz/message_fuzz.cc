@@ -16,8 +16,8 @@ namespace {
 void FreshRun(RunState& state) {
   static const bool made = (MakeScratchFolder("home/mail"), true);
   (void)made;
-  state.station.HomeDir = ScratchFolder() + "home/";
-  state.message.MessagePath = state.station.HomeDir + "mail/m.msg";
+  state.station.home_dir = ScratchFolder() + "home/";
+  state.message.path = state.station.home_dir + "mail/m.msg";
 }
 
 bool Screened(RunState& state) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ends.end.outcome == Outcome::kHeaderLineTooLong);
     return 0;
   }
-  const MessageHeader& h = state.message.Header;
+  const MessageHeader& h = state.message.header;
   CheckField(h.TYPE, kTypeWidth);
   CheckField(h.TO, kToWidth);
   CheckField(h.ADDRESS, kAddressWidth);
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (passed) {
     std::string page;
     platform::OutputStream out = platform::OutputStream::IntoText(page);
-    RenderText(state.message.MessageStream, out, true, true);
+    RenderText(state.message.stream, out, true, true);
     out.Close();
   }
   return 0;

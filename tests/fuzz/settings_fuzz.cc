@@ -22,7 +22,7 @@ void ApplySettingsText(std::string_view to, std::string_view text) {
     FUZZ_CHECK(piece.size() < kPieceLimit);
     if (!ApplySettingsLine(parse, station, to, piece)) break;
   }
-  if (!s.TemplatePath.empty()) FUZZ_CHECK(s.TemplatePath.starts_with(std::string(kHome) + "template\\"));
+  if (!s.template_path.empty()) FUZZ_CHECK(s.template_path.starts_with(std::string(kHome) + "template\\"));
 }
 
 // The subject marks through the real reader: the scratch home holds no
@@ -32,14 +32,14 @@ void DecideBySubject(std::string_view to, std::string_view subject) {
   (void)made;
   const Station station{ScratchFolder() + "home/"};
   Message message;
-  message.Header.TO = std::string(to);
-  message.Header.SUBJECT = std::string(subject);
+  message.header.TO = std::string(to);
+  message.header.SUBJECT = std::string(subject);
   try {
     // Without a settings file only the mark ^.htm can make a message convert.
-    FUZZ_CHECK(ReadConverterSettings(station, message).Triggered);
+    FUZZ_CHECK(ReadConverterSettings(station, message).triggered);
   } catch (const RunStopped&) {
   }
-  FUZZ_CHECK(message.Header.SUBJECT.size() <= subject.size());
+  FUZZ_CHECK(message.header.SUBJECT.size() <= subject.size());
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ Block ScreenPieceByPiece(platform::InputStream in) {
 }
 
 Block Screen(const ScratchStation& st, RunState& state) {
-  state.station.HomeDir = st.home();
-  state.message.MessagePath = st.Path("mail/x.msg");
+  state.station.home_dir = st.home();
+  state.message.path = st.Path("mail/x.msg");
   return FindClosedBlock(state.station, state.message, state.announcement);
 }
 
@@ -133,8 +133,8 @@ TEST(BlockSearchGo7Plus, TakesTheWordsOfItsPiece) {
   st.WriteBytes("mail/x.msg", LineAt(65530, " GO_7+. 002 of 003 PICTURE.JPG 0000 1\r\nline\r\n stop_7+.\r\n"));
   RunState state;
   EXPECT_EQ(Screen(st, state), Block::kSevenPlus);
-  EXPECT_EQ(state.announcement.SevenPlusPart, "002");
-  EXPECT_EQ(state.announcement.SevenPlusFileName, "picture.jpg");
+  EXPECT_EQ(state.announcement.sevenplus_part, "002");
+  EXPECT_EQ(state.announcement.sevenplus_file_name, "picture.jpg");
 }
 
 // Messages made at random of marks, their parts, long lines and the bytes

@@ -17,15 +17,15 @@ struct Decision {
 Decision Decide(const ScratchStation& st, std::string_view to, std::string_view subject) {
   Station station{st.home()};
   Message message;
-  message.Header.TO = to;
-  message.Header.SUBJECT = subject;
+  message.header.TO = to;
+  message.header.SUBJECT = subject;
   Decision out;
   try {
     out.settings = ReadConverterSettings(station, message);
     out.converted = true;
   } catch (const RunStopped&) {
   }
-  out.subject = message.Header.SUBJECT;
+  out.subject = message.header.SUBJECT;
   return out;
 }
 
@@ -110,7 +110,7 @@ TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
   ScratchStation st;
   st.WriteText("SERVERS/SEND/vellumix.ini", "[SETUP]\nTEMPLATE = my page.htm\n");
   Decision o = Decide(st, "N0CALL", "Hi ^.htm");
-  EXPECT_EQ(o.settings.TemplatePath, st.home() + "template\\my");
+  EXPECT_EQ(o.settings.template_path, st.home() + "template\\my");
 }
 
 }  // namespace
