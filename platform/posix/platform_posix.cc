@@ -17,6 +17,7 @@
 #include <map>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/dos_time.h"
 #include "platform/platform.h"
@@ -111,11 +112,9 @@ class FoundFolders {
 
   // An open handle on the folder, opened at its first use (and its
   // identity noted from it); -1, errno set, where it cannot be opened.
-  // `fresh` tells whether it was opened just now.
-  int Handle(const std::string& path, bool& fresh) {
+  int Handle(const std::string& path) {
     const std::string native = WithoutTrailingSlash(path);
-    fresh = false;
-    if (auto known = handles_.find(native); known != handles_.end()) return known->second;
+    if (auto known = handles_.find(native); known != handles_.end()) return known->second.fd;
     // A test process runs many stations: the handles stay few.
     if (handles_.size() >= kMostHandles) CloseHandles();
     const int fd = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -128,9 +127,15 @@ class FoundFolders {
       return -1;
     }
     ids_.insert_or_assign(native, FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
-    handles_.emplace(native, fd);
-    fresh = true;
+    handles_.emplace(native, OpenHandle{fd, false});
     return fd;
+  }
+
+  // Whether the handle on the folder was listed through before; it is now.
+  bool ListedBefore(const std::string& path) {
+    auto known = handles_.find(WithoutTrailingSlash(path));
+    if (known == handles_.end()) return true;
+    return std::exchange(known->second.listed, true);
   }
 
   // A file or folder at `native` moved away: the folders at or below it
@@ -143,7 +148,7 @@ class FoundFolders {
     std::erase_if(ids_, [&](const auto& known) { return below(known.first); });
     std::erase_if(handles_, [&](const auto& known) {
       if (!below(known.first)) return false;
-      close(known.second);
+      close(known.second.fd);
       return true;
     });
   }
@@ -158,13 +163,18 @@ class FoundFolders {
   static constexpr std::size_t kMostHandles = 16;
 
   void CloseHandles() {
-    for (const auto& [native, fd] : handles_) close(fd);
+    for (const auto& [native, handle] : handles_) close(handle.fd);
     handles_.clear();
   }
 
+  struct OpenHandle {
+    int fd;
+    bool listed;  // read from: a new listing starts by going back
+  };
+
   std::unordered_map<std::string, std::string> native_;
   std::unordered_map<std::string, FolderId> ids_;
-  std::unordered_map<std::string, int> handles_;
+  std::unordered_map<std::string, OpenHandle> handles_;
 };
 
 // Never destroyed: the system closes its handles as the process ends, with
@@ -181,11 +191,11 @@ std::optional<FolderId> FolderOf(const std::string& folder) { return Found().IdO
 // errno set, where it cannot be listed. The entry type the listing gives
 // saves a look at each file.
 std::optional<std::vector<FolderEntry>> ListOnDisk(const std::string& native) {
-  bool fresh = false;
-  const int fd = Found().Handle(native, fresh);
+  const int fd = Found().Handle(native);
   if (fd < 0) return std::nullopt;
   // A handle listed before is listed again from its start.
-  if (SYSTEM_CALL(opendir, -1, fresh ? 0 : static_cast<int>(lseek(fd, 0, SEEK_SET))) != 0) return std::nullopt;
+  const bool again = Found().ListedBefore(native);
+  if (SYSTEM_CALL(opendir, -1, again ? static_cast<int>(lseek(fd, 0, SEEK_SET)) : 0) != 0) return std::nullopt;
   std::vector<FolderEntry> entries;
   alignas(struct dirent64) char buffer[32 * 1024];
   for (;;) {
@@ -347,6 +357,7 @@ struct PathOnDisk {
   std::string_view leaf;  // empty where the path names a folder
   bool folder_found = true;
   bool trailing_separator = false;
+  std::string written;    // the path as written, up to the leaf, as FoundFolders knows it
 
   std::string With(std::string_view name) const {
     std::string out = Join(folder, name);
@@ -370,27 +381,51 @@ std::string LookUp(const std::string& folder, std::string_view name, bool& found
   return candidate;
 }
 
-// `path` with every component a folder when `names_folder` says so (a
-// folder to list, sync, lock or enter), so that the last is known as well.
-PathOnDisk Locate(std::string_view path, bool names_folder = false) {
+// What the last component of a path is to Locate: a file's name (unless
+// the path ends with a separator), a folder to be found as the others, or
+// a folder that the call opening it looks for (unless it is known).
+enum class Last { kFile, kFolder, kFolderToOpen };
+
+std::string WrittenKey(std::string written, std::string_view component) {
+  if (!written.empty() && written.back() != '/') written.push_back('/');
+  written.append(component);
+  return written;
+}
+
+PathOnDisk Locate(std::string_view path, Last last = Last::kFile) {
   PathOnDisk at;
   const std::vector<std::string_view> components = PathComponents(path);
   at.trailing_separator = !path.empty() && IsPathSeparator(path.back());
-  const std::size_t folders =
-      names_folder || at.trailing_separator || components.empty() ? components.size() : components.size() - 1;
   if (!path.empty() && IsPathSeparator(path.front())) at.folder = "/";
-  std::string written = at.folder;
+  std::size_t folders = components.size();
+  if (!components.empty()) {
+    if (last == Last::kFolderToOpen) {
+      const std::string whole = [&] {
+        std::string key = at.folder;
+        for (std::string_view component : components) key = WrittenKey(std::move(key), component);
+        return key;
+      }();
+      if (const std::string* known = Found().Find(whole)) {
+        at.folder = *known;
+        at.written = whole;
+        return at;
+      }
+      folders = components.size() - 1;
+    } else if (last == Last::kFile && !at.trailing_separator) {
+      folders = components.size() - 1;
+    }
+  }
+  at.written = at.folder;
   for (std::size_t i = 0; i < folders; ++i) {
-    if (!written.empty() && written.back() != '/') written.push_back('/');
-    written.append(components[i]);
+    at.written = WrittenKey(std::move(at.written), components[i]);
     if (at.folder_found) {
-      if (const std::string* known = Found().Find(written)) {
+      if (const std::string* known = Found().Find(at.written)) {
         at.folder = *known;
         continue;
       }
     }
     at.folder = LookUp(at.folder, components[i], at.folder_found);
-    if (at.folder_found) Found().Add(written, at.folder);
+    if (at.folder_found) Found().Add(at.written, at.folder);
   }
   if (folders < components.size()) at.leaf = components.back();
   return at;
@@ -441,7 +476,28 @@ std::string ListedFilePath(std::string_view path) {
 }
 
 // A folder's path as the disk has it.
-std::string NativeFolder(std::string_view path) { return Locate(path, true).folder; }
+std::string NativeFolder(std::string_view path) { return Locate(path, Last::kFolder).folder; }
+
+// The run's handle on a folder it lists or flushes, and the folder's path
+// on the disk: its own name is tried as written by the opening itself,
+// and only where nothing has that name is the entry that differs in case
+// looked for. -1, errno set, where it cannot be opened.
+int OpenedFolder(std::string_view path, std::string& native) {
+  const PathOnDisk at = Locate(path, Last::kFolderToOpen);
+  native = at.leaf.empty() ? at.folder : Join(at.folder, at.leaf);
+  int fd = Found().Handle(native);
+  if (fd < 0 && errno == ENOENT && IsPlainLeaf(at)) {
+    std::optional<std::string> match = FoldedNames().Find(at.folder, at.leaf);
+    if (!match || *match == at.leaf) {
+      errno = ENOENT;
+      return -1;
+    }
+    native = Join(at.folder, *match);
+    fd = Found().Handle(native);
+  }
+  if (fd >= 0 && at.folder_found && !at.leaf.empty()) Found().Add(WrittenKey(at.written, at.leaf), native);
+  return fd;
+}
 
 bool StatOnDisk(std::string_view path, struct stat& st) {
   return OnDisk(path, [&](const std::string& native) { return SYSTEM_CALL(stat, -1, stat(native.c_str(), &st)) == 0; });
@@ -580,8 +636,8 @@ MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
 
 Status SyncFolder(std::string_view folder) {
   if (Injected(Operation::kSync, folder)) return LastSystemError(folder);
-  bool fresh = false;
-  const int fd = Found().Handle(NativeFolder(folder), fresh);
+  std::string native;
+  const int fd = OpenedFolder(folder, native);
   if (fd < 0) return LastSystemError(folder);
   if (!DiskFlushSkippedForTesting() && SYSTEM_CALL(fsync, -1, fsync(fd)) != 0) return LastSystemError(folder);
   JournalFolderSync(folder);
@@ -636,7 +692,8 @@ void SortByName(std::vector<FolderEntry>& entries) {
 
 Result<std::vector<FolderEntry>> ListFolder(std::string_view path) {
   if (Injected(Operation::kList, path)) return LastSystemError(path);
-  std::string folder = NativeFolder(path);
+  std::string folder;
+  if (OpenedFolder(path, folder) < 0) return LastSystemError(path);
   std::optional<std::vector<FolderEntry>> listed = ListOnDisk(folder);
   if (!listed) return LastSystemError(path);
   std::vector<FolderEntry>& entries = *listed;
