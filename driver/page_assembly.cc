@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "library/reference_scanner.h"
 #include "page/template_copy.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -112,6 +113,18 @@ std::string WhyNotWhole(const Message& message, const platform::InputStream& tem
   return {};
 }
 
+// Shows a stream's bytes to a watcher while it is in scope.
+class WatchedOutput {
+ public:
+  WatchedOutput(platform::OutputStream& out, platform::ByteWatcher& watcher) : out_(out) { out_.Watch(&watcher); }
+  ~WatchedOutput() { out_.Watch(nullptr); }
+  WatchedOutput(const WatchedOutput&) = delete;
+  WatchedOutput& operator=(const WatchedOutput&) = delete;
+
+ private:
+  platform::OutputStream& out_;
+};
+
 }  // namespace
 
 AssembledPage AssemblePage(RunState& state, Effects& effects) {
@@ -121,9 +134,14 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
   const std::string message_file = ShownPath(state.station, state.message.path);
   page.draft = effects.StartPage(state.station);
   if (!page.draft->is_open()) PageCannotBeCreated(state.station, page.draft->error());
+  // The lines that may link to library files are found as the page goes
+  // out, so that the count need not read the whole page back.
+  ReferenceLineFinder references;
+  WatchedOutput watched(page.draft->out(), references);
   bool whole = WritePageText(state.station, state.inputs, state.message, page.template_name, template_stream,
                              page.draft->out());
   whole = page.draft->Finish().ok() && whole;
+  page.first_reference_line = references.first_line();
   if (!whole)
     EndRun(Outcome::kPageNotWhole, message_file,
            "the page could not be made whole" + WhyNotWhole(state.message, template_stream, *page.draft) +

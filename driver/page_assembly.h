@@ -3,9 +3,10 @@
 #ifndef VELLUMIX_DRIVER_PAGE_ASSEMBLY_H_
 #define VELLUMIX_DRIVER_PAGE_ASSEMBLY_H_
 
-#include <string>
-
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "station/effects.h"
 #include "platform/stream.h"
@@ -20,6 +21,9 @@ constexpr std::size_t kTemplateNameLimit = 14;
 struct AssembledPage {
   std::string template_name;
   std::unique_ptr<PageDraft> draft;
+  // Where the first line of the page that may link to a library file
+  // begins; none when no line may.
+  std::optional<std::uint64_t> first_reference_line;
 };
 
 // Chooses the template and writes the page whole, flushed to the disk;

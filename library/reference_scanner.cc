@@ -153,6 +153,38 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
   return references;
 }
 
+void ReferenceLineFinder::See(std::string_view bytes) {
+  if (first_line_ || bytes.empty()) return;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* found = nullptr;
+  // A ".." may lie across two pieces of output.
+  if (dot_last_ && *begin == '.') found = begin;
+  for (const char* at = found ? end : platform::FindAnyOf<'.', kCtrlZ>(begin, end); at != end;
+       at = platform::FindAnyOf<'.', kCtrlZ>(at + 1, end)) {
+    if (*at == kCtrlZ || (at + 1 != end && at[1] == '.')) {
+      found = at;
+      break;
+    }
+  }
+  if (found != nullptr) {
+    std::size_t line_feed = bytes.rfind('\n', static_cast<std::size_t>(found - begin));
+    // None before it: the line began in an earlier piece.
+    if (line_feed != std::string_view::npos) line_start_ = seen_ + line_feed + 1;
+    first_line_ = line_start_;
+    return;
+  }
+  std::size_t line_feed = bytes.rfind('\n');
+  if (line_feed != std::string_view::npos) line_start_ = seen_ + line_feed + 1;
+  seen_ += bytes.size();
+  dot_last_ = end[-1] == '.';
+}
+
+void CountNoLibraryUses(const LibraryRun& run, std::string_view shown) {
+  Explain(run.explain, shown, 0, "the page links to no library file");
+  UpdateLibraryLogs(run, {});
+}
+
 void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::string_view shown) {
   // The page is out already; only its uses go uncounted.
   if (!page.is_open())

@@ -2,6 +2,8 @@
 #ifndef VELLUMIX_LIBRARY_REFERENCE_SCANNER_H_
 #define VELLUMIX_LIBRARY_REFERENCE_SCANNER_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,28 @@ void ScanLibraryReferences(const LibraryRun& run, const std::string& path, std::
 
 // The same for a page read from `page`; the run ends when it is not open.
 void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::string_view shown);
+
+// Where the first line of a page that may hold a library reference begins,
+// found as the page is written: the line of its first ".." or Ctrl-Z. The
+// scan of the page finds nothing before that line, so it may start there,
+// and a page without one holds no reference at all.
+class ReferenceLineFinder : public platform::ByteWatcher {
+ public:
+  void See(std::string_view bytes) override;
+  // The offset of that line's first byte, nullopt while none was seen.
+  std::optional<std::uint64_t> first_line() const { return first_line_; }
+
+ private:
+  std::optional<std::uint64_t> first_line_;
+  std::uint64_t seen_ = 0;
+  // The offset of the line the bytes seen so far end in.
+  std::uint64_t line_start_ = 0;
+  bool dot_last_ = false;
+};
+
+// The uses of a page none of whose lines may hold a reference: the logs
+// are kept as a scan that finds nothing keeps them.
+void CountNoLibraryUses(const LibraryRun& run, std::string_view shown);
 
 // The references of a page read from its start, in the order found, names
 // lower-cased and cut after the first "." and three characters.

@@ -269,7 +269,9 @@ class File {
   // Sets the last-write time through the open file, which later closing
   // leaves as it is.
   bool SetLastWriteTime(FileTime time);
-  bool Rewind();
+  // Reading goes on at byte `offset` of the file.
+  bool SeekTo(std::int64_t offset);
+  bool Rewind() { return SeekTo(0); }
   bool Close();
 
  private:

@@ -151,6 +151,21 @@ void InputStream::Rewind() {
   failed_ = !file_.Rewind();
 }
 
+void InputStream::SkipTo(std::uint64_t offset) {
+  if (!open_) return;
+  ended_ = false;
+  if (from_memory_) {
+    data_ = memory_.data();
+    len_ = memory_.size();
+    pos_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, len_));
+    return;
+  }
+  pos_ = len_ = 0;
+  // What the buffer holds is no longer the file's start: a rewind reads.
+  fills_ = 2;
+  if (!failed_ && !file_.SeekTo(static_cast<std::int64_t>(offset))) failed_ = true;
+}
+
 void InputStream::Close() {
   // The file keeps the words of a failure, for whoever tells of it.
   (void)file_.Close();
@@ -174,6 +189,7 @@ OutputStream& OutputStream::operator=(OutputStream&& other) noexcept {
     Close();
     file_ = std::move(other.file_);
     sink_ = std::exchange(other.sink_, nullptr);
+    watcher_ = std::exchange(other.watcher_, nullptr);
     mode_ = other.mode_;
     buffer_ = std::move(other.buffer_);
     len_ = std::exchange(other.len_, kBufferSize);
@@ -199,6 +215,7 @@ OutputStream OutputStream::IntoText(std::string& sink, Mode mode) {
 
 void OutputStream::Flush() {
   if (len_ == 0) return;
+  if (watcher_ != nullptr) watcher_->See(std::string_view(buffer_.get(), len_));
   if (sink_ != nullptr) {
     sink_->append(buffer_.get(), len_);
   } else if (!failed_ && !file_.Write(buffer_.get(), len_)) {

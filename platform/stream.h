@@ -78,6 +78,10 @@ class InputStream {
 
   // Back to the first byte, the end and error states cleared.
   void Rewind();
+  // For a stream not read yet: reading starts at byte `offset` as the file
+  // holds it (past its end, the text is empty). The bytes before it are not
+  // read, so text mode does not see them: the offset should begin a line.
+  void SkipTo(std::uint64_t offset);
 
   bool Failed() const { return failed_; }
   // Why the file could not be opened or read: the system's words.
@@ -111,6 +115,17 @@ class InputStream {
   std::size_t first_fill_ = 0;
 };
 
+// Sees every byte a stream writes as it goes out to the file or string, in
+// order, as written (text mode applied): what is counted in the bytes can
+// be counted without reading them back.
+class ByteWatcher {
+ public:
+  virtual void See(std::string_view bytes) = 0;
+
+ protected:
+  ~ByteWatcher() = default;
+};
+
 class OutputStream {
  public:
   // Creates the file (an existing one is emptied); unopened on failure.
@@ -126,6 +141,11 @@ class OutputStream {
   ~OutputStream() { Close(); }
 
   bool is_open() const { return file_.is_open() || sink_ != nullptr; }
+
+  // From now on every byte that leaves the buffer, those buffered already
+  // included, is shown to `watcher` (nullptr: to none). It must outlive the
+  // watch.
+  void Watch(ByteWatcher* watcher) { watcher_ = watcher; }
 
   void Put(char c) {
     if (c != '\n' && len_ < kBufferSize) {
@@ -181,6 +201,7 @@ class OutputStream {
 
   File file_;
   std::string* sink_ = nullptr;
+  ByteWatcher* watcher_ = nullptr;
   Mode mode_ = Mode::kText;
   std::unique_ptr<char[]> buffer_;
   // Full while nothing is open, so that Put always takes the slow way then.

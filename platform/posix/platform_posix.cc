@@ -1186,9 +1186,10 @@ bool File::SetLastWriteTime(FileTime time) {
   return true;
 }
 
-bool File::Rewind() {
-  if (SYSTEM_CALL(lseek, -1, lseek(static_cast<int>(handle_), 0, SEEK_SET)) != 0) return Fail();
-  offset_ = 0;
+bool File::SeekTo(std::int64_t offset) {
+  if (SYSTEM_CALL(lseek, -1, lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET)) != offset)
+    return Fail();
+  offset_ = offset;
   at_end_ = false;
   return true;
 }

@@ -850,9 +850,9 @@ bool File::SetLastWriteTime(FileTime time) {
   return true;
 }
 
-bool File::Rewind() {
+bool File::SeekTo(std::int64_t offset) {
   LARGE_INTEGER start;
-  start.QuadPart = 0;
+  start.QuadPart = offset;
   if (!SYSTEM_CALL(SetFilePointerEx, FALSE, SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)))
     return Fail();
   return true;

@@ -2,6 +2,9 @@
 // joined lines and the bounds of the pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -202,6 +205,99 @@ TEST(LibraryScanner, PassingOverLinesInBulkFindsWhatPieceByPieceFinds) {
     platform::InputStream bulk = platform::InputStream::Open(path);
     platform::InputStream pieces = platform::InputStream::Open(path);
     EXPECT_EQ(Describe(FindLibraryReferences(bulk)), Describe(ReferencesPieceByPiece(pieces))) << "seed " << seed;
+  }
+}
+
+// Where the first line holding ".." or a Ctrl-Z begins, found by looking at
+// the whole page at once.
+std::optional<std::uint64_t> FirstLineWithTwoDotsOrCtrlZ(std::string_view page) {
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == '\x1a' || (page[i] == '.' && i + 1 < page.size() && page[i + 1] == '.')) {
+      std::size_t line_feed = page.rfind('\n', i);
+      return line_feed == std::string_view::npos ? 0 : line_feed + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+struct FinderCase {
+  const char* what;
+  std::vector<std::string> pieces;
+  std::optional<std::uint64_t> expected;
+};
+
+void PrintTo(const FinderCase& c, std::ostream* os) { *os << c.what; }
+
+class FinderCases : public ::testing::TestWithParam<FinderCase> {};
+
+TEST_P(FinderCases, FindsTheFirstLineThatMayHoldAReference) {
+  const FinderCase& c = GetParam();
+  ReferenceLineFinder finder;
+  for (const std::string& piece : c.pieces) finder.See(piece);
+  EXPECT_EQ(finder.first_line(), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FinderCases,
+    ::testing::Values(
+        FinderCase{"none", {"<p>one. two.\r\n", "three.\r\n"}, std::nullopt},
+        FinderCase{"nothing written", {}, std::nullopt},
+        FinderCase{"on the first line", {"<img src=../htmlib/a.gif>\r\n"}, 0},
+        FinderCase{"on a later line", {"a.\r\nb\r\n<img src=../htmlib/a.gif>\r\n"}, 7},
+        FinderCase{"in a later piece", {"a.\r\nb\r\n", "x\r\n<img src=../htmlib/a.gif>"}, 10},
+        FinderCase{"the dots split across pieces", {"a\r\nsrc=.", "./htmlib/a.gif"}, 3},
+        FinderCase{"split, the line begun two pieces back", {"a\r\nsr", "c=.", "./htmlib/a.gif"}, 3},
+        FinderCase{"a dot ends one piece, a line feed starts the next", {"a\r\nb.", "\r\n.c"}, std::nullopt},
+        FinderCase{"a Ctrl-Z", {"a.\r\nb\x1a\r\n..\r\n"}, 4},
+        FinderCase{"the first of two lines", {"x\r\n..a\r\n..b\r\n"}, 3},
+        FinderCase{"pieces after the find change nothing", {"x\r\n..", "\r\n\r\n..", "\x1a"}, 3}),
+    [](const ::testing::TestParamInfo<FinderCase>& info) { return CaseName(info.param.what); });
+
+// Pages written through a stream in pieces of every size: the finder sees
+// what the stream writes, and the scan from the line it found yields what
+// the scan of the whole page yields.
+TEST(LibraryScanner, TheScanFromTheFoundLineFindsWhatTheWholeScanFinds) {
+  const std::string words[] = {"<b>", "text", "../HTMLIB/Logo.GIF>", "a..b", ".", "x.", ".y", "\n",
+                               std::string("nul\0../htmlib/n.gif", 20), std::string(300, 'w'), "\x1a"};
+  ScratchStation folder;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::string page;
+    const std::size_t size = seed % 4 == 0 ? 200000 : random() % 2000;
+    while (page.size() < size) {
+      std::string word = words[random() % std::size(words)];
+      // Most pages hold no reference until late, or none at all.
+      if (random() % 50 != 0 && (word.find("..") != std::string::npos || word == "\x1a")) word = "plain";
+      page += word;
+      page += random() % 3 == 0 ? "\n" : " ";
+    }
+    const std::string path = folder.Path("page" + std::to_string(seed));
+    ReferenceLineFinder finder;
+    {
+      platform::OutputStream out = platform::OutputStream::Create(path);
+      out.Watch(&finder);
+      for (std::size_t at = 0; at < page.size();) {
+        const std::size_t n = std::min<std::size_t>(page.size() - at, 1 + random() % (seed % 2 ? 7 : 70000));
+        out.Write(std::string_view(page).substr(at, n));
+        at += n;
+      }
+      ASSERT_TRUE(out.Close());
+    }
+    const std::string stored = StoredText(page);
+    EXPECT_EQ(finder.first_line(), FirstLineWithTwoDotsOrCtrlZ(stored)) << "seed " << seed;
+    platform::InputStream whole = platform::InputStream::Open(path);
+    const std::string all = Describe(FindLibraryReferences(whole));
+    if (!finder.first_line()) {
+      EXPECT_EQ(all, "") << "seed " << seed;
+      continue;
+    }
+    platform::InputStream from_line = platform::InputStream::Open(path);
+    from_line.SkipTo(*finder.first_line());
+    EXPECT_EQ(Describe(FindLibraryReferences(from_line)), all) << "seed " << seed;
+    // A page held as text, as a forecast holds it, the same.
+    platform::InputStream held = platform::InputStream::FromText(stored);
+    held.SkipTo(*finder.first_line());
+    EXPECT_EQ(Describe(FindLibraryReferences(held)), all) << "seed " << seed;
   }
 }
 
