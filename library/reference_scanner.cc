@@ -1,5 +1,7 @@
 #include "library/reference_scanner.h"
 
+#include <cstring>
+
 #include "platform/byte_scan.h"
 #include "platform/host_names.h"
 
@@ -160,13 +162,20 @@ void ReferenceLineFinder::See(std::string_view bytes) {
   const char* found = nullptr;
   // A ".." may lie across two pieces of output.
   if (dot_last_ && *begin == '.') found = begin;
-  for (const char* at = found ? end : platform::FindAnyOf<'.', kCtrlZ>(begin, end); at != end;
-       at = platform::FindAnyOf<'.', kCtrlZ>(at + 1, end)) {
-    if (*at == kCtrlZ || (at + 1 != end && at[1] == '.')) {
-      found = at;
+  // Most pages hold neither: the library's search, quicker than any loop
+  // here, passes over them.
+  const char* const ctrl_z = found ? end : static_cast<const char*>(std::memchr(begin, kCtrlZ, bytes.size()));
+  const char* const until = ctrl_z ? ctrl_z : end;
+  for (const char* at = found ? until : begin; at < until;) {
+    const char* dot = static_cast<const char*>(std::memchr(at, '.', static_cast<std::size_t>(until - at)));
+    if (dot == nullptr) break;
+    if (dot + 1 != end && dot[1] == '.') {
+      found = dot;
       break;
     }
+    at = dot + 1;
   }
+  if (found == nullptr && ctrl_z != nullptr) found = ctrl_z;
   if (found != nullptr) {
     std::size_t line_feed = bytes.rfind('\n', static_cast<std::size_t>(found - begin));
     // None before it: the line began in an earlier piece.

@@ -1,13 +1,20 @@
 #include "page/text_rendering.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/byte_scan.h"
 
 namespace vellumix {
 namespace {
 
-constexpr std::string_view kParagraphBreak = "</P>\n<P>";
-constexpr std::string_view kLineBreak = "<BR>\n";
+// The breaks are "</P>\n<P>" and "<BR>\n": their line feeds go through
+// Put, which applies the text mode, and the rest straight to the buffer.
+constexpr std::string_view kParagraphEnd = "</P>";
+constexpr std::string_view kParagraphStart = "<P>";
+constexpr std::string_view kLineBreak = "<BR>";
 constexpr std::string_view kQuoteOpen = "<BR><FONT COLOR=\"#FF0000\"><I>";
 constexpr std::string_view kQuoteNext = "<BR>";
 constexpr std::string_view kQuoteClose = "</FONT></I><BR>";
@@ -99,8 +106,15 @@ class Rendering {
  private:
   void LineFeed() {
     ++line_feeds_;
-    if (paragraph_ && line_feeds_ == 2) out_.Write(kParagraphBreak);
-    if (newline_) out_.Write(kLineBreak);
+    if (paragraph_ && line_feeds_ == 2) {
+      WriteMarkup(kParagraphEnd);
+      out_.Put('\n');
+      WriteMarkup(kParagraphStart);
+    }
+    if (newline_) {
+      WriteMarkup(kLineBreak);
+      out_.Put('\n');
+    }
     out_.Put('\n');
   }
 
@@ -108,29 +122,62 @@ class Rendering {
   void StartLine(int c) {
     line_feeds_ = 0;
     if (c == '>') {
-      out_.Write(quoting_ ? kQuoteNext : kQuoteOpen);
+      WriteMarkup(quoting_ ? kQuoteNext : kQuoteOpen);
       quoting_ = true;
     } else if (quoting_) {
-      out_.Write(kQuoteClose);
+      WriteMarkup(kQuoteClose);
       quoting_ = false;
     }
   }
 
-  // Escapes bytes up to the first stop straight into the output buffer, a
-  // table look-up and a fixed-size copy each; returns how many it took.
+  // Escapes bytes up to the first stop straight into the output buffer;
+  // returns how many it took. Eight bytes at a time are looked at and copied
+  // as they stand; only a byte that needs work goes through the table (a
+  // look-up and a fixed-size copy).
   std::size_t EscapeRun(std::string_view bytes) {
     char* const room = out_.Room(bytes.size() * kMostPerByte + kCopySize);
     char* to = room;
-    std::size_t taken = 0;
-    for (; taken < bytes.size(); ++taken) {
-      const auto c = static_cast<unsigned char>(bytes[taken]);
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* from = begin;
+    while (end - from >= 8) {
+      const std::uint64_t word = platform::LoadWord(from);
+      // Every byte that is not itself is a markup character or a control
+      // byte (NUL, LF, CR, Ctrl-Z); a tab, also below a blank, is itself.
+      const std::uint64_t marks = platform::BytesBelow(word, 0x20) | platform::BytesEqual(word, '<') |
+                                  platform::BytesEqual(word, '>') | platform::BytesEqual(word, '&');
+      // The room has kCopySize bytes more than the output can need.
+      std::memcpy(to, from, 8);
+      if (marks == 0) {
+        to += 8;
+        from += 8;
+        continue;
+      }
+      const std::size_t plain = static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      to += plain;
+      from += plain;
+      const auto c = static_cast<unsigned char>(*from);
+      const unsigned char length = kByteOutput.length[c];
+      if (length == kStop) break;
+      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
+      to += length;
+      ++from;
+    }
+    for (; from < end; ++from) {
+      const auto c = static_cast<unsigned char>(*from);
       const unsigned char length = kByteOutput.length[c];
       if (length == kStop) break;
       std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
       to += length;
     }
     out_.Commit(static_cast<std::size_t>(to - room));
-    return taken;
+    return static_cast<std::size_t>(from - begin);
+  }
+
+  // Markup that holds no line feed, put straight into the output buffer.
+  void WriteMarkup(std::string_view markup) {
+    std::memcpy(out_.Room(markup.size()), markup.data(), markup.size());
+    out_.Commit(markup.size());
   }
 
   platform::OutputStream& out_;
