@@ -161,6 +161,13 @@ void InputStream::SkipTo(std::uint64_t offset) {
     return;
   }
   pos_ = len_ = 0;
+  // Near the start the first read takes the bytes before the offset with
+  // it, one call fewer than a seek; a rewind then reads nothing again.
+  if (fills_ == 0 && offset < kReadBufferSize && Fill() && offset <= len_) {
+    pos_ = static_cast<std::size_t>(offset);
+    return;
+  }
+  pos_ = len_ = 0;
   // What the buffer holds is no longer the file's start: a rewind reads.
   fills_ = 2;
   if (!failed_ && !file_.SeekTo(static_cast<std::int64_t>(offset))) failed_ = true;

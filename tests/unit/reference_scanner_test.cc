@@ -266,8 +266,11 @@ TEST(LibraryScanner, TheScanFromTheFoundLineFindsWhatTheWholeScanFinds) {
     const std::size_t size = seed % 4 == 0 ? 200000 : random() % 2000;
     while (page.size() < size) {
       std::string word = words[random() % std::size(words)];
-      // Most pages hold no reference until late, or none at all.
-      if (random() % 50 != 0 && (word.find("..") != std::string::npos || word == "\x1a")) word = "plain";
+      // Most pages hold no reference until late, or none at all; the long
+      // ones none in their first 100 KB, beyond the first read.
+      const bool early = seed % 4 == 0 && page.size() < 100000;
+      if ((early || random() % 50 != 0) && (word.find("..") != std::string::npos || word == "\x1a"))
+        word = "plain";
       page += word;
       page += random() % 3 == 0 ? "\n" : " ";
     }
@@ -285,6 +288,8 @@ TEST(LibraryScanner, TheScanFromTheFoundLineFindsWhatTheWholeScanFinds) {
     }
     const std::string stored = StoredText(page);
     EXPECT_EQ(finder.first_line(), FirstLineWithTwoDotsOrCtrlZ(stored)) << "seed " << seed;
+    if (seed % 4 == 0) EXPECT_GT(finder.first_line().value_or(platform::kReadBufferSize + 1), platform::kReadBufferSize)
+          << "seed " << seed;
     platform::InputStream whole = platform::InputStream::Open(path);
     const std::string all = Describe(FindLibraryReferences(whole));
     if (!finder.first_line()) {
