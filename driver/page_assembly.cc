@@ -142,6 +142,7 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
                              page.draft->out());
   whole = page.draft->Finish().ok() && whole;
   page.first_reference_line = references.first_line();
+  page.written = references.TakeKeptPage();
   if (!whole)
     EndRun(Outcome::kPageNotWhole, message_file,
            "the page could not be made whole" + WhyNotWhole(state.message, template_stream, *page.draft) +

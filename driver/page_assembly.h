@@ -24,6 +24,9 @@ struct AssembledPage {
   // Where the first line of the page that may link to a library file
   // begins; none when no line may.
   std::optional<std::uint64_t> first_reference_line;
+  // A short page's bytes as written, which its library uses are counted
+  // in; none for a longer page, read back from the first line that counts.
+  std::optional<std::string> written;
 };
 
 // Chooses the template and writes the page whole, flushed to the disk;

@@ -101,10 +101,11 @@ void Convert(RunState& state, Effects& effects) {
   record.Done();
   LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain};
   const std::string shown_page = ShownPath(state.station, state.message.path);
-  // The uses are counted in the page as placed, from the first line that
-  // may hold one.
+  // The uses are counted in the page as it went out, from the first line
+  // that may hold one: a short page as it was written, a long one read back.
   if (!page.first_reference_line) return CountNoLibraryUses(library, shown_page);
-  platform::InputStream placed = effects.ReadPlacedPage(state.message.path);
+  platform::InputStream placed = page.written ? platform::InputStream::FromText(std::move(*page.written))
+                                              : effects.ReadPlacedPage(state.message.path);
   placed.SkipTo(*page.first_reference_line);
   CountLibraryUses(library, placed, shown_page);
 }

@@ -155,7 +155,19 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
   return references;
 }
 
+std::optional<std::string> ReferenceLineFinder::TakeKeptPage() {
+  if (!keeping_) return std::nullopt;
+  keeping_ = false;
+  return std::move(kept_);
+}
+
 void ReferenceLineFinder::See(std::string_view bytes) {
+  if (keeping_ && kept_.size() + bytes.size() <= kKeptLimit) {
+    kept_.append(bytes);
+  } else if (keeping_) {
+    keeping_ = false;
+    std::string().swap(kept_);
+  }
   if (first_line_ || bytes.empty()) return;
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();

@@ -23,12 +23,18 @@ void CountLibraryUses(const LibraryRun& run, platform::InputStream& page, std::s
 // Where the first line of a page that may hold a library reference begins,
 // found as the page is written: the line of its first ".." or Ctrl-Z. The
 // scan of the page finds nothing before that line, so it may start there,
-// and a page without one holds no reference at all.
+// and a page without one holds no reference at all. A short page is kept
+// as written, so that its scan need not read it back.
 class ReferenceLineFinder : public platform::ByteWatcher {
  public:
+  // The longest page kept.
+  static constexpr std::size_t kKeptLimit = 64 * 1024;
+
   void See(std::string_view bytes) override;
   // The offset of that line's first byte, nullopt while none was seen.
   std::optional<std::uint64_t> first_line() const { return first_line_; }
+  // The page's bytes as written, where they are no more than kKeptLimit.
+  std::optional<std::string> TakeKeptPage();
 
  private:
   std::optional<std::uint64_t> first_line_;
@@ -36,6 +42,8 @@ class ReferenceLineFinder : public platform::ByteWatcher {
   // The offset of the line the bytes seen so far end in.
   std::uint64_t line_start_ = 0;
   bool dot_last_ = false;
+  bool keeping_ = true;
+  std::string kept_;
 };
 
 // The uses of a page none of whose lines may hold a reference: the logs

@@ -288,6 +288,13 @@ TEST(LibraryScanner, TheScanFromTheFoundLineFindsWhatTheWholeScanFinds) {
     }
     const std::string stored = StoredText(page);
     EXPECT_EQ(finder.first_line(), FirstLineWithTwoDotsOrCtrlZ(stored)) << "seed " << seed;
+    // A short page is kept as written, a long one not at all.
+    const std::optional<std::string> kept = finder.TakeKeptPage();
+    if (stored.size() <= ReferenceLineFinder::kKeptLimit) {
+      EXPECT_EQ(kept, stored) << "seed " << seed;
+    } else {
+      EXPECT_EQ(kept, std::nullopt) << "seed " << seed;
+    }
     if (seed % 4 == 0) EXPECT_GT(finder.first_line().value_or(platform::kReadBufferSize + 1), platform::kReadBufferSize)
           << "seed " << seed;
     platform::InputStream whole = platform::InputStream::Open(path);
