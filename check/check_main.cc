@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
       if (page_text.empty()) {
         findings.Note(args[3], 0, "not written: the run would make no page of this message");
       } else if (!WritePage(args[3], page_text)) {
-        findings.Attention(args[3], 0, "cannot be written");
+        NeedsAttention(findings, args[3], 0, "cannot be written",
+                       "give a file in a folder that exists and that you may write to");
       } else {
         findings.Note(args[3], 0, "holds the page the run would make");
       }

@@ -37,7 +37,7 @@ std::optional<PendingMail> Prepare(const RunState& state, Effects& effects, Mail
     EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
            std::string(what) + " cannot be written whole: " + mail.error().Describe() +
                ": the message goes out unconverted");
-  Explain(state.explain, shown, 0, "receives " + std::string(what));
+  mail->what = std::string(what);
   return std::move(*mail);
 }
 
@@ -114,7 +114,11 @@ std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects&
 void PostFollowUpMessages(const RunState& state, Effects& effects, std::vector<PendingMail>& follow_ups) {
   // The names count on from the run's one clock reading.
   std::int32_t name_clock = NameClockAt(state.inputs.clock_reading);
-  for (PendingMail& mail : follow_ups) effects.PostMail(state.station, name_clock, mail);
+  for (PendingMail& mail : follow_ups) {
+    effects.PostMail(state.station, name_clock, mail);
+    ExplainEffect(state.explain, ShownPath(state.station, MailFolderPath(state.station, mail.folder)), 0,
+                  "receives " + mail.what);
+  }
 }
 
 }  // namespace vellumix

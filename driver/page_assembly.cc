@@ -6,6 +6,16 @@
 #include "station/host_text.h"
 
 namespace vellumix {
+
+std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
+  for (int tried = 0; tried < kBlankTemplates; ++tried) {
+    second = (second + 1) % kBlankTemplates;
+    std::string path = BlankTemplatePath(station, second);
+    if (platform::Exists(path)) return path;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // The lines a message file opens with. The page keeps the type as read and
@@ -19,17 +29,6 @@ void WriteHeaderLines(platform::OutputStream& page, const MessageHeader& h, bool
   page.Write(trigger ? " ^.htm\n" : "\n");
   page.Write(ReversedMid(h));
   page.Put('\n');
-}
-
-// The first blank template that exists, counting up from the one for the
-// second after `second`, each of the sixty once.
-std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
-  for (int tried = 0; tried < kBlankTemplates; ++tried) {
-    second = (second + 1) % kBlankTemplates;
-    std::string path = BlankTemplatePath(station, second);
-    if (platform::Exists(path)) return path;
-  }
-  return std::nullopt;
 }
 
 std::string ChooseTemplate(const RunState& state) {
@@ -122,7 +121,7 @@ void ReplaceMessage(const RunState& state, AssembledPage& page) {
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }
-  Explain(state.explain, message_file, 0,
+  ExplainEffect(state.explain, message_file, 0,
           "the page replaces the message; its subject: \"" + state.message.header.SUBJECT +
               (state.inputs.settings.TRIGGER ? " ^.htm" : "") + "\"");
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <memory>
+#include <optional>
 
 #include "station/effects.h"
 #include "platform/stream.h"
@@ -21,6 +22,11 @@ struct AssembledPage {
   std::string template_name;
   std::unique_ptr<PageDraft> draft;
 };
+
+// The first blank template that exists, counting up from the one for the
+// second after `second`, each of the sixty once: the one a page takes when
+// the settings name none.
+std::optional<std::string> FindBlankTemplate(const Station& station, int second);
 
 // Chooses the template and writes the page whole, flushed to the disk;
 // closes the message and the template. The run ends, the message untouched,

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Personal("Hi ^.htm"),
                     "VELLUMIX.INI:1: reading stops at [ALL]: the message is triggered and [ALL] is neither "
                     "[SETUP] nor the addressee's",
-                    0},
+                    1},  // [SETUP] below [ALL] is a fault of the station this message meets
         MessageCase{"named template", [](auto& st) {
                       Settings(st, "[SETUP]\nTEMPLATE=news.htm\n");
                       st.WriteText("template/news.htm", "$DATA");
@@ -115,6 +115,80 @@ INSTANTIATE_TEST_SUITE_P(
                     "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),
     NameFromWhat());
 
+// The station's own faults, where a message meets them: told in the message
+// check too, marked !; where it does not, left to the station review.
+struct FaultMet {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;  // on a healthy station
+  const char* finding;
+  bool met;
+};
+
+class CheckMessageMeetsStationFaults : public ::testing::TestWithParam<FaultMet> {};
+
+TEST_P(CheckMessageMeetsStationFaults, WhereThePageOrItsSettingsMeetThem) {
+  ScratchStation st;
+  MakeHealthy(st);
+  GetParam().make(st);
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  CheckRun station = RunCheck(st, {st.home()});
+  ASSERT_NE(Unwrapped(station.output).find(GetParam().finding), std::string::npos)
+      << "the station review finds it:\n" << station.output;
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(Unwrapped(run.output).find(GetParam().finding) != std::string::npos, GetParam().met) << run.output;
+  EXPECT_EQ(run.status, GetParam().met ? 1 : 0) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckMessageMeetsStationFaults,
+    ::testing::Values(
+        FaultMet{"a name in the page's fragment that is no variable",
+                 [](auto& st) { st.WriteText("template/HEAD.VLX", "<H1>$SUBJECT $CALLSIGN</H1>\n"); },
+                 "! template\\HEAD.VLX:1: $CALLSIGN is no variable", true},
+        FaultMet{"a fragment of the page that brings itself in",
+                 [](auto& st) {
+                   st.WriteText("template/FOOTER.VLX", "<HR>$FOOTER\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT$FOOTER</HTML>\n");
+                 },
+                 "! template\\FOOTER.VLX:1: $FOOTER brings this fragment into itself", true},
+        FaultMet{"a blank call sign the page prints",
+                 [](auto& st) {
+                   st.WriteText("PERSONAL.TXT", "$MYCALL=\n$QRA=JO40KH\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$TEXT by $MYCALL, $QRA</HTML>\n");
+                 },
+                 "! PERSONAL.TXT:1: no $MYCALL: the line is blank", true},
+        FaultMet{"a blank call sign that signs the report",
+                 [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=\n"); },
+                 "! PERSONAL.TXT:1: no $MYCALL: the line is blank", true},
+        FaultMet{"a profile value the page prints, in small letters",
+                 [](auto& st) {
+                   st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$TEXT from $QTH</HTML>\n");
+                 },
+                 "! PERSONAL.TXT:2: \"$qth=Springfield\" sets nothing", true},
+        FaultMet{"a profile value the page does not print",
+                 [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n"); },
+                 "! PERSONAL.TXT:2: \"$qth=Springfield\" sets nothing", false},
+        FaultMet{"SETUP below a section that stops the reading",
+                 [](auto& st) { Settings(st, "[ALL]\nCOPY=YES\n[SETUP]\nSYSTEM=YES\n[DL1ABC]\nCOPY=NO\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:3: [SETUP] comes after [ALL] (line 1)", true},
+        FaultMet{"a slip in SETUP", [](auto& st) { Settings(st, "[SETUP]\nsystem=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:2: system=YES is passed over", true},
+        FaultMet{"a slip in the addressee's own section",
+                 [](auto& st) { Settings(st, "[SETUP]\nSYSTEM=YES\n[DL1ABC]\nCOPPY=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:4: \"COPPY\" is no key Vellumix knows", true},
+        FaultMet{"a slip in another addressee's section",
+                 [](auto& st) { Settings(st, "[SETUP]\nSYSTEM=YES\n[DL9XYZ]\nCOPPY=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:4: \"COPPY\" is no key Vellumix knows", false},
+        FaultMet{"a fault in a template the message does not use",
+                 [](auto& st) {
+                   Settings(st, "[SETUP]\nTEMPLATE=news.htm\n");
+                   st.WriteText("template/news.htm", "<HTML>$TEXT</HTML>\n");
+                   st.WriteText("template/other.htm", "<HTML>$TEXT $CALLSIGN</HTML>\n");
+                 },
+                 "! template\\other.htm:1: $CALLSIGN is no variable", false}),
+    NameFromWhat());
+
 // A home without mail\, the message elsewhere: the run cannot make its
 // page there, and the check must not foretell a page or a library move.
 TEST(CheckMessageText, AHomeWithoutMailMakesNoPage) {
@@ -143,8 +217,8 @@ TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
   const std::string output = Unwrapped(run.output);
   EXPECT_NE(output.find("the page replaces the message; its subject: \"Hi  ^.htm\""), std::string::npos) << run.output;
   // 1200 bytes of template and 38 of header lines on the disk: 12380 bits.
-  EXPECT_NE(output.find("the page is 1238 bytes, the message 44: on the air about 10s at 1200 baud, 1.3s at "
-                        "9600 baud (a byte takes 10 bits on the channel)"),
+  EXPECT_NE(output.find("  mail\\x.msg: the page is 1238 bytes, the message 44: on the air about 10 s at 1200 "
+                        "baud, 1 s at 9600 baud\n"),
             std::string::npos)
       << run.output;
 }
@@ -208,26 +282,22 @@ INSTANTIATE_TEST_SUITE_P(
                  Message("B", "ALL", "@WW", "Club news", "0815_X", "<IMG SRC=\"../htmlib/new.gif\">\nline\n")}),
     NameFromWhat());
 
-// The README shows the check on the example station, whose settings keep
-// one slip on purpose.
+// The example station is the one a newcomer runs first: it is sound.
 void CopyExampleStation(const ScratchStation& st) {
   fs::copy(VELLUMIX_SOURCE_DIR "/examples/station", st.home(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-TEST(CheckExampleStation, ShowsItsDeliberateSlipAndChangesNothing) {
+TEST(CheckExampleStation, IsSoundAndChangesNothing) {
   ScratchStation st;
   CopyExampleStation(st);
   Snapshot before = TakeSnapshot(st);
   CheckRun run = RunCheck(st, {"."}, st.home());
-  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
   std::string output = Unwrapped(run.output);
-  EXPECT_NE(output.find("! SERVERS\\SEND\\VELLUMIX.INI:12: newline=YES is passed over: a line that starts with "
-                        "a lower-case letter is a comment"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(output.find("1 finding needs attention (marked !)."), std::string::npos) << run.output;
-  EXPECT_NE(output.find("the encoder loads and encodes the check vector correctly"), std::string::npos);
+  EXPECT_EQ(output.find("\n!"), std::string::npos) << run.output;
+  EXPECT_TRUE(output.ends_with("\nNothing needs attention.\n")) << run.output;
+  EXPECT_NE(output.find("the encoder loads and encodes a test file correctly"), std::string::npos);
   EXPECT_EQ(TakeSnapshot(st), before);
 }
 
