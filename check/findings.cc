@@ -113,8 +113,9 @@ std::optional<std::string> NearestName(std::string_view word, const std::vector<
   std::optional<std::string> nearest;
   std::size_t best = slips + 1;
   for (std::string_view name : known) {
+    if (name == word) continue;
     const std::size_t d = EditDistance(word, name);
-    if (d > 0 && d < best) {
+    if (d < best) {
       best = d;
       nearest = std::string(name);
     }
@@ -123,6 +124,7 @@ std::optional<std::string> NearestName(std::string_view word, const std::vector<
   constexpr std::size_t kSharedRun = 4;
   std::size_t longest = kSharedRun - 1;
   for (std::string_view name : known) {
+    if (name == word) continue;
     const std::size_t run = LongestSharedRun(word, name);
     if (run > longest && run < std::max(word.size(), name.size())) {
       longest = run;

@@ -5,6 +5,7 @@
 
 #include "check/review.h"
 #include "driver/page_assembly.h"
+#include "library/library_log.h"
 #include "page/template_copy.h"
 #include "platform/platform.h"
 #include "station/host_text.h"
@@ -28,6 +29,11 @@ bool ReadTheSettings(const RunEnd& end) {
     default:
       return false;
   }
+}
+
+bool WentToAnnounce(const RunEnd& end) {
+  return end.outcome == Outcome::kAnnounced || end.outcome == Outcome::kNothingToAnnounce ||
+         end.outcome == Outcome::kAnnouncementFailed;
 }
 
 bool MadeAPage(const RunEnd& end) {
@@ -141,11 +147,36 @@ bool AlreadyTold(const Findings& findings, const Finding& finding) {
   return false;
 }
 
+bool IsLibraryLog(const Station& station, const std::string& file) {
+  for (LibraryKind kind : {LibraryKind::kHtmlib, LibraryKind::kHtmlmid})
+    if (file == ShownPath(station, LibraryLogPath(station, kind))) return true;
+  return false;
+}
+
+// The files the run itself told of: a library log it counts a use in.
+std::set<std::string> FilesTold(const Findings& findings) {
+  std::set<std::string> files;
+  for (const Finding& f : findings.all()) files.insert(f.file);
+  return files;
+}
+
+// A first 7plus part is looked for with PUB_DIR from packet.ini.
+void TellPublicDirFaults(const Station& station, Findings& findings) {
+  Findings station_findings;
+  ReviewPublicDir(station, station_findings);
+  ReviewEncodings(station, station_findings);
+  const std::string packet_ini = ShownPath(station, PacketIniPath(station));
+  for (const Finding& f : station_findings.all())
+    if (f.attention && f.file == packet_ini && !AlreadyTold(findings, f)) findings.Attention(f.file, f.line, f.text);
+}
+
 }  // namespace
 
 void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
                           const ForecastReading& reading, Findings& findings) {
+  if (WentToAnnounce(end) && end.outcome != Outcome::kAnnounced) TellPublicDirFaults(station, findings);
   if (!ReadTheSettings(end)) return;
+  const std::set<std::string> files_told = FilesTold(findings);
   Findings station_findings;
   const SettingsReview settings = ReviewSettings(station, station_findings);
   const std::string settings_file = ShownPath(station, SettingsPath(station));
@@ -158,6 +189,7 @@ void TellStationFaultsMet(const Station& station, std::string_view message, cons
   if (MadeAPage(end)) {
     ReviewTemplates(station, settings, station_findings);
     ReviewProfile(station, station_findings);
+    ReviewLibraryLogs(station, station_findings);
     if (std::optional<std::string> page_template = PageTemplate(station, reading.inputs))
       AddSources(station, *page_template, sources);
     keys_printed = ProfileKeysPrinted(sources, reading.inputs.settings);
@@ -167,6 +199,8 @@ void TellStationFaultsMet(const Station& station, std::string_view message, cons
   auto meets = [&](const Finding& f) {
     if (f.file == settings_file) return f.line == 0 || settings_lines.contains(f.line);
     if (sources.files.contains(f.file)) return true;
+    // A library log the run counts a use in, which it writes anew.
+    if (IsLibraryLog(station, f.file)) return files_told.contains(f.file);
     if (f.file != profile_file || !MadeAPage(end)) return false;
     if (f.line > 0) return keys_printed.contains(profile_keys[f.line]);
     // Of the whole file: no call sign, or the file not read whole.

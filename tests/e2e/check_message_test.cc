@@ -122,6 +122,7 @@ struct FaultMet {
   std::function<void(const ScratchStation&)> make;  // on a healthy station
   const char* finding;
   bool met;
+  std::string message = Personal("Hi ^.htm");
 };
 
 class CheckMessageMeetsStationFaults : public ::testing::TestWithParam<FaultMet> {};
@@ -130,7 +131,7 @@ TEST_P(CheckMessageMeetsStationFaults, WhereThePageOrItsSettingsMeetThem) {
   ScratchStation st;
   MakeHealthy(st);
   GetParam().make(st);
-  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  st.WriteText("mail/x.msg", GetParam().message);
   CheckRun station = RunCheck(st, {st.home()});
   ASSERT_NE(Unwrapped(station.output).find(GetParam().finding), std::string::npos)
       << "the station review finds it:\n" << station.output;
@@ -186,7 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
                    st.WriteText("template/news.htm", "<HTML>$TEXT</HTML>\n");
                    st.WriteText("template/other.htm", "<HTML>$TEXT $CALLSIGN</HTML>\n");
                  },
-                 "! template\\other.htm:1: $CALLSIGN is no variable", false}),
+                 "! template\\other.htm:1: $CALLSIGN is no variable", false},
+        FaultMet{"a log line edited by hand, in the log the page counts a use in",
+                 [](auto& st) {
+                   KeepData(st);
+                   st.WriteText("htmlib.log", "logo.gif 16 Dec\n");
+                 },
+                 "! htmlib.log:1: logo.gif 16 Dec is not a line of the log", true,
+                 Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/logo.gif\">\n")},
+        FaultMet{"a log line edited by hand, the page linking to no library file",
+                 [](auto& st) { st.WriteText("htmlib.log", "logo.gif 16 Dec\n"); },
+                 "! htmlib.log:1: logo.gif 16 Dec is not a line of the log", false},
+        // The run announces nothing, and the reason lies in packet.ini.
+        FaultMet{"a PUB_DIR that names no folder, for a 7plus file",
+                 [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
+                 "! packet.ini: PUB_DIR=/no/such/folder is no folder", true, Personal("logs", std::string(kSevenPlusBody))},
+        FaultMet{"a PUB_DIR that names no folder, for a page",
+                 [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
+                 "! packet.ini: PUB_DIR=/no/such/folder is no folder", false}),
     NameFromWhat());
 
 // A home without mail\, the message elsewhere: the run cannot make its
