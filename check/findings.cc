@@ -14,6 +14,10 @@ constexpr std::string_view kAttentionMark = "! ";
 constexpr std::string_view kNoteMark = "  ";
 constexpr std::string_view kFollowingIndent = "      ";
 
+bool IsNumber(std::string_view word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // `text` laid into lines: the first after `head`, the rest after the
 // indent, broken at a blank (which the break takes), every other blank
 // kept, so that a text quoted from a file is shown exactly. A word longer
@@ -34,6 +38,12 @@ std::string Wrap(std::string_view head, std::string_view text) {
     if (word_start == std::string_view::npos) break;
     std::size_t word_end = text.find(' ', word_start);
     if (word_end == std::string_view::npos) word_end = text.size();
+    // A number keeps the word after it on its line: "13 s", "2 h".
+    if (IsNumber(text.substr(word_start, word_end - word_start)) && word_end + 1 < text.size() &&
+        text[word_end + 1] != ' ') {
+      word_end = text.find(' ', word_end + 1);
+      if (word_end == std::string_view::npos) word_end = text.size();
+    }
     std::string_view blanks = text.substr(i, word_start - i);
     std::string_view word = text.substr(word_start, word_end - word_start);
     i = word_end;

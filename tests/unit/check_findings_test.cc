@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks within a text are kept; a break takes one of them.
         FormatCase{"blanks within a text kept", {false, "m", 0, "subject: \"Hello  ^.htm\""},
                    "  m: subject: \"Hello  ^.htm\"\n"},
+        // A number and the word after it stay on one line.
+        FormatCase{"a number keeps its unit", {false, "m", 0, std::string(70, 'a') + " 13 s"},
+                   "  m: " + std::string(70, 'a') + "\n      13 s\n"},
         FormatCase{"a break takes one of two blanks", {false, "m", 0, std::string(68, 'a') + " \"Hi  ^.htm\""},
                    "  m: " + std::string(68, 'a') + " \"Hi\n       ^.htm\"\n"}),
     vellumix::testing::NameFromWhat());
