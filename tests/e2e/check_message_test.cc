@@ -2,7 +2,10 @@
 // writes (the very page a run makes), and the station left as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "tests/support/case_name.h"
@@ -317,6 +320,38 @@ TEST(CheckExampleStation, IsSoundAndChangesNothing) {
   EXPECT_TRUE(output.ends_with("\nNothing needs attention.\n")) << run.output;
   EXPECT_NE(output.find("the encoder loads and encodes a test file correctly"), std::string::npos);
   EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+// The output the README shows after `command` (up to the next command or
+// the end of its block), as the program printed it.
+std::string ShownInReadme(std::string_view command) {
+  std::ifstream file(VELLUMIX_SOURCE_DIR "/README.md", std::ios::binary);
+  const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find(command);
+  if (start == std::string::npos) return "(not in the README: " + std::string(command) + ")";
+  const std::size_t from = start + command.size();
+  std::size_t end = readme.find("\n$ ", from);
+  end = std::min(end, readme.find("\n```", from));
+  std::string shown = readme.substr(from, end + 1 - from);
+  if (shown.ends_with("\n\n")) shown.pop_back();  // the blank line between two commands
+  return shown;
+}
+
+// The README's three outputs are the program's own: the example station, a
+// copy with a key misspelt, a copy without mail\send.
+TEST(CheckExampleStation, TheReadmeShowsWhatTheCheckSays) {
+  if (CheckProgramUnderTest().ends_with(".exe")) GTEST_SKIP() << "the README shows the Linux build";
+  ScratchStation sound, slip, unconverted;
+  for (const ScratchStation* st : {&sound, &slip, &unconverted}) CopyExampleStation(*st);
+  std::string settings = slip.ReadBytes("SERVERS/SEND/VELLUMIX.INI");
+  settings.replace(settings.find("TEMPLATE=news.htm"), 8, "TEMPLTE");
+  slip.WriteBytes("SERVERS/SEND/VELLUMIX.INI", settings);
+  unconverted.Remove("mail/send");
+  EXPECT_EQ(RunCheck(sound, {"."}, sound.home()).output,
+            ShownInReadme("$ cd examples/station && ../../build/vellumix-check .\n"));
+  EXPECT_EQ(RunCheck(slip, {"."}, slip.home()).output, ShownInReadme("cd /tmp/club\n$ vellumix-check .\n"));
+  EXPECT_EQ(RunCheck(unconverted, {".", "mail/m0002.msg"}, unconverted.home()).output,
+            ShownInReadme("rm -r mail/send\n$ vellumix-check . mail/m0002.msg\n"));
 }
 
 TEST(CheckExampleStation, PagesAreThePagesTheRunMakes) {
