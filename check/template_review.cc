@@ -23,8 +23,13 @@ struct FragmentGraph {
   std::vector<std::string> walk;                                   // the fragments open on the current walk
   std::map<std::string, std::string> deepest;                      // the name that goes deepest
   // Where a fragment brings in one that is already open, each told once:
-  // by the fragment's name and line, the round it closes ("$A -> $B -> $A").
-  std::map<std::pair<std::string, int>, std::string> loops;
+  // by the fragment's name and line, the name brought in again and the
+  // round it closes ("$A -> $B -> $A").
+  struct Loop {
+    std::string brought;
+    std::string round;
+  };
+  std::map<std::pair<std::string, int>, Loop> loops;
   std::set<std::string> in_a_loop;  // fragments whose depth comes of a loop
 };
 
@@ -56,7 +61,7 @@ int FragmentDepth(FragmentGraph& graph, const std::string& name) {
     if (!IsFragmentName(spot.name)) continue;
     int d = 0;
     if (IsOpen(graph, spot.name)) {
-      graph.loops.emplace(std::pair(name, spot.line), Round(graph, spot.name));
+      graph.loops.emplace(std::pair(name, spot.line), FragmentGraph::Loop{spot.name, Round(graph, spot.name)});
       graph.in_a_loop.insert(name);
       d = kBeyondLimit;
     } else {
@@ -151,15 +156,14 @@ void ReviewNames(FragmentGraph& graph, const std::vector<std::string>& known, co
 }
 
 void TellLoops(const FragmentGraph& graph, Findings& findings) {
-  for (const auto& [spot, round] : graph.loops) {
+  for (const auto& [spot, loop] : graph.loops) {
     const std::string& fragment = spot.first;
-    const std::string brought = round.substr(1, round.find(' ') == std::string::npos ? std::string::npos
-                                                                                     : round.find(' ') - 1);
+    const std::string& brought = loop.brought;
     const std::string what =
         brought == fragment
             ? "$" + fragment + " brings this fragment into itself: the page repeats it up to " +
                   std::to_string(kFragmentDepthLimit) + " times"
-            : "$" + brought + " brings in again a fragment that is already open here (" + round +
+            : "$" + brought + " brings in again a fragment that is already open here (" + loop.round +
                   "): the page repeats them up to " + std::to_string(kFragmentDepthLimit) + " times";
     NeedsAttention(findings, ShownPath(graph.station, FragmentPath(graph.station, fragment)), spot.second, what,
                    "take $" + brought + " out of this line");
