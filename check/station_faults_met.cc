@@ -141,7 +141,11 @@ std::set<std::string> ProfileKeysPrinted(const PageSources& sources, const Conve
   return keys;
 }
 
-bool AlreadyTold(const Findings& findings, const Finding& finding) {
+// Told already: the same finding, or one at the very place where the run
+// ends, which is that cause told by the run (packet.ini missing, a
+// template's character that ANSI lacks).
+bool AlreadyTold(const Findings& findings, const RunEnd& end, const Finding& finding) {
+  if (IsFailure(end.outcome) && finding.file == end.file && finding.line == end.line) return true;
   for (const Finding& f : findings.all())
     if (f.file == finding.file && f.line == finding.line && f.text == finding.text) return true;
   return false;
@@ -161,20 +165,21 @@ std::set<std::string> FilesTold(const Findings& findings) {
 }
 
 // A first 7plus part is looked for with PUB_DIR from packet.ini.
-void TellPublicDirFaults(const Station& station, Findings& findings) {
+void TellPublicDirFaults(const Station& station, const RunEnd& end, Findings& findings) {
   Findings station_findings;
   ReviewPublicDir(station, station_findings);
   ReviewEncodings(station, station_findings);
   const std::string packet_ini = ShownPath(station, PacketIniPath(station));
   for (const Finding& f : station_findings.all())
-    if (f.attention && f.file == packet_ini && !AlreadyTold(findings, f)) findings.Attention(f.file, f.line, f.text);
+    if (f.attention && f.file == packet_ini && !AlreadyTold(findings, end, f))
+      findings.Attention(f.file, f.line, f.text);
 }
 
 }  // namespace
 
 void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
                           const ForecastReading& reading, Findings& findings) {
-  if (WentToAnnounce(end) && end.outcome != Outcome::kAnnounced) TellPublicDirFaults(station, findings);
+  if (WentToAnnounce(end) && end.outcome != Outcome::kAnnounced) TellPublicDirFaults(station, end, findings);
   if (!ReadTheSettings(end)) return;
   const std::set<std::string> files_told = FilesTold(findings);
   Findings station_findings;
@@ -207,7 +212,7 @@ void TellStationFaultsMet(const Station& station, std::string_view message, cons
     return !Contains(f.text, "$MYCALL") || keys_printed.contains("$MYCALL");
   };
   for (const Finding& f : station_findings.all())
-    if (f.attention && meets(f) && !AlreadyTold(findings, f)) findings.Attention(f.file, f.line, f.text);
+    if (f.attention && meets(f) && !AlreadyTold(findings, end, f)) findings.Attention(f.file, f.line, f.text);
 }
 
 }  // namespace vellumix::check

@@ -210,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "! packet.ini: PUB_DIR=/no/such/folder is no folder", false}),
     NameFromWhat());
 
+// Where the run itself ends at a station's fault, the fault is told once.
+TEST(CheckMessageMeetsStationFaults, OnceWhereTheRunEndsAtIt) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.Remove("packet.ini");
+  st.WriteText("mail/x.msg", Personal("logs", std::string(kSevenPlusBody)));
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string output = Unwrapped(run.output);
+  const std::size_t first = output.find("! packet.ini:");
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(output.find("! packet.ini:", first + 1), std::string::npos) << run.output;
+  EXPECT_NE(output.find("What to do: put Corvina's packet.ini back in the home folder", first), std::string::npos)
+      << run.output;
+}
+
 // A home without mail\, the message elsewhere: the run cannot make its
 // page there, and the check must not foretell a page or a library move.
 TEST(CheckMessageText, AHomeWithoutMailMakesNoPage) {
