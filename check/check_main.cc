@@ -86,8 +86,11 @@ int main(int argc, char** argv) {
   Findings findings;
   const std::string& home = args[0];
   if (!platform::IsFolder(home.empty() ? "." : home)) {
-    Print(StandardStream::kOutput, "! " + home + ": " + (platform::Exists(home) ? "is no folder" : "does not exist") +
-                                       ": HOME must be Corvina's home folder\n");
+    Finding wrong{true, home, 0,
+                  std::string(platform::Exists(home) ? "is no folder" : "does not exist") +
+                      ": HOME must be Corvina's home folder. " + std::string(kWhatToDo) +
+                      "give the folder that holds PERSONAL.TXT, in quotes where its path holds a blank."};
+    Print(StandardStream::kOutput, FormatFinding(wrong));
     return kUsageError;
   }
   if (log) {

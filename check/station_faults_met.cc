@@ -26,9 +26,19 @@ bool ReadTheSettings(const RunEnd& end) {
       return true;
     case Outcome::kNotConverted:
       return Contains(end.detail, "CONVERT=");  // not a subject mark, which ends it before
-    default:
+    case Outcome::kBlockFound:
+    case Outcome::kAnnounced:
+    case Outcome::kNothingToAnnounce:
+    case Outcome::kStationBusy:
+    case Outcome::kEarlierWorkUnfinished:
+    case Outcome::kMessageUnreadable:
+    case Outcome::kHeaderLineTooLong:
+    case Outcome::kSettingsUnreadable:  // told by the run, at the settings
+    case Outcome::kAnnouncementFailed:
+    case Outcome::kUnexpected:
       return false;
   }
+  return false;
 }
 
 bool WentToAnnounce(const RunEnd& end) {

@@ -300,7 +300,10 @@ TEST(CheckUsage, AHomeThatIsNoFolderIsSaid) {
                                    std::pair<std::string, std::string>{st.Path("file"), "is no folder"}}) {
     CheckRun run = RunCheck(st, {home});
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find(home + ": " + said), std::string::npos) << run.output;
+    EXPECT_NE(Unwrapped(run.output).find("! " + home + ": " + said + ": HOME must be Corvina's home folder. What to do: "
+                                         "give the folder that holds PERSONAL.TXT"),
+              std::string::npos)
+        << run.output;
   }
 }
 
