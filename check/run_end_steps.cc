@@ -70,7 +70,7 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       return "run vellumix-check on the home folder alone: it names the record in " + end.file +
              " and what to do with it";
     case Outcome::kMessageUnreadable:
-      if (Says(end, "no such file") || Says(end, "cannot find"))
+      if (Says(end, "no such file") || Says(end, "not found") || Says(end, "cannot find"))
         return "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina "
                "starts Vellumix with the path of the message";
       return std::string(kMayBeOpen);
