@@ -73,7 +73,7 @@ void ReviewEncoder(Findings& findings) {
   if (path.empty() || !platform::Exists(path)) {
     NeedsAttention(findings, file, 0,
                    "the encoder library is not beside the program (" + path +
-                       "): 7plus files are announced only if the system's library search finds it",
+                       "): 7plus files are announced only if the system finds it in another folder",
                    CopyBesideTheProgram(file));
   }
   platform::SharedLibrary library = platform::SharedLibrary::Load(kEncoderLibrary);

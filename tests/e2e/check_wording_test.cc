@@ -196,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat());
 
 // Bytes enough that the page holds a 1200-baud channel past ten minutes.
-std::string LongBody() {
+std::string LongBody(int lines = 2000) {
   std::string body;
-  for (int line = 0; line < 2000; ++line) body += std::string(50, 'x') + "\n";
+  for (int line = 0; line < lines; ++line) body += std::string(50, 'x') + "\n";
   return body;
 }
 
@@ -229,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                 Personal("Hi ^.htm", LongBody()),
                 "! mail\\x.msg: the page is 104111 bytes, the message 104037: on the air about 14 min 28 s at 1200 "
                 "baud, 1 min 48 s at 9600 baud, which holds a shared channel a long time. What to do: send a "
+                "shorter message, or split it into several."},
+        // Past an hour, in hours and minutes.
+        Wording{"a page of 5 MB on the air", [](auto& st) { st.WriteText("template/blank00.htm", "$DATA"); },
+                Personal("Hi ^.htm", LongBody(100000)),
+                "! mail\\x.msg: the page is 5200111 bytes, the message 5200037: on the air about 12 h 2 min at "
+                "1200 baud, 1 h 30 min at 9600 baud, which holds a shared channel a long time. What to do: send a "
                 "shorter message, or split it into several."},
         Wording{"a link to a file no library holds",
                 [](auto& st) { st.WriteText("template/blank00.htm", "$DATA"); },
