@@ -51,7 +51,9 @@ TEST_P(CheckWording, IsTheLineTheOperatorReads) {
       << "wanted:\n" << GetParam().line << "\ngot:\n" << Unwrapped(run.output);
   for (const std::string& line : lines)
     if (line.starts_with("! ")) EXPECT_NE(line.find(". What to do: "), std::string::npos) << line;
-  EXPECT_EQ(run.status, GetParam().line.starts_with("! ") ? 1 : run.status) << run.output;
+  // Each station is healthy but for its one finding: a note leaves nothing
+  // that needs attention.
+  EXPECT_EQ(run.status, GetParam().line.starts_with("! ") ? 1 : 0) << run.output;
 }
 
 void PublishClubLogs(const ScratchStation& st, std::string_view list) {
