@@ -98,6 +98,13 @@ void TellAirTime(const std::string& file, std::optional<std::uint64_t> message_b
   findings.Note(file, 0, text);
 }
 
+bool NamedByAny(const Findings& findings, const std::string& file) {
+  if (file.empty()) return false;
+  for (const Finding& f : findings.all())
+    if (f.text.find(file) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page) {
@@ -113,15 +120,20 @@ void ReviewMessage(std::string_view home, std::string_view message, Findings& fi
     TellAirTime(file, FileBytes(message), made.size(), findings);
     if (page != nullptr) *page = std::move(made);
   }
-  // A conversion and an announcement have told their own last step.
+  Findings met;
+  TellStationFaultsMet(station, message, end, reading, findings, met);
+  // A conversion and an announcement have told their own last step. Where
+  // a fault of the station names the file the run ends at, that fault is
+  // the cause, told at its own line with what to do, and the end is its
+  // consequence.
   if (!EndsWell(end)) {
-    if (EndNeedsAttention(end)) {
+    if (EndNeedsAttention(end) && !NamedByAny(met, end.file)) {
       NeedsAttention(findings, end.file, end.line, end.detail, NextStepAfter(station, end));
     } else {
       findings.Note(end.file, end.line, end.detail);
     }
   }
-  TellStationFaultsMet(station, message, end, reading, findings);
+  for (const Finding& f : met.all()) findings.Attention(f.file, f.line, f.text);
 }
 
 }  // namespace vellumix::check

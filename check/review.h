@@ -74,9 +74,12 @@ std::string NextStepAfter(const Station& station, const RunEnd& end);
 // The station's own faults that the message meets, each marked !: those in
 // the template and fragments its page is made from (unknown names,
 // fragments that bring themselves in), in the profile values the page or
-// its reports print, and in the lines of the settings its run reads.
+// its reports print, in the lines of the settings its run reads, in a
+// library log it counts a use in and in packet.ini where a 7plus file is
+// looked for. `told` is what the check has told of the run so far; each
+// fault met goes into `met`.
 void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
-                          const ForecastReading& reading, Findings& findings);
+                          const ForecastReading& reading, const Findings& told, Findings& met);
 
 // The names after each "$" of a template or fragment, read as the run
 // reads them, with their lines; `found` tells whether the file opened.

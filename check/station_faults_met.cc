@@ -188,10 +188,10 @@ void TellPublicDirFaults(const Station& station, const RunEnd& end, Findings& fi
 }  // namespace
 
 void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
-                          const ForecastReading& reading, Findings& findings) {
+                          const ForecastReading& reading, const Findings& told, Findings& findings) {
   if (WentToAnnounce(end) && end.outcome != Outcome::kAnnounced) TellPublicDirFaults(station, end, findings);
   if (!ReadTheSettings(end)) return;
-  const std::set<std::string> files_told = FilesTold(findings);
+  const std::set<std::string> files_told = FilesTold(told);
   Findings station_findings;
   const SettingsReview settings = ReviewSettings(station, station_findings);
   const std::string settings_file = ShownPath(station, SettingsPath(station));
@@ -222,7 +222,8 @@ void TellStationFaultsMet(const Station& station, std::string_view message, cons
     return !Contains(f.text, "$MYCALL") || keys_printed.contains("$MYCALL");
   };
   for (const Finding& f : station_findings.all())
-    if (f.attention && meets(f) && !AlreadyTold(findings, end, f)) findings.Attention(f.file, f.line, f.text);
+    if (f.attention && meets(f) && !AlreadyTold(told, end, f) && !AlreadyTold(findings, end, f))
+      findings.Attention(f.file, f.line, f.text);
 }
 
 }  // namespace vellumix::check

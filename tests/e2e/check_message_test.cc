@@ -112,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "! template\\: no blank template exists: the message goes out unconverted", 1},
         MessageCase{"named template missing", [](auto& st) { Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n"); },
                     Personal("Hi ^.htm"),
-                    "! template\\gone.htm: the template cannot be opened: the message goes out unconverted", 1},
+                    // The cause, at its line; the run's end at template\gone.htm is its consequence.
+                    "! SERVERS\\SEND\\VELLUMIX.INI:2: TEMPLATE=gone.htm: template\\gone.htm does not exist, so "
+                    "the messages this section converts go out unconverted. What to do: put the template "
+                    "template\\gone.htm in place, or correct the name on this line.",
+                    1},
         MessageCase{"bulletin sent again as text", [](auto& st) { Settings(st, "[SETUP]\nASCII=YES\n"); },
                     Message("B", "ALL", "@WW", "News ^.htm", "1_X", "news\n"),
                     "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),
@@ -209,6 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
                  "! packet.ini: PUB_DIR=/no/such/folder is no folder", false}),
     NameFromWhat());
+
+// One cause, one !: where a station's fault names the file the run ends
+// at, the end is told as its consequence, without a ! of its own.
+TEST(CheckMessageMeetsStationFaults, TheCauseCarriesTheMarkNotItsConsequence) {
+  ScratchStation st;
+  MakeHealthy(st);
+  Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n");
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string output = Unwrapped(run.output);
+  EXPECT_NE(output.find("\n  template\\gone.htm: the template cannot be opened: the message goes out unconverted\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(output.find("\n1 finding needs attention (marked !).\n"), std::string::npos) << run.output;
+}
 
 // Where the run itself ends at a station's fault, the fault is told once.
 TEST(CheckMessageMeetsStationFaults, OnceWhereTheRunEndsAtIt) {
