@@ -224,6 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "! pub\\club\\FILENAME.LST: nothing is announced: the FILENAME.LST beside pub\\club\\CLUBLOGS.ZIP "
                 "has no line for CLUBLOGS.ZIP. What to do: add a line to pub\\club\\FILENAME.LST with the file's "
                 "name, a blank and a few words about it."},
+        Wording{"no work folder for the announcement",
+                [](auto& st) {
+                  PublishClubLogs(st, "CLUBLOGS.ZIP Club logs\n");
+                  st.Remove("TEMP");
+                },
+                Personal("logs", std::string(kSevenPlusBody)),
+                "! TEMP\\: missing: the announcement cannot be encoded, nothing is queued. What to do: make the "
+                "folder TEMP\\."},
         Wording{"a short page on the air", nullptr, Personal("Hi ^.htm"),
                 "  mail\\x.msg: the page is 72 bytes, the message 44: on the air about 1 s at 1200 baud, under 1 s "
                 "at 9600 baud"},
