@@ -2,6 +2,7 @@
 #include "check/review.h"
 #include "library/library_folders.h"
 #include "library/library_log.h"
+#include "platform/own_file_names.h"
 #include "platform/platform.h"
 #include "station/station_profile.h"
 #include "station/host_text.h"
@@ -226,16 +227,18 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
     return;
   }
   for (const platform::FolderEntry& entry : *entries) {
-    if (entry.is_folder || !IsIntentRecordName(entry.name)) continue;
+    if (entry.is_folder || !platform::IsOwnFileName(entry.name, platform::OwnFile::kRecord)) continue;
     const std::string path = folder + entry.name;
-    switch (ReadIntentRecord(path)) {
-      case IntentRecordReading::kUnreadable:
-        NeedsAttention(findings, ShownPath(station, path), 0,
-                       "a record of work a cut-off run had committed to, which cannot be read" +
-                           SystemWords(platform::InputStream::Open(path).error()) +
-                           ": until it can, every run leaves its message as it came",
-                       "open it in Notepad to see what it names, then delete it");
-        break;
+    // Read as the run reads it, whole.
+    const platform::Result<IntentRecordReading> reading = ReadIntentRecord(path);
+    if (!reading) {
+      NeedsAttention(findings, ShownPath(station, path), 0,
+                     "a record of work a cut-off run had committed to, which cannot be read" +
+                         SystemWords(reading.error()) + ": until it can, every run leaves its message as it came",
+                     "open it in Notepad to see what it names, then delete it");
+      continue;
+    }
+    switch (*reading) {
       case IntentRecordReading::kNotWhole:
         findings.Note(ShownPath(station, path), 0,
                       "a record a cut-off run left unfinished, naming no work: the next run removes it with the "

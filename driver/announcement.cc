@@ -25,7 +25,7 @@ void ReadAddressee(const Station& station, Message& message) {
 
 // Everything before the info file is written: the addressee read again,
 // PUB_DIR, the file found, its time and its description. Writes nothing.
-PublishedFile PrepareAnnouncement(const Station& station, Message& message, const Announcement& announcement,
+PublishedFile PrepareAnnouncement(const Station& station, Message& message, std::string_view sevenplus_file_name,
                                   Explanations* explain) {
   const std::string message_file = ShownPath(station, message.path);
   ReadAddressee(station, message);
@@ -40,7 +40,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
            "missing or unreadable: nothing is announced");
   search.public_dir = *public_dir;
   PublishedFile published;
-  published.name = announcement.sevenplus_file_name;
+  published.name = sevenplus_file_name;
   FindPublishedFile(station, search, published.name);
   if (!search.found)
     EndRun(Outcome::kNothingToAnnounce, message_file,
@@ -100,10 +100,10 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, cons
 
 }  // namespace
 
-void PublishSevenPlusFile(RunState& state, Effects& effects) {
-  state.announcement.published =
-      PrepareAnnouncement(state.station, state.message, state.announcement, state.explain);
-  SendInfoMessage(state.station, state.message.header, state.announcement.published, effects);
+void PublishSevenPlusFile(const Station& station, Message& message, std::string_view sevenplus_file_name,
+                          Effects& effects, Explanations* explain) {
+  const PublishedFile published = PrepareAnnouncement(station, message, sevenplus_file_name, explain);
+  SendInfoMessage(station, message.header, published, effects);
 }
 
 }  // namespace vellumix

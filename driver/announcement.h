@@ -2,15 +2,19 @@
 #ifndef VELLUMIX_DRIVER_ANNOUNCEMENT_H_
 #define VELLUMIX_DRIVER_ANNOUNCEMENT_H_
 
-#include "driver/run_state.h"
+#include <string_view>
+
 #include "station/effects.h"
+#include "station/records.h"
 
 namespace vellumix {
 
-// Finds the 7plus file, writes its info file, has it encoded and queues it
-// to the same addressee; the message itself goes out unchanged. Always ends
-// the run, with the reason when nothing is announced.
-[[noreturn]] void PublishSevenPlusFile(RunState& state, Effects& effects);
+// Finds the 7plus file named in the message's first part, writes its info
+// file, has it encoded and queues it to the message's addressee, read again
+// from `message`; the message itself goes out unchanged. Always ends the
+// run, with the reason when nothing is announced.
+[[noreturn]] void PublishSevenPlusFile(const Station& station, Message& message, std::string_view sevenplus_file_name,
+                                       Effects& effects, Explanations* explain);
 
 }  // namespace vellumix
 

@@ -57,15 +57,6 @@ void DiskEffects::HoldStation(const Station& station) {
   RemoveLeftovers(station);
 }
 
-void RemoveLeftovers(const Station& station) {
-  for (const std::string& path : SweptFolders(station)) {
-    auto entries = platform::ListFolder(path);
-    if (!entries) continue;
-    for (const platform::FolderEntry& entry : *entries)
-      if (!entry.is_folder && platform::IsPendingFileName(entry.name)) platform::DeleteFile(path + entry.name);
-  }
-}
-
 std::unique_ptr<PageDraft> DiskEffects::StartPage(const Station& station) {
   return std::make_unique<DiskPage>(station);
 }

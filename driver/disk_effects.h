@@ -33,9 +33,6 @@ class DiskEffects : public Effects {
   platform::StationLock lock_;
 };
 
-// Removes files of the temporary pattern from the folders the run sweeps.
-void RemoveLeftovers(const Station& station);
-
 }  // namespace vellumix
 
 #endif  // VELLUMIX_DRIVER_DISK_EFFECTS_H_

@@ -23,40 +23,54 @@ std::string ResentSubject(std::string_view line) {
   return subject;
 }
 
+// Where follow-ups are written, and where the run records what it decides.
+struct Outbox {
+  const Station& station;
+  Effects& effects;
+  Explanations* explain;
+};
+
 // One follow-up written whole for `folder`.
-std::optional<PendingMail> Prepare(const RunState& state, Effects& effects, MailFolder folder, std::string_view what,
+std::optional<PendingMail> Prepare(const Outbox& outbox, MailFolder folder, std::string_view what,
                                    const MailText& write) {
-  const std::string folder_path = MailFolderPath(state.station, folder);
-  const std::string shown = ShownPath(state.station, folder_path);
+  const Station& station = outbox.station;
+  const std::string folder_path = MailFolderPath(station, folder);
+  const std::string shown = ShownPath(station, folder_path);
   // A file that could never be posted must not let the page go out.
   if (!platform::IsFolder(folder_path))
     EndRun(Outcome::kFollowUpNotWritten, shown,
            "missing, so " + std::string(what) + " cannot be written: the message goes out unconverted");
-  platform::Result<PendingMail> mail = effects.PrepareMail(state.station, folder, write);
+  platform::Result<PendingMail> mail = outbox.effects.PrepareMail(station, folder, write);
   if (!mail)
-    EndRun(Outcome::kFollowUpNotWritten, ShownPath(state.station, MailWaitingFolder(state.station)),
+    EndRun(Outcome::kFollowUpNotWritten, ShownPath(station, MailWaitingFolder(station)),
            std::string(what) + " cannot be written whole: " + mail.error().Describe() +
                ": the message goes out unconverted");
   mail->what = std::string(what);
   return std::move(*mail);
 }
 
-std::optional<PendingMail> WriteSystemReport(const RunState& state, Effects& effects, const AssembledPage& page) {
-  return Prepare(state, effects, MailFolder::kReceive, "a \"Vellumix Report\" naming the addressee and template (SYSTEM)",
+// The report names the message's addressee `to` and the template; it is
+// signed with the station's MYCALL.
+std::optional<PendingMail> WriteSystemReport(const Outbox& outbox, std::string_view mycall, std::string_view to,
+                                             std::string_view template_name) {
+  return Prepare(outbox, MailFolder::kReceive, "a \"Vellumix Report\" naming the addressee and template (SYSTEM)",
                  [&](platform::OutputStream& out) {
-                   WriteReportHead(out, state.inputs.profile.MYCALL, "SYSTEM", "Vellumix Report");
-                   out.Write("A message addressed to " + state.message.header.TO + " has been processed.\n");
-                   out.Write("The template used was " + page.template_name + "\n");
+                   WriteReportHead(out, mycall, "SYSTEM", "Vellumix Report");
+                   out.Write("A message addressed to " + std::string(to) + " has been processed.\n");
+                   out.Write("The template used was " + std::string(template_name) + "\n");
                  });
 }
 
-std::optional<PendingMail> WritePageCopy(const RunState& state, Effects& effects, const AssembledPage& page) {
-  const std::string shown_page = ShownPath(state.station, state.message.path);
-  platform::InputStream in = page.draft->ReadBack();
+// The page as `draft` wrote it, after its header lines; `message_path` is
+// where it will lie, named when it cannot be read back.
+std::optional<PendingMail> WritePageCopy(const Outbox& outbox, std::string_view message_path, std::string_view mycall,
+                                         std::string_view to, const PageDraft& draft) {
+  const std::string shown_page = ShownPath(outbox.station, message_path);
+  platform::InputStream in = draft.ReadBack();
   if (!in.is_open())
     EndRun(Outcome::kFollowUpNotWritten, shown_page, "the page cannot be read back for its copy (COPY)");
-  return Prepare(state, effects, MailFolder::kReceive, "a copy of the page (COPY)", [&](platform::OutputStream& out) {
-    WriteReportHead(out, state.inputs.profile.MYCALL, "SYSTEM", "Vellumix to " + state.message.header.TO);
+  return Prepare(outbox, MailFolder::kReceive, "a copy of the page (COPY)", [&](platform::OutputStream& out) {
+    WriteReportHead(out, mycall, "SYSTEM", "Vellumix to " + std::string(to));
     out.Put('\n');
     std::string piece;
     for (int i = 0; i < kPageHeaderLines; ++i) in.ReadPiece(piece, kPieceLimit);
@@ -67,18 +81,18 @@ std::optional<PendingMail> WritePageCopy(const RunState& state, Effects& effects
 }
 
 // Nothing for a message that is no bulletin.
-std::optional<PendingMail> ResendAsText(const RunState& state, Effects& effects) {
-  const std::string message_file = ShownPath(state.station, state.message.path);
-  platform::InputStream message = platform::InputStream::Open(state.message.path);
+std::optional<PendingMail> ResendAsText(const Outbox& outbox, std::string_view message_path) {
+  const std::string message_file = ShownPath(outbox.station, message_path);
+  platform::InputStream message = platform::InputStream::Open(message_path);
   if (!message.is_open())
     EndRun(Outcome::kMessageUnreadable, message_file, "cannot be read again for its plain-text copy (ASCII)");
   std::string type_line;
   message.ReadPiece(type_line, kPieceLimit);
   if (type_line.empty() || type_line.front() != 'B') {
-    Explain(state.explain, message_file, 0, "ASCII=YES, but no bulletin: no plain-text copy");
+    Explain(outbox.explain, message_file, 0, "ASCII=YES, but no bulletin: no plain-text copy");
     return std::nullopt;
   }
-  return Prepare(state, effects, MailFolder::kSend, "the bulletin again as plain text, marked ^.txt (ASCII)",
+  return Prepare(outbox, MailFolder::kSend, "the bulletin again as plain text, marked ^.txt (ASCII)",
                  [&](platform::OutputStream& out) {
                    message.Rewind();
                    std::string piece;
@@ -97,27 +111,31 @@ std::optional<PendingMail> ResendAsText(const RunState& state, Effects& effects)
 
 }  // namespace
 
-std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects& effects, const AssembledPage& page) {
-  const ConverterSettings& s = state.inputs.settings;
+std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const Message& message,
+                                                 const RunInputs& inputs, const AssembledPage& page, Effects& effects,
+                                                 Explanations* explain) {
+  const ConverterSettings& s = inputs.settings;
+  const std::string& mycall = inputs.profile.MYCALL;
+  const Outbox outbox{station, effects, explain};
   std::vector<PendingMail> follow_ups;
   auto keep = [&](std::optional<PendingMail> mail) {
     if (mail) follow_ups.push_back(std::move(*mail));
   };
-  if (s.SYSTEM) keep(WriteSystemReport(state, effects, page));
-  if (s.COPY) keep(WritePageCopy(state, effects, page));
-  if (s.ASCII) keep(ResendAsText(state, effects));
+  if (s.SYSTEM) keep(WriteSystemReport(outbox, mycall, message.header.TO, page.template_name));
+  if (s.COPY) keep(WritePageCopy(outbox, message.path, mycall, message.header.TO, *page.draft));
+  if (s.ASCII) keep(ResendAsText(outbox, message.path));
   if (!s.SYSTEM && !s.COPY && !s.ASCII)
-    Explain(state.explain, ShownPath(state.station, state.message.path), 0, "no follow-up messages");
+    Explain(explain, ShownPath(station, message.path), 0, "no follow-up messages");
   return follow_ups;
 }
 
-void PostFollowUpMessages(const RunState& state, Effects& effects, std::vector<PendingMail>& follow_ups) {
+void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
+                          std::vector<PendingMail>& follow_ups, Explanations* explain) {
   // The names count on from the run's one clock reading.
-  std::int32_t name_clock = NameClockAt(state.inputs.clock_reading);
+  std::int32_t name_clock = NameClockAt(clock_reading);
   for (PendingMail& mail : follow_ups) {
-    effects.PostMail(state.station, name_clock, mail);
-    ExplainEffect(state.explain, ShownPath(state.station, MailFolderPath(state.station, mail.folder)), 0,
-                  "receives " + mail.what);
+    effects.PostMail(station, name_clock, mail);
+    ExplainEffect(explain, ShownPath(station, MailFolderPath(station, mail.folder)), 0, "receives " + mail.what);
   }
 }
 

@@ -3,22 +3,29 @@
 #ifndef VELLUMIX_DRIVER_FOLLOW_UP_H_
 #define VELLUMIX_DRIVER_FOLLOW_UP_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "driver/page_assembly.h"
+#include "station/effects.h"
 #include "station/mail_files.h"
-#include "driver/run_state.h"
+#include "station/records.h"
 
 namespace vellumix {
 
-// Writes the follow-ups the settings ask for, in this order, each whole but
-// not yet in its folder. The run ends, nothing posted, when one cannot be
-// written.
-std::vector<PendingMail> PrepareFollowUpMessages(const RunState& state, Effects& effects, const AssembledPage& page);
+// Writes the follow-ups the settings in `inputs` ask for, in this order,
+// each whole but not yet in its folder: a report of the message and the
+// page, a copy of the page, the message again as plain text. The run ends,
+// nothing posted, when one cannot be written.
+std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const Message& message,
+                                                 const RunInputs& inputs, const AssembledPage& page, Effects& effects,
+                                                 Explanations* explain);
 
 // Puts them in their folders, their names counted on from the run's clock
-// reading; one that cannot be posted is passed over.
-void PostFollowUpMessages(const RunState& state, Effects& effects, std::vector<PendingMail>& follow_ups);
+// reading, and tells `explain` what each folder receives; one that cannot
+// be posted is passed over.
+void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
+                          std::vector<PendingMail>& follow_ups, Explanations* explain);
 
 }  // namespace vellumix
 

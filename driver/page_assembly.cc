@@ -31,35 +31,43 @@ void WriteHeaderLines(platform::OutputStream& page, const MessageHeader& h, bool
   page.Put('\n');
 }
 
-std::string ChooseTemplate(const RunState& state) {
-  const ConverterSettings& settings = state.inputs.settings;
-  const std::string shown_folder = ShownPath(state.station, TemplateFolder(state.station));
+// The template the settings name, else a blank one for the second of the
+// run's clock reading.
+std::string ChooseTemplate(const Station& station, const RunInputs& inputs, Explanations* explain) {
+  const ConverterSettings& settings = inputs.settings;
+  const std::string shown_folder = ShownPath(station, TemplateFolder(station));
   if (!settings.template_path.empty()) {
-    Explain(state.explain, ShownPath(state.station, settings.template_path), 0, "the template, as TEMPLATE names it");
+    Explain(explain, ShownPath(station, settings.template_path), 0, "the template, as TEMPLATE names it");
     return settings.template_path;
   }
-  const int second = BreakDownClock(state.inputs.clock_reading).second;
-  std::optional<std::string> blank = FindBlankTemplate(state.station, second);
+  const int second = BreakDownClock(inputs.clock_reading).second;
+  std::optional<std::string> blank = FindBlankTemplate(station, second);
   if (!blank)
     EndRun(Outcome::kNoTemplate, shown_folder, "no blank template exists: the message goes out unconverted");
-  Explain(state.explain, ShownPath(state.station, *blank), 0,
-          "the template: the first blank one from the next second of the clock (" + state.inputs.stamp.SS + ")");
+  Explain(explain, ShownPath(station, *blank), 0,
+          "the template: the first blank one from the next second of the clock (" + inputs.stamp.SS + ")");
   return *blank;
 }
 
+// The chosen template, open for its copy.
+struct OpenedTemplate {
+  std::string path;
+  platform::InputStream stream;
+};
+
 // Chooses the template (a blank one for the clock when none is named) and
-// opens it, setting `path`. The run ends when there is none, or when it is
-// saved as UTF-16 and holds a character Windows-1252 lacks.
-platform::InputStream OpenTemplate(const RunState& state, std::string& path) {
-  path = ChooseTemplate(state);
+// opens it. The run ends when there is none, or when it is saved as UTF-16
+// and holds a character Windows-1252 lacks.
+OpenedTemplate OpenTemplate(const Station& station, const RunInputs& inputs, Explanations* explain) {
+  std::string path = ChooseTemplate(station, inputs, explain);
   HostTextFile file = OpenHostText(path);
   if (!file.stream.is_open())
-    EndRun(Outcome::kNoTemplate, ShownPath(state.station, path),
+    EndRun(Outcome::kNoTemplate, ShownPath(station, path),
            "the template cannot be opened: the message goes out unconverted");
   if (file.misfit)
-    EndRun(Outcome::kNoTemplate, ShownPath(state.station, path),
+    EndRun(Outcome::kNoTemplate, ShownPath(station, path),
            file.misfit->Why() + ": the message goes out unconverted", file.misfit->line);
-  return std::move(file.stream);
+  return OpenedTemplate{std::move(path), std::move(file.stream)};
 }
 
 // Writes the page's text into `out`: the header lines, then the template
@@ -97,8 +105,7 @@ std::string WhyNotWhole(const Message& message, const platform::InputStream& tem
 }  // namespace
 
 AssembledPage AssemblePage(RunState& state, Effects& effects) {
-  std::string template_path;
-  platform::InputStream template_stream = OpenTemplate(state, template_path);
+  auto [template_path, template_stream] = OpenTemplate(state.station, state.inputs, state.explain);
   AssembledPage page;
   page.template_name = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
   const std::string message_file = ShownPath(state.station, state.message.path);
@@ -114,16 +121,17 @@ AssembledPage AssemblePage(RunState& state, Effects& effects) {
   return page;
 }
 
-void ReplaceMessage(const RunState& state, AssembledPage& page) {
-  const std::string message_file = ShownPath(state.station, state.message.path);
-  if (platform::Status replaced = page.draft->ReplaceMessage(state.message.path); !replaced) {
+void ReplaceMessage(const Station& station, const Message& message, const ConverterSettings& settings,
+                    AssembledPage& page, Explanations* explain) {
+  const std::string message_file = ShownPath(station, message.path);
+  if (platform::Status replaced = page.draft->ReplaceMessage(message.path); !replaced) {
     EndRun(Outcome::kPageNotWhole, message_file,
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }
-  ExplainEffect(state.explain, message_file, 0,
-          "the page replaces the message; its subject: \"" + state.message.header.SUBJECT +
-              (state.inputs.settings.TRIGGER ? " ^.htm" : "") + "\"");
+  ExplainEffect(explain, message_file, 0,
+                "the page replaces the message; its subject: \"" + message.header.SUBJECT +
+                    (settings.TRIGGER ? " ^.htm" : "") + "\"");
 }
 
 }  // namespace vellumix

@@ -35,7 +35,8 @@ AssembledPage AssemblePage(RunState& state, Effects& effects);
 
 // Puts the page in the place of the message in one step. The run ends when
 // that fails, the message as it was.
-void ReplaceMessage(const RunState& state, AssembledPage& page);
+void ReplaceMessage(const Station& station, const Message& message, const ConverterSettings& settings,
+                    AssembledPage& page, Explanations* explain);
 
 }  // namespace vellumix
 

@@ -62,7 +62,7 @@ SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
   Explain(state.explain, file, 0,
           "carries part 001 of the 7plus file " + a.sevenplus_file_name +
               ": goes out unconverted, and the file is announced if it is found");
-  PublishSevenPlusFile(state, effects);
+  PublishSevenPlusFile(state.station, state.message, a.sevenplus_file_name, effects, state.explain);
 }
 
 // Once the page has gone out its follow-ups must too, even when the run is
@@ -93,10 +93,11 @@ void Convert(RunState& state, Effects& effects) {
   ReadMessageHeader(state.station, state.message);
   state.inputs = ReadRunInputs(state.station, state.message, state.explain);
   AssembledPage page = AssemblePage(state, effects);
-  std::vector<PendingMail> follow_ups = PrepareFollowUpMessages(state, effects, page);
+  std::vector<PendingMail> follow_ups =
+      PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);
   IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
-  ReplaceMessage(state, page);
-  PostFollowUpMessages(state, effects, follow_ups);
+  ReplaceMessage(state.station, state.message, state.inputs.settings, page, state.explain);
+  PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups, state.explain);
   record.Done();
   LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain};
   const std::string shown_page = ShownPath(state.station, state.message.path);

@@ -1,6 +1,6 @@
 // Everything one run holds from its start to its end: the station, the
-// message, the inputs read once, an announcement's results, and the
-// station's lock.
+// message, the inputs read once, and what the message's 7plus part says.
+// Each step takes from it only what it reads.
 #ifndef VELLUMIX_DRIVER_RUN_STATE_H_
 #define VELLUMIX_DRIVER_RUN_STATE_H_
 

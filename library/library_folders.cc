@@ -1,6 +1,6 @@
 #include "library/library_folders.h"
 
-#include "platform/pending_file.h"
+#include "platform/own_file_names.h"
 #include "platform/platform.h"
 
 namespace vellumix {
@@ -17,16 +17,10 @@ LibraryFolders::Names& LibraryFolders::Listing(std::string_view folder) {
   auto found = folders_.find(key);
   if (found != folders_.end()) return found->second;
   Names names;
-  if (auto entries = platform::ListFolder(folder)) {
+  // What a killed run left half made is no library file.
+  if (auto entries = platform::SweepFolder(folder, remove_leftover_)) {
     names.emplace();
-    for (const platform::FolderEntry& entry : *entries) {
-      // What a killed run left half made is no library file.
-      if (!entry.is_folder && platform::IsPendingFileName(entry.name)) {
-        if (remove_leftover_) remove_leftover_(std::string(folder) + "\\" + entry.name);
-        continue;
-      }
-      names->insert(platform::NameKey(entry.name));
-    }
+    for (const platform::FolderEntry& entry : *entries) names->insert(platform::NameKey(entry.name));
   } else if (!platform::IsFolder(folder)) {
     names.emplace();  // no folder, no files
   }

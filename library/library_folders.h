@@ -5,12 +5,13 @@
 #ifndef VELLUMIX_LIBRARY_LIBRARY_FOLDERS_H_
 #define VELLUMIX_LIBRARY_LIBRARY_FOLDERS_H_
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "platform/own_file_names.h"
 
 namespace vellumix {
 
@@ -18,7 +19,7 @@ class LibraryFolders {
  public:
   // What killed runs left half made is handed to `remove_leftover` as a
   // folder is listed (a run removes it); without one it is left alone.
-  using LeftoverRemoval = std::function<void(const std::string& path)>;
+  using LeftoverRemoval = platform::LeftoverRemoval;
   explicit LibraryFolders(LeftoverRemoval remove_leftover = nullptr) : remove_leftover_(std::move(remove_leftover)) {}
 
   // Whether a file or folder has this path, with the same answer as

@@ -1,32 +1,21 @@
 #include "platform/pending_file.h"
 
-#include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <utility>
+
+#include "platform/own_file_names.h"
 
 namespace vellumix::platform {
 namespace {
 
-constexpr std::string_view kPrefix = "~vx";
-constexpr std::string_view kSuffix = ".tmp";
 // A name left by a killed run of the same process id is tried past.
 constexpr int kNameTries = 100;
-
-// A name no other file of this run, nor of a run alive beside it, takes.
-std::string FreshName(std::string_view suffix = kSuffix) {
-  static std::atomic<std::uint32_t> sequence{0};
-  char name[32];
-  std::snprintf(name, sizeof name, "%" PRIx32 "-%" PRIu32, ProcessId(), ++sequence);
-  return std::string(kPrefix) + name + std::string(suffix);
-}
 
 }  // namespace
 
 PendingFile PendingFile::CreateIn(std::string_view folder, Mode mode) {
   PendingFile file;
   for (int tries = 0; tries < kNameTries; ++tries) {
-    std::string path = std::string(folder) + FreshName();
+    std::string path = std::string(folder) + FreshOwnFileName(OwnFile::kTemporary);
     OutputStream out = OutputStream::CreateNew(path, mode);
     if (!out.is_open()) {
       if (Exists(path)) continue;
@@ -110,9 +99,9 @@ MoveStatus PendingFile::CommitNoReplace(std::string_view path) {
   return result;
 }
 
-std::string PendingFile::CommitUnderFreshName(std::string_view folder, std::string_view suffix) {
+std::string PendingFile::CommitUnderFreshName(std::string_view folder, OwnFile kind) {
   for (int tries = 0; tries < kNameTries; ++tries) {
-    std::string path = std::string(folder) + FreshName(suffix);
+    std::string path = std::string(folder) + FreshOwnFileName(kind);
     switch (CommitNoReplace(path)) {
       case MoveResult::kMoved:
         return path;
@@ -130,12 +119,6 @@ MoveStatus MoveIntoPlace(std::string_view from, std::string_view path) {
   // The new name must outlast a power cut as surely as the data does.
   if (result == MoveResult::kMoved) (void)SyncFolder(PathFolder(path));
   return result;
-}
-
-bool IsPendingFileName(std::string_view name) { return IsPendingFileName(name, kSuffix); }
-
-bool IsPendingFileName(std::string_view name, std::string_view suffix) {
-  return name.size() > kPrefix.size() + suffix.size() && name.starts_with(kPrefix) && name.ends_with(suffix);
 }
 
 }  // namespace vellumix::platform

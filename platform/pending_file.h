@@ -2,8 +2,8 @@
 // name in the folder where it will lie, put on the disk, then moved into
 // place in one step. Until then its destructor removes it, so a run that
 // ends early, by a failure or an exception, leaves no half file behind; a
-// run killed outright leaves only a name of the temporary pattern, which the
-// next run removes.
+// run killed outright leaves only a temporary name (platform/own_file_names.h),
+// which the next run sweeps.
 #ifndef VELLUMIX_PLATFORM_PENDING_FILE_H_
 #define VELLUMIX_PLATFORM_PENDING_FILE_H_
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/own_file_names.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
 
@@ -18,7 +19,7 @@ namespace vellumix::platform {
 
 class PendingFile {
  public:
-  // A new file of the temporary pattern in `folder` (ending with a
+  // A new file under a temporary name in `folder` (ending with a
   // separator, or empty for the current folder); not open on failure.
   static PendingFile CreateIn(std::string_view folder, Mode mode = Mode::kText);
 
@@ -47,10 +48,10 @@ class PendingFile {
   // The same without ever replacing a file of that name: kTargetExists when
   // one is there, and the file stays pending.
   MoveStatus CommitNoReplace(std::string_view path);
-  // The same under a fresh name of the temporary pattern in `folder` (ending
-  // `suffix` in place of the temporary one), for a file that must be told
-  // from temporary files; the path it took, or empty when it was not made.
-  std::string CommitUnderFreshName(std::string_view folder, std::string_view suffix);
+  // The same under a fresh name of another kind in `folder`, for a file
+  // that must be told from temporary files; the path it took, or empty
+  // when it was not made.
+  std::string CommitUnderFreshName(std::string_view folder, OwnFile kind);
 
   bool committed() const { return committed_; }
 
@@ -77,12 +78,6 @@ class PendingFile {
 // Moves a whole file to `path` without ever replacing one, and puts the new
 // name on the disk: how every pending file takes its name.
 MoveStatus MoveIntoPlace(std::string_view from, std::string_view path);
-
-// Whether a name (the last element of a path) is of the temporary pattern,
-// so that what a killed run left can be told from every other file.
-bool IsPendingFileName(std::string_view name);
-// The same for the pattern with `suffix` in place of the temporary one.
-bool IsPendingFileName(std::string_view name, std::string_view suffix);
 
 }  // namespace vellumix::platform
 

@@ -69,6 +69,33 @@ class HoldRetry {
   std::chrono::milliseconds waited_{0};
 };
 
+// The error the thread's last system call left (errno, or GetLastError on
+// Windows), and putting one back, for a caller that made calls since.
+int LastErrorCode();
+void RestoreErrorCode(int code);
+
+// A refusal that reads as a hold is one, unless the platform knows better.
+struct NeverLasting {
+  bool operator()(int) const { return false; }
+};
+
+// Calls `attempt` (true on success, the system's error left on failure)
+// again while another program holds the file, pausing as HoldRetry does.
+// `lasting(code)` tells a refusal that reads as a hold but that no waiting
+// mends. On failure the last try's error is left for the caller to read.
+template <typename Attempt, typename Lasting = NeverLasting>
+bool TryWhileHeld(Attempt attempt, Lasting lasting = {}) {
+  HoldRetry retry;
+  for (;;) {
+    if (attempt()) return true;
+    const int code = LastErrorCode();
+    if (lasting(code) || !retry.AnotherTry(code)) {
+      RestoreErrorCode(code);
+      return false;
+    }
+  }
+}
+
 }  // namespace vellumix::platform
 
 // A system call as the test build can refuse it: `failed` is what the call

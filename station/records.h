@@ -1,5 +1,5 @@
 // The records the steps of a run share, each by what it is: the message,
-// the inputs read once, and an announcement's results. A run handles one
+// the inputs read once, a 7plus part and the file it announces. A run handles one
 // message from start to end; nothing survives it but files. The page writer
 // keeps its working state in page/.
 #ifndef VELLUMIX_STATION_RECORDS_H_
@@ -81,11 +81,10 @@ struct PublishedFile {
   std::int32_t time = 0;
 };
 
-// A message carrying a 7plus part, and the file its first part announces.
+// What a message carrying a 7plus part says of it: which part of which file.
 struct Announcement {
   std::string sevenplus_part;
   std::string sevenplus_file_name;
-  PublishedFile published;
 };
 
 }  // namespace vellumix

@@ -5,8 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/platform.h"
 #include "platform/host_names.h"
+#include "platform/own_file_names.h"
+#include "platform/platform.h"
 #include "platform/stream.h"
 #include "station/host_text.h"
 
@@ -28,10 +29,6 @@ constexpr std::string_view kReceive = "receive";
 constexpr std::string_view kSend = "send";
 constexpr std::string_view kEnd = "end";
 
-// Records take the temporary pattern with a suffix of their own: a sweep
-// of temporary files passes them over.
-constexpr std::string_view kRecordSuffix = ".rec";
-
 struct Post {
   MailFolder folder = MailFolder::kReceive;
   std::string name;  // waiting in the mail folder
@@ -45,10 +42,9 @@ struct Intent {
   std::vector<Post> posts;
 };
 
-// A file that waits in mail\: a plain name of the temporary pattern.
-bool IsWaitingName(std::string_view name) {
-  return platform::IsPendingFileName(name) && platform::LastPathElement(name).size() == name.size();
-}
+// A file that waits in mail\ has a temporary name, and a record names it
+// so.
+bool IsWaitingName(std::string_view name) { return platform::IsOwnFileName(name, platform::OwnFile::kTemporary); }
 
 std::string FormatIntent(const Intent& intent) {
   std::string text(kHeading);
@@ -123,15 +119,17 @@ std::optional<Intent> ParseIntent(std::string_view text) {
   return intent;
 }
 
-// The record's bytes; nothing when it cannot be read.
-std::optional<std::string> ReadRecord(const std::string& path) {
+// What a record names, read whole: nothing for one that is not a whole
+// record; the system's words where it cannot be read. The run finishes a
+// record and the check judges one by this same reading.
+platform::Result<std::optional<Intent>> ReadRecord(const std::string& path) {
   platform::InputStream in = platform::InputStream::Open(path, platform::Mode::kBinary);
-  if (!in.is_open()) return std::nullopt;
+  if (!in.is_open()) return in.error();
   std::string text;
   std::string piece;
   while (in.ReadPiece(piece, std::string::npos)) text += piece;
-  if (in.Failed()) return std::nullopt;
-  return text;
+  if (in.Failed()) return in.error();
+  return ParseIntent(text);
 }
 
 // Whether two files can be read and hold the same bytes.
@@ -180,12 +178,10 @@ void FinishCommitted(const Station& station, const Intent& intent, const std::se
 }
 
 bool FinishRecord(const Station& station, const std::string& path, const std::set<std::string>& waiting) {
-  std::optional<std::string> text = ReadRecord(path);
-  if (!text) return false;
+  platform::Result<std::optional<Intent>> intent = ReadRecord(path);
+  if (!intent) return false;
   // A record that does not read whole is none of ours: it goes like any leftover.
-  if (std::optional<Intent> intent = ParseIntent(*text)) {
-    if (CommitHappened(station, *intent, waiting)) FinishCommitted(station, *intent, waiting);
-  }
+  if (*intent && CommitHappened(station, **intent, waiting)) FinishCommitted(station, **intent, waiting);
   return platform::DeleteFile(path).ok();
 }
 
@@ -205,7 +201,7 @@ std::string WriteRecord(const Station& station, const Intent& intent) {
   platform::PendingFile file = platform::PendingFile::CreateIn(folder, platform::Mode::kBinary);
   if (!file.is_open()) return {};
   file.out().Write(FormatIntent(intent));
-  return file.CommitUnderFreshName(folder, kRecordSuffix);
+  return file.CommitUnderFreshName(folder, platform::OwnFile::kRecord);
 }
 
 }  // namespace
@@ -284,8 +280,8 @@ bool FinishInterruptedWork(const Station& station) {
   std::vector<std::string> records;
   for (const platform::FolderEntry& entry : *entries) {
     if (entry.is_folder) continue;
-    if (platform::IsPendingFileName(entry.name)) waiting.insert(entry.name);
-    if (IsIntentRecordName(entry.name)) records.push_back(folder + entry.name);
+    if (IsWaitingName(entry.name)) waiting.insert(entry.name);
+    if (platform::IsOwnFileName(entry.name, platform::OwnFile::kRecord)) records.push_back(folder + entry.name);
   }
   bool finished = true;
   for (const std::string& record : records) finished = FinishRecord(station, record, waiting) && finished;
@@ -296,14 +292,16 @@ void RemoveMovedSource(std::string_view source) {
   if (platform::DeleteFile(source)) platform::SyncFolder(platform::PathFolder(source));
 }
 
-IntentRecordReading ReadIntentRecord(const std::string& path) {
-  std::optional<std::string> text = ReadRecord(path);
-  if (!text) return IntentRecordReading::kUnreadable;
-  std::optional<Intent> intent = ParseIntent(*text);
-  if (!intent) return IntentRecordReading::kNotWhole;
-  return intent->page.empty() ? IntentRecordReading::kLibraryMove : IntentRecordReading::kPage;
+void RemoveLeftovers(const Station& station) {
+  for (const std::string& folder : SweptFolders(station))
+    (void)platform::SweepFolder(folder, [](const std::string& path) { (void)platform::DeleteFile(path); });
 }
 
-bool IsIntentRecordName(std::string_view name) { return platform::IsPendingFileName(name, kRecordSuffix); }
+platform::Result<IntentRecordReading> ReadIntentRecord(const std::string& path) {
+  platform::Result<std::optional<Intent>> intent = ReadRecord(path);
+  if (!intent) return intent.error();
+  if (!*intent) return IntentRecordReading::kNotWhole;
+  return (*intent)->page.empty() ? IntentRecordReading::kLibraryMove : IntentRecordReading::kPage;
+}
 
 }  // namespace vellumix

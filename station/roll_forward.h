@@ -76,19 +76,21 @@ class IntentRecord {
 // removed: the temporary files must then stay as they are.
 bool FinishInterruptedWork(const Station& station);
 
-// A record left in mail\, as the next run reads it: unreadable (every run
-// then leaves its message as it came), not a whole record (removed with
-// the leftovers), or the work it names.
-enum class IntentRecordReading { kUnreadable, kNotWhole, kPage, kLibraryMove };
-IntentRecordReading ReadIntentRecord(const std::string& path);
+// Removes the temporary files killed runs left in the folders a run sweeps
+// (platform/own_file_names.h); called after FinishInterruptedWork, which
+// may still post some of them. The library folders are swept as the log
+// upkeep lists them.
+void RemoveLeftovers(const Station& station);
+
+// A record left in mail\, as the next run reads it: not a whole record
+// (removed with the leftovers), or the work it names; the system's words
+// where it cannot be read (every run then leaves its message as it came).
+enum class IntentRecordReading { kNotWhole, kPage, kLibraryMove };
+platform::Result<IntentRecordReading> ReadIntentRecord(const std::string& path);
 
 // Deletes the source of a finished library move and puts the deletion on
 // the disk.
 void RemoveMovedSource(std::string_view source);
-
-// Whether a name (the last element of a path) is of the pattern of intent
-// records, which differs from that of temporary files.
-bool IsIntentRecordName(std::string_view name);
 
 }  // namespace vellumix
 

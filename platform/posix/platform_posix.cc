@@ -43,6 +43,9 @@ SystemError LastSystemError(std::string_view path) { return SystemErrorOf(errno,
 // system forbids that (a running program's file, a busy mount point).
 bool IsHeldError(int code) { return code == EBUSY || code == ETXTBSY; }
 
+int LastErrorCode() { return errno; }
+void RestoreErrorCode(int code) { errno = code; }
+
 namespace {
 
 using testing::Operation;
@@ -195,25 +198,6 @@ bool IsFolder(std::string_view path) {
   struct stat st;
   return SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) == 0 && S_ISDIR(st.st_mode);
 }
-
-namespace {
-
-// Calls `attempt` (true on success, errno set on failure) again while
-// another program holds the file.
-template <typename Attempt>
-bool TryWhileHeld(Attempt attempt) {
-  HoldRetry retry;
-  for (;;) {
-    if (attempt()) return true;
-    const int code = errno;
-    if (!retry.AnotherTry(code)) {
-      errno = code;
-      return false;
-    }
-  }
-}
-
-}  // namespace
 
 Status DeleteFile(std::string_view path) {
   if (Injected(Operation::kDelete, path)) return LastSystemError(path);

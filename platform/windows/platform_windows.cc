@@ -83,6 +83,9 @@ bool IsHeldError(int code) {
   }
 }
 
+int LastErrorCode() { return static_cast<int>(GetLastError()); }
+void RestoreErrorCode(int code) { SetLastError(static_cast<DWORD>(code)); }
+
 namespace {
 
 using testing::Operation;
@@ -113,15 +116,9 @@ bool DeniedForGood(std::initializer_list<const std::wstring*> paths) {
 // while another program holds the file, or one of the files, at `paths`.
 template <typename Attempt>
 bool TryWhileHeld(std::initializer_list<const std::wstring*> paths, Attempt attempt) {
-  HoldRetry retry;
-  for (;;) {
-    if (attempt()) return true;
-    const DWORD code = GetLastError();
-    if ((code == ERROR_ACCESS_DENIED && DeniedForGood(paths)) || !retry.AnotherTry(static_cast<int>(code))) {
-      SetLastError(code);
-      return false;
-    }
-  }
+  return platform::TryWhileHeld(attempt, [paths](int code) {
+    return static_cast<DWORD>(code) == ERROR_ACCESS_DENIED && DeniedForGood(paths);
+  });
 }
 
 // The words for a path that names a device: no call is made for it.

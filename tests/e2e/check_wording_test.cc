@@ -49,8 +49,11 @@ TEST_P(CheckWording, IsTheLineTheOperatorReads) {
   const std::vector<std::string> lines = FindingLines(run.output);
   EXPECT_NE(std::find(lines.begin(), lines.end(), GetParam().line), lines.end())
       << "wanted:\n" << GetParam().line << "\ngot:\n" << Unwrapped(run.output);
-  for (const std::string& line : lines)
-    if (line.starts_with("! ")) EXPECT_NE(line.find(". What to do: "), std::string::npos) << line;
+  for (const std::string& line : lines) {
+    if (line.starts_with("! ")) {
+      EXPECT_NE(line.find(". What to do: "), std::string::npos) << line;
+    }
+  }
   // Each station is healthy but for its one finding: a note leaves nothing
   // that needs attention.
   EXPECT_EQ(run.status, GetParam().line.starts_with("! ") ? 1 : 0) << run.output;

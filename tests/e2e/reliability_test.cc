@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/pending_file.h"
+#include "platform/own_file_names.h"
 #include "platform/test_seams.h"
 #include "station/run_journal.h"
 #include "tests/support/scratch_station.h"
@@ -178,7 +178,7 @@ TEST(KilledRuns, LeaveNoHalfFilesAndTheNextRunTidiesUp) {
     EXPECT_TRUE(now == message || now.find("</P>") != std::string::npos);
     for (const char* folder : {"mail/send", "mail/receive"}) {
       for (const std::string& name : st.List(folder)) {
-        EXPECT_FALSE(platform::IsPendingFileName(name)) << folder << "/" << name;
+        EXPECT_FALSE(platform::IsOwnFileName(name, platform::OwnFile::kTemporary)) << folder << "/" << name;
         const std::string text = st.ReadText(std::string(folder) + "/" + name);
         EXPECT_TRUE(text.ends_with("\n")) << folder << "/" << name;
       }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pending_file.h"
 #include "platform/host_names.h"
-#include "station/roll_forward.h"
 #include "tests/support/host_line_ends.h"
 #include "platform/test_seams.h"
 
@@ -115,23 +113,23 @@ std::vector<std::string> ScratchStation::List(std::string_view relative) const {
   return names;
 }
 
-std::vector<std::string> ScratchStation::FilesNamed(bool (*pattern)(std::string_view)) const {
+std::vector<std::string> ScratchStation::FilesNamed(platform::OwnFile kind) const {
   std::vector<std::string> found;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(home_, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (pattern(it->path().filename().string())) found.push_back(it->path().lexically_relative(home_).generic_string());
+    if (platform::IsOwnFileName(it->path().filename().string(), kind)) found.push_back(it->path().lexically_relative(home_).generic_string());
   }
   return found;
 }
 
-std::vector<std::string> ScratchStation::PendingFiles() const { return FilesNamed(platform::IsPendingFileName); }
+std::vector<std::string> ScratchStation::PendingFiles() const { return FilesNamed(platform::OwnFile::kTemporary); }
 
-std::vector<std::string> ScratchStation::IntentRecords() const { return FilesNamed(IsIntentRecordName); }
+std::vector<std::string> ScratchStation::IntentRecords() const { return FilesNamed(platform::OwnFile::kRecord); }
 
 bool ScratchStation::IsPendingIn(std::string_view path, std::string_view relative) const {
   std::string folder = platform::FoldedPath(Path(relative));
-  return platform::IsPendingFileName(platform::LastPathElement(path)) &&
+  return platform::IsOwnFileName(platform::LastPathElement(path), platform::OwnFile::kTemporary) &&
          platform::FoldedPath(platform::PathFolder(path)) == folder;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/own_file_names.h"
 #include "tests/support/test_clock.h"
 
 namespace vellumix::testing {
@@ -82,7 +83,7 @@ class ScratchStation {
   static int Wait(long process);
 
  private:
-  std::vector<std::string> FilesNamed(bool (*pattern)(std::string_view)) const;
+  std::vector<std::string> FilesNamed(platform::OwnFile kind) const;
 
   std::string scratch_;  // the folder the test made, removed with all in it
   std::string home_;

@@ -34,7 +34,7 @@ TEST(PendingFile, IsRemovedUnlessCommitted) {
   {
     PendingFile file = Written(st, "half");
     ASSERT_EQ(st.PendingFiles().size(), 1u);
-    EXPECT_TRUE(IsPendingFileName(LastPathElement(file.path())));
+    EXPECT_TRUE(IsOwnFileName(LastPathElement(file.path()), OwnFile::kTemporary));
   }
   EXPECT_TRUE(st.PendingFiles().empty());
   EXPECT_EQ(st.List("mail"), (std::vector<std::string>{"receive", "send"}));
@@ -91,22 +91,6 @@ TEST(PendingFile, AFailedSyncOrCloseMakesCommitFailAndLeavesNoFile) {
       EXPECT_TRUE(st.PendingFiles().empty());
     }
   }
-}
-
-TEST(PendingFile, PendingFileNames) {
-  struct Case {
-    std::string_view name;
-    bool pending;
-  };
-  const Case cases[] = {
-      {"x.msg", false},
-      {"~vx.tmp", false},
-      {"~vx1.tmp", true},
-      {"~vx1.tmp.bak", false},
-      {"a~vx1.tmp", false},
-      {"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsPendingFileName(c.name), c.pending) << c.name;
 }
 
 }  // namespace

@@ -161,15 +161,18 @@ TEST_F(RollForward, ALibraryMoveKilledAtEachStep) {
 
 // A record judges by what it names: a library file that is not the
 // source's copy keeps the source, and a record that is not whole, or names
-// what lies elsewhere, is removed with nothing done.
+// what lies elsewhere, is removed with nothing done. The check's reading of
+// each (ReadIntentRecord) is the run's.
 TEST_F(RollForward, RecordsThatMustNotBeActedOn) {
   struct Case {
     const char* what;
     std::string record;
+    IntentRecordReading reading = IntentRecordReading::kNotWhole;
   };
   const std::string report = "post receive ~vx1-2.tmp\n";
   const Case cases[] = {
-      {"the library file is another", "Vellumix intent record\nmove 7decode\\a.gif\ninto htmlib\\other.gif\n" + report + "end\n"},
+      {"the library file is another", "Vellumix intent record\nmove 7decode\\a.gif\ninto htmlib\\other.gif\n" + report + "end\n",
+       IntentRecordReading::kLibraryMove},
       {"no end", "Vellumix intent record\npage ~vx1-1.tmp\n" + report},
       {"cut inside a line", "Vellumix intent record\npage ~vx1-1.tmp\npost rec"},
       {"no heading", "page ~vx1-1.tmp\n" + report + "end\n"},
@@ -181,6 +184,7 @@ TEST_F(RollForward, RecordsThatMustNotBeActedOn) {
       {"a source on a device", "Vellumix intent record\nmove 7decode\\COM1.gif\ninto htmlib\\a.gif\n" + report + "end\n"},
 #endif
       {"a folder of another kind", "Vellumix intent record\npage ~vx1-1.tmp\npost outbox ~vx1-2.tmp\nend\n"},
+      {"a page named by a path", "Vellumix intent record\npage mail\\~vx1-1.tmp\nend\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,6 +198,9 @@ TEST_F(RollForward, RecordsThatMustNotBeActedOn) {
     station.WriteBytes("a.gif", "picture");
     station.WriteBytes("mail/~vx1-2.tmp", "report\n");
     station.WriteBytes("mail/~vx1-9.rec", c.record);
+    platform::Result<IntentRecordReading> reading = ReadIntentRecord(station.Path("mail/~vx1-9.rec"));
+    ASSERT_TRUE(reading) << reading.error().Describe();
+    EXPECT_EQ(*reading, c.reading);
     EXPECT_TRUE(FinishInterruptedWork(Station{station.home()}));
     EXPECT_TRUE(station.Exists("7decode/a.gif"));
 #ifndef _WIN32
@@ -223,6 +230,15 @@ TEST_F(RollForward, ARecordThatCannotBeReadKeepsEverything) {
   EXPECT_FALSE(FinishInterruptedWork(Station{st.home()}));
   EXPECT_EQ(st.IntentRecords().size(), 1u);
   EXPECT_EQ(st.PendingFiles().size(), 1u);
+  // The check reads it as the run does, and is told why it cannot.
+  const std::string record_path = st.Path(st.IntentRecords().front());
+  platform::Result<IntentRecordReading> refused = ReadIntentRecord(record_path);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().words.empty());
+  faults.reset();
+  platform::Result<IntentRecordReading> read = ReadIntentRecord(record_path);
+  ASSERT_TRUE(read) << read.error().Describe();
+  EXPECT_EQ(*read, IntentRecordReading::kPage);
   // Once it can be read, the follow-up goes out.
   EXPECT_TRUE(Finish());
   EXPECT_EQ(Texts("mail/receive"), std::vector<std::string>{"report\n"});
