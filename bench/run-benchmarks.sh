@@ -13,6 +13,7 @@
 #                                        # in the same rounds, for messages
 #   RUNS=7 bench/run-benchmarks.sh       # more runs per case (default 5)
 #   CASES="library sevenplus" bench/run-benchmarks.sh   # some of the cases
+#                                        # (message syscalls library sevenplus)
 #   KEEP=1 bench/run-benchmarks.sh       # leaves the scratch stations
 set -euo pipefail
 
@@ -143,15 +144,17 @@ naive_escape() {
 
 # --- a message, whole run, beside a durable copy of it ---------------------
 # $1 name, $2 body (plain or dense), $3 size, $4 goal against the copy, and
-# $5, where given, the goal against the naive escape loop, in the same rounds.
+# where given (else empty), $5 the goal against the naive escape loop and
+# $6 the goal against a durable copy of the finished page, in the same rounds.
 message_case() {
-  local name=$1 body=$2 size=$3 goal=$4 naive_goal=${5:-}
+  local name=$1 body=$2 size=$3 goal=$4 naive_goal=${5:-} page_goal=${6:-}
   local home=$scratch/$body$size
   make_station "$home"
   { message_header; "${body}_body" "$size"; } | host_text "$home/pristine.msg"
   reset_message "$home"; run_station "$home"
   grep -q '<HTML>' "$home/mail/x.msg" || { echo "no page was made for $name" >&2; exit 1; }
   naive_escape "$home/pristine.msg" "$scratch/escaped"
+  cp "$home/mail/x.msg" "$scratch/page"
   # Untimed: the copy that resets the message is put on the disk first, so
   # that its write-back does not fall into the timed run.
   prep() { reset_message "$home"; sync; }
@@ -159,17 +162,49 @@ message_case() {
   run_before() { "$before" "$home/mail/x.msg"; }
   copy() { dd if="$home/pristine.msg" of="$scratch/copy" bs=64k conv=fsync status=none; }
   escape() { naive_escape "$home/pristine.msg" "$scratch/escaped"; }
+  # The floor of writing the page at all: its own bytes, put on the disk.
+  copy_page() { dd if="$scratch/page" of="$scratch/page-copy" bs=64k conv=fsync status=none; }
   local -a sides=(prep run noop copy) t
-  [[ -n $naive_goal ]] && sides+=(noop escape)
+  local naive=-1 page=-1
+  [[ -n $naive_goal ]] && { naive=${#sides[@]}; sides+=(noop escape); }
+  [[ -n $page_goal ]] && { page=${#sides[@]}; sides+=(prep copy_page); }
   [[ -n $before ]] && sides+=(prep run_before)
   read -r -a t < <(side_by_side "${sides[@]}")
   report "$name, vs dd conv=fsync" "${t[0]}" "${t[1]}" "${t[2]}" "${t[3]}" "$goal"
-  [[ -n $naive_goal ]] && report "$name, vs naive C escape loop" "${t[0]}" "${t[1]}" "${t[4]}" "${t[5]}" "$naive_goal"
+  ((page >= 0)) && report "$name, vs dd conv=fsync of its page" "${t[0]}" "${t[1]}" "${t[page]}" "${t[page + 1]}" "$page_goal"
+  ((naive >= 0)) && report "$name, vs naive C escape loop" "${t[0]}" "${t[1]}" "${t[naive]}" "${t[naive + 1]}" "$naive_goal"
   if [[ -n $before ]]; then
     report "  before: $name, vs dd conv=fsync" "${t[-2]}" "${t[-1]}" "${t[2]}" "${t[3]}" "$goal"
-    [[ -n $naive_goal ]] && report "  before: $name, vs naive C escape loop" "${t[-2]}" "${t[-1]}" "${t[4]}" "${t[5]}" "$naive_goal"
+    ((page >= 0)) && report "  before: $name, vs dd conv=fsync of its page" "${t[-2]}" "${t[-1]}" "${t[page]}" "${t[page + 1]}" "$page_goal"
+    ((naive >= 0)) && report "  before: $name, vs naive C escape loop" "${t[-2]}" "${t[-1]}" "${t[naive]}" "${t[naive + 1]}" "$naive_goal"
   fi
   return 0
+}
+
+# --- system calls of a small run ---------------------------------------------
+# The example station's first message, run as scripts/run-example.sh runs
+# it, counted by strace -f -c where strace is installed.
+syscall_count() {  # program -> the calls it makes
+  local home=$scratch/example
+  rm -rf "$home"; mkdir -p "$home"
+  cp -R "$root/examples/station/." "$home/"
+  sed -i "s|^PUB_DIR=.*|PUB_DIR=$home/pub\r|" "$home/packet.ini"
+  strace -f -c -o "$scratch/strace" "$1" "$home/mail/m0001.msg" >/dev/null 2>&1
+  awk '$NF == "total" { print $4 }' "$scratch/strace"  # % time, seconds, usecs/call, calls
+}
+
+syscall_case() {
+  if ! command -v strace >/dev/null; then
+    echo "system calls of a small run: strace is not installed (apt-get install strace)"
+    return 0
+  fi
+  local goal=150 n
+  for side in "$vx" ${before:+"$before"}; do
+    n=$(syscall_count "$side")
+    awk -v n="system calls, example station's m0001.msg$([[ $side == "$vx" ]] || echo ' (before)')" -v c="$n" -v g="$goal" 'BEGIN {
+      printf "%-76s %8d calls                                   goal <= %d  %s\n", n, c, g, (c <= g ? "met" : "NOT MET")
+    }'
+  done
 }
 
 # --- library references against a 20,000-entry log ---------------------
@@ -259,15 +294,16 @@ memory_case() {
 }
 
 echo "vellumix: $vx${before:+ (before: $before)}; median of $runs runs each; program (its CPU), floor (its CPU), ratio of wall times"
-cases=" ${CASES:-message library sevenplus} "
+cases=" ${CASES:-message syscalls library sevenplus} "
 if [[ $cases == *" message "* ]]; then
   message_case "4 KB message, whole run" plain 4096 2
   message_case "10 MB message, quotes and markup" plain 10485760 3
   memory_case plain
   message_case "4 KB dense message (short lines, markup)" dense 4096 2
-  message_case "10 MB dense message (short lines, markup)" dense 10485760 3 1.5
+  message_case "10 MB dense message (short lines, markup)" dense 10485760 2 1.5 1.5
   memory_case dense
 fi
+[[ $cases == *" syscalls "* ]] && syscall_case
 [[ $cases == *" library "* ]] && library_cases
 [[ $cases == *" sevenplus "* ]] && sevenplus_case
 exit 0

@@ -49,13 +49,16 @@ bool WillConvert(const ConverterSettings& settings) { return settings.CONVERT ==
 
 }  // namespace
 
-ConverterSettings ReadConverterSettings(const Station& station, Message& message, Explanations* explain) {
+ConverterSettings ReadConverterSettings(const Station& station, Message& message, Explanations* explain,
+                                        std::optional<bool>* journal_wanted) {
   ConverterSettings settings;
   ApplySubjectMarks(station, message, settings, explain);
   // Half-read settings could convert what the operator excluded.
   if (!ReadSettingsFile(settings, station, message.header.TO, explain))
     EndRun(Outcome::kSettingsUnreadable, ShownPath(station, SettingsPath(station)),
            "cannot be read whole: the message goes out unconverted");
+  // Known before the run may end here, for the journal.
+  if (journal_wanted != nullptr) *journal_wanted = settings.LOG;
   const std::string file = ShownPath(station, message.path);
   std::string rule = std::string("CONVERT=") + (settings.CONVERT ? "YES" : "NO") + " and " +
                      (settings.triggered ? "triggered" : "not triggered");

@@ -2,6 +2,7 @@
 #ifndef VELLUMIX_DRIVER_CONVERT_DECISION_H_
 #define VELLUMIX_DRIVER_CONVERT_DECISION_H_
 
+#include <optional>
 #include <string_view>
 
 #include "station/outcome.h"
@@ -13,7 +14,8 @@ namespace vellumix {
 // trigger's meaning round); returns the settings
 // when the message is to be converted, otherwise the run ends. May shorten
 // SUBJECT.
-ConverterSettings ReadConverterSettings(const Station& station, Message& message, Explanations* explain = nullptr);
+ConverterSettings ReadConverterSettings(const Station& station, Message& message, Explanations* explain = nullptr,
+                                        std::optional<bool>* journal_wanted = nullptr);
 
 }  // namespace vellumix
 

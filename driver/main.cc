@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   vellumix::platform::QuietSystemErrors();
+  vellumix::platform::ReserveWorkingMemory();
   const std::string command_line = vellumix::platform::CommandLineText(argc, argv);
   // The host never passes it; an operator who tries it must not have the
   // current folder taken for a station (its lock taken, its leftovers

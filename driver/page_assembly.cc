@@ -1,5 +1,7 @@
 #include "driver/page_assembly.h"
 
+#include <unordered_set>
+
 #include "page/template_copy.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -7,10 +9,17 @@
 
 namespace vellumix {
 
+// The folder is listed once instead of asked for each name; only a name
+// the listing holds is asked for (where it cannot be listed, every name is).
 std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
+  const auto listing = platform::ListFolder(TemplateFolder(station));
+  std::unordered_set<std::string> listed;
+  if (listing)
+    for (const platform::FolderEntry& entry : *listing) listed.insert(platform::NameKey(entry.name));
   for (int tried = 0; tried < kBlankTemplates; ++tried) {
     second = (second + 1) % kBlankTemplates;
     std::string path = BlankTemplatePath(station, second);
+    if (listing && !listed.contains(platform::NameKey(platform::LastPathElement(path)))) continue;
     if (platform::Exists(path)) return path;
   }
   return std::nullopt;

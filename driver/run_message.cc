@@ -81,17 +81,17 @@ IntentRecord RecordFollowUps(const Station& station, AssembledPage& page, std::v
 // not go out, and a bulletin never goes out both as page and as text alone.
 // Everything a conversion reads once, read in one place: the clock, the
 // settings for the message (which may end the run), the station profile.
-RunInputs ReadRunInputs(const Station& station, Message& message, Explanations* explain) {
+RunInputs ReadRunInputs(RunState& state) {
   RunInputs inputs;
   MakeDateStamp(inputs);
-  inputs.settings = ReadConverterSettings(station, message, explain);
-  inputs.profile = LoadStationProfile(station);
+  inputs.settings = ReadConverterSettings(state.station, state.message, state.explain, &state.journal_wanted);
+  inputs.profile = LoadStationProfile(state.station);
   return inputs;
 }
 
 void Convert(RunState& state, Effects& effects) {
   ReadMessageHeader(state.station, state.message);
-  state.inputs = ReadRunInputs(state.station, state.message, state.explain);
+  state.inputs = ReadRunInputs(state);
   AssembledPage page = AssemblePage(state, effects);
   std::vector<PendingMail> follow_ups =
       PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);
@@ -124,7 +124,9 @@ void ScreenMessage(RunState& state, Effects& effects) {
     case Block::kNone:
       break;
   }
-  state.message.stream.Close();
+  // The conversion reads the message from its start through the same
+  // stream: a short message is not read from the disk again.
+  state.message.stream.Rewind();
 }
 
 Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement) {
@@ -201,7 +203,8 @@ int RunVellumix(std::string_view command_line) {
     const RunEnd end = RunMessage(state, disk);
     // The page's own date stamp where the run read the clock for it; the
     // station still held, so that the journal may be trimmed.
-    RecordRun(state.station, state.message.path, state.inputs.clock_reading, disk.holds_station(), end);
+    RecordRun(state.station, state.message.path, state.inputs.clock_reading, disk.holds_station(), end,
+              state.journal_wanted);
   } catch (...) {
   }
   return 0;

@@ -26,7 +26,8 @@ RunEnd RunMessage(RunState& state, Effects& effects);
 void FormMessagePath(RunState& state, std::string_view command_line);
 
 // Ends the run for a message that holds a 7plus part, a go_text block or an
-// HTML page; a first 7plus part is published before the run ends.
+// HTML page; a first 7plus part is published before the run ends. Else the
+// message's stream is left open at its start, for the conversion.
 void ScreenMessage(RunState& state, Effects& effects);
 
 // Reads the message from its start to the end of its first whole block (a

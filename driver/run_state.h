@@ -4,6 +4,7 @@
 #ifndef VELLUMIX_DRIVER_RUN_STATE_H_
 #define VELLUMIX_DRIVER_RUN_STATE_H_
 
+#include <optional>
 #include <string>
 
 #include "station/outcome.h"
@@ -19,6 +20,9 @@ struct RunState {
   Announcement announcement;
   // Where the run records what it decides: nowhere in a real run.
   Explanations* explain = nullptr;
+  // LOG as the run read it with its settings, for the journal; unset until
+  // they were read whole.
+  std::optional<bool> journal_wanted;
 };
 
 }  // namespace vellumix

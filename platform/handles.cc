@@ -75,6 +75,10 @@ File& File::operator=(File&& other) noexcept {
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
     error_ = std::move(other.error_);
+    size_at_open_ = std::exchange(other.size_at_open_, -1);
+    offset_ = std::exchange(other.offset_, 0);
+    at_end_ = std::exchange(other.at_end_, false);
+    written_out_ = std::exchange(other.written_out_, 0);
   }
   return *this;
 }

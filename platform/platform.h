@@ -172,6 +172,10 @@ void WriteStandardText(StandardStream stream, std::string_view text);
 // no-op on POSIX, which shows none.
 void QuietSystemErrors();
 
+// Called next by a program that runs briefly and often (the run): memory
+// is taken from the system in few large steps. A no-op on Windows.
+void ReserveWorkingMemory();
+
 // Tells concurrent runs' temporary files apart.
 std::uint32_t ProcessId();
 
@@ -271,11 +275,20 @@ class File {
  private:
   // Keeps the system's words for the call that just failed; false.
   bool Fail();
+  void StartWriteBack();
 
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;
   std::string path_;  // as the caller named it, for the words of a failure
   SystemError error_;
+  // Where the system tells a file's size on opening it: a read that comes
+  // short at that size has met the end, and the next is answered without
+  // asking again.
+  std::int64_t size_at_open_ = -1;
+  std::int64_t offset_ = 0;  // bytes read, or written
+  bool at_end_ = false;
+  // Where the system was last told to start writing the file's data out.
+  std::int64_t written_out_ = 0;
 };
 
 }  // namespace vellumix::platform

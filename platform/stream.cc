@@ -44,6 +44,8 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept {
     len_ = std::exchange(other.len_, 0);
     ended_ = other.ended_;
     failed_ = other.failed_;
+    fills_ = std::exchange(other.fills_, 0);
+    first_fill_ = std::exchange(other.first_fill_, 0);
   }
   return *this;
 }
@@ -57,6 +59,7 @@ bool InputStream::Fill() {
   }
   pos_ = 0;
   len_ = static_cast<std::size_t>(got);
+  if (got > 0 && ++fills_ == 1) first_fill_ = len_;
   return got > 0;
 }
 
@@ -139,7 +142,12 @@ void InputStream::Rewind() {
     failed_ = false;
     return;
   }
+  if (fills_ <= 1 && !failed_) {
+    len_ = fills_ == 1 ? first_fill_ : 0;
+    return;
+  }
   len_ = 0;
+  fills_ = 0;
   failed_ = !file_.Rewind();
 }
 

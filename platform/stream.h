@@ -103,6 +103,12 @@ class InputStream {
   std::size_t len_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  // Reads from the file that brought bytes since it was opened or rewound,
+  // and how many the first brought: while the buffer still holds them all,
+  // a rewind reads nothing again (a short file is read once, however often
+  // it is rewound).
+  int fills_ = 0;
+  std::size_t first_fill_ = 0;
 };
 
 class OutputStream {

@@ -70,7 +70,8 @@ void ReadHeaderLines(const Station& station, Message& message, int lines) {
 }
 
 void ReadMessageHeader(const Station& station, Message& message) {
-  message.stream = platform::InputStream::Open(message.path);
+  // The screening leaves the message open at its start.
+  if (!message.stream.is_open()) message.stream = platform::InputStream::Open(message.path);
   if (!message.stream.is_open())
     EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
            "cannot be opened: " + message.stream.error().words + ": left as it is");

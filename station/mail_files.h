@@ -22,7 +22,8 @@ constexpr std::size_t kAddressWidth = 38;
 constexpr std::size_t kSubjectWidth = 78;
 constexpr std::size_t kMidWidth = 14;
 
-// Opens the message into its stream and reads the five header lines,
+// Opens the message into its stream (unless the stream is open already, at
+// the message's start) and reads the five header lines,
 // leaving the stream at the first character of the body. The run ends when
 // the message cannot be opened, or at a header line too long for its field.
 void ReadMessageHeader(const Station& station, Message& message);

@@ -6,6 +6,7 @@
 #define VELLUMIX_STATION_RECORDS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ struct ConverterSettings {
   bool CONVERT = true;
   bool NEWLINE = false;
   bool PARAGRAPH = true;
+  // Whether [SETUP] keeps the run journal (LOG), once the whole file was
+  // read for it; unset where it could not be.
+  std::optional<bool> LOG;
 };
 
 struct StationProfile {

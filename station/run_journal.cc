@@ -129,15 +129,10 @@ bool JournalWanted(const Station& station) {
   HostTextFile text = OpenHostText(SettingsPath(station));
   platform::InputStream& file = text.stream;
   if (!file.is_open()) return true;
-  bool wanted = true;
-  bool in_setup = false;
+  JournalSwitch journal;
   std::string piece;
-  while (file.ReadPiece(piece, kPieceLimit)) {
-    const SettingsLine line = ClassifySettingsLine(piece);
-    if (line.kind == SettingsLineKind::kSection) in_setup = line.section == kSetup;
-    if (line.kind == SettingsLineKind::kKey && in_setup && line.key == kJournalKey) wanted = IsYes(line.value);
-  }
-  return wanted;
+  while (file.ReadPiece(piece, kPieceLimit)) journal.Apply(ClassifySettingsLine(piece));
+  return journal.wanted;
 }
 
 std::string_view NewestLines(std::string_view journal, std::size_t kept) {
@@ -149,9 +144,10 @@ std::string_view NewestLines(std::string_view journal, std::size_t kept) {
 }
 
 void RecordRun(const Station& station, std::string_view message_path, std::int64_t clock_reading,
-               bool holds_station, const RunEnd& end) {
+               bool holds_station, const RunEnd& end, std::optional<bool> journal_wanted) {
   try {
-    if (!JournalWanted(station)) return;
+    if (!journal_wanted) journal_wanted = JournalWanted(station);
+    if (!*journal_wanted) return;
     const std::int64_t clock = clock_reading != 0 ? clock_reading : platform::ReadClock();
     const std::optional<std::uint64_t> size =
         platform::AppendWhole(JournalPath(station), JournalLine(clock, message_path, end));

@@ -57,10 +57,12 @@ std::string_view NewestLines(std::string_view journal, std::size_t kept);
 // Adds the line of a run on the message at `message_path` to the journal
 // of `station` unless it is turned off; a run that holds the station then
 // trims a journal past kJournalLimit. `clock_reading` is the one the run's
-// date stamp came from, or 0 when it read none. Never fails the run: what
-// cannot be written is left unwritten.
+// date stamp came from, or 0 when it read none. `journal_wanted` is LOG as
+// the run read it with its settings; where it read none, JournalWanted
+// reads the settings file for it. Never fails the run: what cannot be
+// written is left unwritten.
 void RecordRun(const Station& station, std::string_view message_path, std::int64_t clock_reading,
-               bool holds_station, const RunEnd& end);
+               bool holds_station, const RunEnd& end, std::optional<bool> journal_wanted = std::nullopt);
 
 }  // namespace vellumix
 

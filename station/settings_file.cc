@@ -55,6 +55,11 @@ void ApplyKey(ConverterSettings& s, const Station& station, std::string_view key
 
 bool IsYes(std::string_view value) { return Contains(value, "YES"); }
 
+void JournalSwitch::Apply(const SettingsLine& line) {
+  if (line.kind == SettingsLineKind::kSection) in_setup = line.section == kSetup;
+  if (line.kind == SettingsLineKind::kKey && in_setup && line.key == kJournalKey) wanted = IsYes(line.value);
+}
+
 SettingsKeyKind KindOfSettingsKey(std::string_view key) {
   if (key == kTemplateKey) return SettingsKeyKind::kTemplate;
   if (key == kJournalKey) return SettingsKeyKind::kYesNo;
@@ -120,6 +125,7 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   platform::InputStream& file = text.stream;
   if (!file.is_open()) {
     Explain(explain, shown, 0, "no settings file: the defaults hold");
+    settings.LOG = true;
     return true;
   }
   // Half-read settings could convert what the operator excluded.
@@ -127,11 +133,13 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
     EndRun(Outcome::kSettingsUnreadable, shown, text.misfit->Why() + ": the message goes out unconverted",
            text.misfit->line);
   SettingsParse parse{settings};
+  JournalSwitch journal;
   std::string read;  // the sections read, for the record
   int line = 1;
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) {
     const SettingsLine kind = ClassifySettingsLine(piece);
+    journal.Apply(kind);
     const bool goes_on = ApplySettingsLine(parse, station, to, kind);
     if (kind.kind == SettingsLineKind::kSection) {
       std::string name(kind.section);
@@ -152,6 +160,9 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   if (file.Failed()) return false;
   settings = std::move(parse.settings);
   Explain(explain, shown, 0, "sections read: " + (read.empty() ? std::string("none") : read));
+  // The journal reads the whole file, as the host's reading of it would.
+  while (file.ReadPiece(piece, kPieceLimit)) journal.Apply(ClassifySettingsLine(piece));
+  if (!file.Failed()) settings.LOG = journal.wanted;
   return true;
 }
 

@@ -36,6 +36,14 @@ struct SettingsLine {
 };
 SettingsLine ClassifySettingsLine(std::string_view piece);
 
+// The journal's switch as the lines of the settings file set it, in turn:
+// the last LOG of a [SETUP] section; on where there is none.
+struct JournalSwitch {
+  bool in_setup = false;
+  bool wanted = true;
+  void Apply(const SettingsLine& line);
+};
+
 enum class SettingsKeyKind { kUnknown, kTemplate, kYesNo };
 SettingsKeyKind KindOfSettingsKey(std::string_view key);
 // Every key the reader knows, for vellumix-check to name the one meant.
@@ -56,7 +64,8 @@ bool ApplySettingsLine(SettingsParse& parse, const Station& station, std::string
 
 // Reads the settings file for a message to `to` into `settings`, and tells
 // `explain` which sections it read and where it stopped. False when the
-// file could not be read whole; true when there is none.
+// file could not be read whole; true when there is none. The rest of the
+// file is read for the journal's switch alone (settings.LOG).
 bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::string_view to,
                       Explanations* explain = nullptr);
 

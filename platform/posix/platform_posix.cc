@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -15,6 +17,7 @@
 #include <map>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/dos_time.h"
 #include "platform/platform.h"
@@ -66,11 +69,160 @@ std::string Join(const std::string& folder, std::string_view name) {
   return out;
 }
 
-std::optional<FolderId> FolderOf(const std::string& folder) {
-  struct stat st;
-  if (SYSTEM_CALL(stat, -1, stat(folder.empty() ? "." : folder.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
-    return std::nullopt;
-  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+// "mail/" and "mail" are one folder.
+std::string WithoutTrailingSlash(std::string native) {
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return native;
+}
+
+// The folders found so far, by their path as written (separators as "/"),
+// each with its path on the disk and, once asked for, its identity and an
+// open handle: a folder is resolved component by component once per
+// process (a run), not once for every path beneath it, and the folders a
+// run lists and flushes are opened once. Only folders that were found are
+// kept, so a folder made later is still looked for on the disk. Removing,
+// moving or making current a folder drops what was learnt.
+class FoundFolders {
+ public:
+  FoundFolders() = default;
+  FoundFolders(const FoundFolders&) = delete;
+  FoundFolders& operator=(const FoundFolders&) = delete;
+
+  const std::string* Find(const std::string& written) const {
+    auto known = native_.find(written);
+    return known == native_.end() ? nullptr : &known->second;
+  }
+
+  void Add(const std::string& written, const std::string& native) { native_.emplace(written, native); }
+
+  std::optional<FolderId> IdOf(const std::string& path) {
+    const std::string native = WithoutTrailingSlash(path);
+    if (auto known = ids_.find(native); known != ids_.end()) return known->second;
+    struct stat st;
+    if (SYSTEM_CALL(stat, -1, stat(native.empty() ? "." : native.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
+      return std::nullopt;
+    FolderId id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    ids_.emplace(native, id);
+    return id;
+  }
+
+  // The identity where it is known already, with no call to the system.
+  std::optional<FolderId> KnownIdOf(const std::string& path) const {
+    auto known = ids_.find(WithoutTrailingSlash(path));
+    if (known == ids_.end()) return std::nullopt;
+    return known->second;
+  }
+
+  // An open handle on the folder, opened at its first use (and its
+  // identity noted from it); -1, errno set, where it cannot be opened.
+  int Handle(const std::string& path) {
+    const std::string native = WithoutTrailingSlash(path);
+    if (auto known = handles_.find(native); known != handles_.end()) return known->second.fd;
+    // A test process runs many stations: the handles stay few.
+    if (handles_.size() >= kMostHandles) CloseHandles();
+    const int fd = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd < 0) return -1;
+    struct stat st;
+    if (SYSTEM_CALL(fstat, -1, fstat(fd, &st)) != 0) {
+      const int code = errno;
+      close(fd);
+      errno = code;
+      return -1;
+    }
+    ids_.insert_or_assign(native, FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+    handles_.emplace(native, OpenHandle{fd, false});
+    return fd;
+  }
+
+  // Whether the handle on the folder was listed through before; it is now.
+  bool ListedBefore(const std::string& path) {
+    auto known = handles_.find(WithoutTrailingSlash(path));
+    if (known == handles_.end()) return true;
+    return std::exchange(known->second.listed, true);
+  }
+
+  // A file or folder at `native` moved away: the folders at or below it
+  // are no longer there.
+  void Moved(const std::string& native) {
+    auto below = [&native](const std::string& path) {
+      return path.starts_with(native) && (path.size() == native.size() || path[native.size()] == '/');
+    };
+    std::erase_if(native_, [&](const auto& known) { return below(known.second); });
+    std::erase_if(ids_, [&](const auto& known) { return below(known.first); });
+    std::erase_if(handles_, [&](const auto& known) {
+      if (!below(known.first)) return false;
+      close(known.second.fd);
+      return true;
+    });
+  }
+
+  void Forget() {
+    native_.clear();
+    ids_.clear();
+    CloseHandles();
+  }
+
+ private:
+  static constexpr std::size_t kMostHandles = 16;
+
+  void CloseHandles() {
+    for (const auto& [native, handle] : handles_) close(handle.fd);
+    handles_.clear();
+  }
+
+  struct OpenHandle {
+    int fd;
+    bool listed;  // read from: a new listing starts by going back
+  };
+
+  std::unordered_map<std::string, std::string> native_;
+  std::unordered_map<std::string, FolderId> ids_;
+  std::unordered_map<std::string, OpenHandle> handles_;
+};
+
+// Never destroyed: the system closes its handles as the process ends, with
+// no call for each.
+FoundFolders& Found() {
+  static FoundFolders& folders = *new FoundFolders;
+  return folders;
+}
+
+std::optional<FolderId> FolderOf(const std::string& folder) { return Found().IdOf(folder); }
+
+// The entries of the folder at `native`, "." and ".." left out, in the order
+// the system lists them, read through the run's handle on it; nullopt,
+// errno set, where it cannot be listed. The entry type the listing gives
+// saves a look at each file.
+std::optional<std::vector<FolderEntry>> ListOnDisk(const std::string& native) {
+  const int fd = Found().Handle(native);
+  if (fd < 0) return std::nullopt;
+  // A handle listed before is listed again from its start.
+  const bool again = Found().ListedBefore(native);
+  if (SYSTEM_CALL(opendir, -1, again ? static_cast<int>(lseek(fd, 0, SEEK_SET)) : 0) != 0) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  alignas(struct dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return entries;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      FolderEntry e;
+      e.name = name;
+      e.hidden = name.front() == '.';
+      if (entry->d_type == DT_DIR) {
+        e.is_folder = true;
+      } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+        struct stat st;
+        e.is_folder = fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      }
+      entries.push_back(std::move(e));
+    }
+  }
 }
 
 // The names of each folder where a name had to be matched without regard
@@ -78,25 +230,53 @@ std::optional<FolderId> FolderOf(const std::string& folder) {
 // reads such a folder once, however many names it resolves there, instead
 // of once a name. Folders are known by device and node, whatever path
 // reaches them; the run's own creations, moves and deletions keep the
-// names current.
+// names current. A name as written is always asked of the disk first, and
+// the names other runs make are written as this run writes them: the
+// listing only serves names the operator wrote in another case.
 class FoldedNameIndex {
  public:
-  // The entry of `folder` whose name equals `name` but for case, if any.
+  // The entry of `folder` whose name equals `name` but for case, if any;
+  // the name itself where the listing has it as written.
   std::optional<std::string> Find(const std::string& folder, std::string_view name) {
     std::optional<FolderId> id = FolderOf(folder);
     if (!id) return std::nullopt;
     auto known = folders_.find(*id);
     if (known == folders_.end()) {
-      DIR* dir = SYSTEM_CALL(opendir, nullptr, opendir(folder.empty() ? "." : folder.c_str()));
-      if (dir == nullptr) return std::nullopt;
-      Names names;
-      while (dirent* entry = readdir(dir)) names[LowerAscii(entry->d_name)].push_back(entry->d_name);
-      closedir(dir);
-      known = folders_.emplace(*id, std::move(names)).first;
+      std::optional<std::vector<FolderEntry>> entries = ListOnDisk(folder);
+      if (!entries) return std::nullopt;
+      known = folders_.emplace(*id, NamesOf(*entries)).first;
     }
     auto found = known->second.find(LowerAscii(name));
     if (found == known->second.end() || found->second.empty()) return std::nullopt;
-    return found->second.front();
+    const std::vector<std::string>& same = found->second;
+    if (std::find(same.begin(), same.end(), name) != same.end()) return std::string(name);
+    return same.front();
+  }
+
+  // Whether `folder` holds `name` as written, by a listing the run has
+  // already made: nullopt where it has none.
+  std::optional<bool> Holds(const std::string& folder, std::string_view name) const {
+    std::optional<FolderId> id = Found().KnownIdOf(folder);
+    if (!id) return std::nullopt;
+    auto known = folders_.find(*id);
+    if (known == folders_.end()) return std::nullopt;
+    auto same = known->second.find(LowerAscii(name));
+    if (same == known->second.end()) return false;
+    return std::find(same->second.begin(), same->second.end(), name) != same->second.end();
+  }
+
+  // Whether the run has listed `folder`.
+  bool HasListing(const std::string& folder) const {
+    std::optional<FolderId> id = Found().KnownIdOf(folder);
+    return id && folders_.contains(*id);
+  }
+
+  // A listing the run made of `folder` anyway, in the order the system
+  // gave it, kept for the names looked up there later.
+  void Listed(const std::string& folder, const std::vector<FolderEntry>& entries) {
+    std::optional<FolderId> id = FolderOf(folder);
+    if (!id || folders_.contains(*id)) return;
+    folders_.emplace(*id, NamesOf(entries));
   }
 
   void Added(const std::string& native_path) {
@@ -121,6 +301,12 @@ class FoldedNameIndex {
  private:
   using Names = std::unordered_map<std::string, std::vector<std::string>>;
 
+  static Names NamesOf(const std::vector<FolderEntry>& entries) {
+    Names names;
+    for (const FolderEntry& entry : entries) names[LowerAscii(entry.name)].push_back(entry.name);
+    return names;
+  }
+
   static std::string_view LastOf(std::string_view path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -144,6 +330,13 @@ FoldedNameIndex& FoldedNames() {
   return index;
 }
 
+// What the disk holds changed in a way the run does not follow name by
+// name: a folder moved or removed, or another folder made current.
+void ForgetFolders() {
+  Found().Forget();
+  FoldedNames().Forget();
+}
+
 // A name the host could never open as a file: a device name in any of its
 // components.
 bool NamesADevice(std::string_view path) {
@@ -155,28 +348,172 @@ bool NamesADevice(std::string_view path) {
 }  // namespace
 
 #ifdef VELLUMIX_TEST_SEAMS
-void testing::ForgetFolderListings() { FoldedNames().Forget(); }
+void testing::ForgetFolderListings() { ForgetFolders(); }
 #endif
 
-std::string NativePath(std::string_view path) {
-  std::string out;
-  if (!path.empty() && IsPathSeparator(path.front())) out = "/";
-  bool found_so_far = true;
-  for (std::string_view component : PathComponents(path)) {
-    std::string candidate = Join(out, component);
-    struct stat st;
-    if (found_so_far && component != "." && component != ".." &&
-        SYSTEM_CALL(stat, -1, lstat(candidate.c_str(), &st)) != 0) {
-      if (auto match = FoldedNames().Find(out, component)) {
-        candidate = Join(out, *match);
-      } else {
-        // Nothing below a missing folder can exist; the rest stays as written.
-        found_so_far = false;
+namespace {
+
+// A path as the disk has it: its folders found (each once per run, then
+// known), its last component still as written.
+struct PathOnDisk {
+  std::string folder;     // "" for the current folder
+  std::string_view leaf;  // empty where the path names a folder
+  bool folder_found = true;
+  bool trailing_separator = false;
+  std::string written;    // the path as written, up to the leaf, as FoundFolders knows it
+
+  std::string With(std::string_view name) const {
+    std::string out = Join(folder, name);
+    if (trailing_separator && !out.empty() && out.back() != '/') out.push_back('/');
+    return out;
+  }
+  std::string AsWritten() const { return With(leaf); }
+};
+
+// `name` in `folder` as written where something has that name, or else the
+// entry that differs from it only in case; `found` turns false where
+// neither is there, and then stays false, the rest kept as written.
+std::string LookUp(const std::string& folder, std::string_view name, bool& found) {
+  std::string candidate = Join(folder, name);
+  if (!found || name == "." || name == "..") return candidate;
+  struct stat st;
+  if (SYSTEM_CALL(stat, -1, lstat(candidate.c_str(), &st)) == 0) return candidate;
+  if (auto match = FoldedNames().Find(folder, name)) return Join(folder, *match);
+  // Nothing below a missing folder can exist.
+  found = false;
+  return candidate;
+}
+
+// What the last component of a path is to Locate: a file's name (unless
+// the path ends with a separator), a folder to be found as the others, or
+// a folder that the call opening it looks for (unless it is known).
+enum class Last { kFile, kFolder, kFolderToOpen };
+
+std::string WrittenKey(std::string written, std::string_view component) {
+  if (!written.empty() && written.back() != '/') written.push_back('/');
+  written.append(component);
+  return written;
+}
+
+PathOnDisk Locate(std::string_view path, Last last = Last::kFile) {
+  PathOnDisk at;
+  const std::vector<std::string_view> components = PathComponents(path);
+  at.trailing_separator = !path.empty() && IsPathSeparator(path.back());
+  if (!path.empty() && IsPathSeparator(path.front())) at.folder = "/";
+  std::size_t folders = components.size();
+  if (!components.empty()) {
+    if (last == Last::kFolderToOpen) {
+      const std::string whole = [&] {
+        std::string key = at.folder;
+        for (std::string_view component : components) key = WrittenKey(std::move(key), component);
+        return key;
+      }();
+      if (const std::string* known = Found().Find(whole)) {
+        at.folder = *known;
+        at.written = whole;
+        return at;
+      }
+      folders = components.size() - 1;
+    } else if (last == Last::kFile && !at.trailing_separator) {
+      folders = components.size() - 1;
+    }
+  }
+  at.written = at.folder;
+  for (std::size_t i = 0; i < folders; ++i) {
+    at.written = WrittenKey(std::move(at.written), components[i]);
+    if (at.folder_found) {
+      if (const std::string* known = Found().Find(at.written)) {
+        at.folder = *known;
+        continue;
       }
     }
-    out = std::move(candidate);
+    at.folder = LookUp(at.folder, components[i], at.folder_found);
+    if (at.folder_found) Found().Add(at.written, at.folder);
   }
-  if (!path.empty() && IsPathSeparator(path.back()) && !out.empty() && out.back() != '/') out.push_back('/');
+  if (folders < components.size()) at.leaf = components.back();
+  return at;
+}
+
+// Makes `attempt` on the path as the disk has it, its last component tried
+// as written first: a name that exists as written costs the attempt alone.
+// Only where nothing has that name is the entry that differs in case
+// looked for, and tried in turn. errno tells why the last try failed.
+template <typename Attempt>
+bool OnDisk(std::string_view path, Attempt attempt) {
+  const PathOnDisk at = Locate(path);
+  if (attempt(at.AsWritten())) return true;
+  if (errno != ENOENT || !at.folder_found || at.leaf.empty() || at.leaf == "." || at.leaf == "..") return false;
+  const int code = errno;
+  std::optional<std::string> match = FoldedNames().Find(at.folder, at.leaf);
+  if (!match || *match == at.leaf) {
+    errno = code;
+    return false;
+  }
+  return attempt(at.With(*match));
+}
+
+bool IsPlainLeaf(const PathOnDisk& at) {
+  return at.folder_found && !at.leaf.empty() && at.leaf != "." && at.leaf != "..";
+}
+
+// The path of a file to be made, or opened where it exists: the name as
+// written, or the entry that differs from it only in case. Where the run
+// has listed the folder, the listing tells of the other case, and the name
+// as written is left to the call that makes the file (with O_EXCL it
+// refuses that name, without it opens the file there): names in another
+// case come from the operator, not from runs, which write theirs alike.
+std::string NewFilePath(std::string_view path) {
+  const PathOnDisk at = Locate(path);
+  if (!IsPlainLeaf(at) || !FoldedNames().HasListing(at.folder)) return NativePath(path);
+  std::optional<std::string> match = FoldedNames().Find(at.folder, at.leaf);
+  return match ? at.With(*match) : at.AsWritten();
+}
+
+// The path of a file the run has seen in its listing of the folder under
+// the name as written (one it made, most often), or else as NativePath
+// finds it.
+std::string ListedFilePath(std::string_view path) {
+  const PathOnDisk at = Locate(path);
+  if (IsPlainLeaf(at) && FoldedNames().Holds(at.folder, at.leaf).value_or(false)) return at.AsWritten();
+  return NativePath(path);
+}
+
+// A folder's path as the disk has it.
+std::string NativeFolder(std::string_view path) { return Locate(path, Last::kFolder).folder; }
+
+// The run's handle on a folder it lists or flushes, and the folder's path
+// on the disk: its own name is tried as written by the opening itself,
+// and only where nothing has that name is the entry that differs in case
+// looked for. -1, errno set, where it cannot be opened.
+int OpenedFolder(std::string_view path, std::string& native) {
+  const PathOnDisk at = Locate(path, Last::kFolderToOpen);
+  native = at.leaf.empty() ? at.folder : Join(at.folder, at.leaf);
+  int fd = Found().Handle(native);
+  if (fd < 0 && errno == ENOENT && IsPlainLeaf(at)) {
+    std::optional<std::string> match = FoldedNames().Find(at.folder, at.leaf);
+    if (!match || *match == at.leaf) {
+      errno = ENOENT;
+      return -1;
+    }
+    native = Join(at.folder, *match);
+    fd = Found().Handle(native);
+  }
+  if (fd >= 0 && at.folder_found && !at.leaf.empty()) Found().Add(WrittenKey(at.written, at.leaf), native);
+  return fd;
+}
+
+bool StatOnDisk(std::string_view path, struct stat& st) {
+  return OnDisk(path, [&](const std::string& native) { return SYSTEM_CALL(stat, -1, stat(native.c_str(), &st)) == 0; });
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+  PathOnDisk at = Locate(path);
+  if (at.leaf.empty()) return at.With({});
+  bool found = at.folder_found;
+  std::string out = LookUp(at.folder, at.leaf, found);
+  if (at.trailing_separator && !out.empty() && out.back() != '/') out.push_back('/');
   return out;
 }
 
@@ -185,23 +522,18 @@ bool Exists(std::string_view path) {
   // Never a file to the host, whatever lies under the name here.
   if (NamesADevice(path)) return false;
   struct stat st;
-  // A path that exists as written resolves to itself: one call, not one per
-  // component. (Long library logs test many files.)
-  std::string as_written(path);
-  std::replace(as_written.begin(), as_written.end(), '\\', '/');
-  if (SYSTEM_CALL(stat, -1, stat(as_written.c_str(), &st)) == 0) return true;
-  return SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) == 0;
+  return StatOnDisk(path, st);
 }
 
 bool IsFolder(std::string_view path) {
   if (Injected(Operation::kQuery, path)) return false;
   struct stat st;
-  return SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) == 0 && S_ISDIR(st.st_mode);
+  return StatOnDisk(path, st) && S_ISDIR(st.st_mode);
 }
 
 Status DeleteFile(std::string_view path) {
   if (Injected(Operation::kDelete, path)) return LastSystemError(path);
-  std::string native = NativePath(path);
+  std::string native = ListedFilePath(path);
   JournalDelete(path);
   if (!TryWhileHeld([&] { return SYSTEM_CALL(unlink, -1, unlink(native.c_str())) == 0; }))
     return LastSystemError(path);
@@ -212,10 +544,11 @@ Status DeleteFile(std::string_view path) {
 Status ReplaceFile(std::string_view from, std::string_view to) {
   if (Injected(Operation::kReplace, to)) return LastSystemError(to);
   JournalMove(from, to);
-  std::string source = NativePath(from);
-  std::string target = NativePath(to);
+  std::string source = ListedFilePath(from);
+  std::string target = ListedFilePath(to);
   if (!TryWhileHeld([&] { return SYSTEM_CALL(rename, -1, rename(source.c_str(), target.c_str())) == 0; }))
     return LastSystemError(to);
+  Found().Moved(source);
   FoldedNames().Removed(source);
   FoldedNames().Added(target);
   return Status::Ok();
@@ -238,6 +571,7 @@ MoveStatus LinkThenUnlink(const std::string& source, const std::string& target, 
     // File systems without hard links (FAT, some network shares).
     if (!TryWhileHeld([&] { return SYSTEM_CALL(rename, -1, rename(source.c_str(), target.c_str())) == 0; }))
       return MoveFailed(to);
+    Found().Moved(source);
     FoldedNames().Removed(source);
     FoldedNames().Added(target);
     return Moved();
@@ -257,10 +591,11 @@ MoveStatus LinkThenUnlink(const std::string& source, const std::string& target, 
 
 MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
   if (Injected(Operation::kMove, to)) return MoveFailed(to);
-  std::string source = NativePath(from);
-  std::string target = NativePath(to);
+  std::string source = ListedFilePath(from);
   // A name that differs only in case is the same name to the host.
   if (Exists(to)) return TargetExists(to);
+  // The move itself refuses a name that exists as written.
+  std::string target = NewFilePath(to);
   JournalMove(from, to);
 #ifdef RENAME_NOREPLACE
   // One step that refuses an existing target: the file never has both
@@ -270,6 +605,7 @@ MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
           return SYSTEM_CALL(renameat2, -1,
                              renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)) == 0;
         })) {
+      Found().Moved(source);
       FoldedNames().Removed(source);
       FoldedNames().Added(target);
       return Moved();
@@ -284,20 +620,19 @@ MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
 
 Status SyncFolder(std::string_view folder) {
   if (Injected(Operation::kSync, folder)) return LastSystemError(folder);
-  std::string native = NativePath(folder);
-  int fd = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string native;
+  const int fd = OpenedFolder(folder, native);
   if (fd < 0) return LastSystemError(folder);
-  bool ok = DiskFlushSkippedForTesting() || SYSTEM_CALL(fsync, -1, fsync(fd)) == 0;
-  SystemError error = ok ? SystemError{} : LastSystemError(folder);
-  close(fd);
-  if (!ok) return error;
+  if (!DiskFlushSkippedForTesting() && SYSTEM_CALL(fsync, -1, fsync(fd)) != 0) return LastSystemError(folder);
   JournalFolderSync(folder);
   return Status::Ok();
 }
 
 Status SetCurrentFolder(std::string_view path) {
   if (Injected(Operation::kSetCurrentFolder, path)) return LastSystemError(path);
-  if (SYSTEM_CALL(chdir, -1, chdir(NativePath(path).c_str())) != 0) return LastSystemError(path);
+  if (SYSTEM_CALL(chdir, -1, chdir(NativeFolder(path).c_str())) != 0) return LastSystemError(path);
+  // Relative paths now lead elsewhere.
+  ForgetFolders();
   return Status::Ok();
 }
 
@@ -341,11 +676,12 @@ void SortByName(std::vector<FolderEntry>& entries) {
 
 Result<std::vector<FolderEntry>> ListFolder(std::string_view path) {
   if (Injected(Operation::kList, path)) return LastSystemError(path);
-  std::string folder = NativePath(path);
-  DIR* dir = SYSTEM_CALL(opendir, nullptr, opendir(folder.empty() ? "." : folder.c_str()));
-  if (dir == nullptr) return LastSystemError(path);
-  std::vector<FolderEntry> entries = ReadEntries(dir);
-  closedir(dir);
+  std::string folder;
+  if (OpenedFolder(path, folder) < 0) return LastSystemError(path);
+  std::optional<std::vector<FolderEntry>> listed = ListOnDisk(folder);
+  if (!listed) return LastSystemError(path);
+  std::vector<FolderEntry>& entries = *listed;
+  FoldedNames().Listed(folder, entries);
   SortByName(entries);
   return entries;
 }
@@ -361,7 +697,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 OpenFolder OpenFolder::Open(std::string_view path) {
   OpenFolder folder;
   folder.path_ = path;
-  std::string native = NativePath(path);
+  std::string native = NativeFolder(path);
   folder.handle_ = SYSTEM_CALL(open, -1, open(native.empty() ? "." : native.c_str(), kFolderFlags));
   return folder;
 }
@@ -432,14 +768,14 @@ std::string NameKey(std::string_view name) { return LowerAscii(name); }
 std::optional<FolderId> IdentifyFolder(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
-  if (SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) != 0) return std::nullopt;
+  if (!StatOnDisk(path, st)) return std::nullopt;
   return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::optional<FileTime> LastWriteTime(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
-  if (SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) != 0) return std::nullopt;
+  if (!StatOnDisk(path, st)) return std::nullopt;
   return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
@@ -450,13 +786,15 @@ bool SetLastWriteTime(std::string_view path, FileTime time) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-  return SYSTEM_CALL(utimensat, -1, utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0)) == 0;
+  return OnDisk(path, [&](const std::string& native) {
+    return SYSTEM_CALL(utimensat, -1, utimensat(AT_FDCWD, native.c_str(), times, 0)) == 0;
+  });
 }
 
 std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
   if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
   struct stat st;
-  if (SYSTEM_CALL(stat, -1, stat(NativePath(path).c_str(), &st)) != 0) return std::nullopt;
+  if (!StatOnDisk(path, st)) return std::nullopt;
   struct tm local;
   time_t seconds = st.st_mtim.tv_sec;
   if (localtime_r(&seconds, &local) == nullptr) return PackDosTime(WallClock{});
@@ -495,7 +833,29 @@ void WriteStandardText(StandardStream stream, std::string_view text) {
 // POSIX shows no boxes: a missing disk or a crash is only an error or a signal.
 void QuietSystemErrors() {}
 
-std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+// The heap grows by a megabyte at a time, so that a short run does not ask
+// the system for memory again and again.
+void ReserveWorkingMemory() {
+#ifdef M_TOP_PAD
+  mallopt(M_TOP_PAD, 1 << 20);
+#endif
+}
+
+namespace {
+
+std::uint32_t known_process_id = 0;
+
+}  // namespace
+
+// Asked of the system once, and again in a child a fork makes.
+std::uint32_t ProcessId() {
+  if (known_process_id == 0) {
+    known_process_id = static_cast<std::uint32_t>(getpid());
+    static const int forgotten_in_child = pthread_atfork(nullptr, nullptr, [] { known_process_id = 0; });
+    (void)forgotten_in_child;
+  }
+  return known_process_id;
+}
 
 // Station lock -------------------------------------------------------------------
 
@@ -505,7 +865,7 @@ StationLock StationLock::Acquire(std::string_view home, std::chrono::millisecond
   StationLock lock;
   if (FaultInjected(Operation::kLock, home)) return lock;
   if (auto fixed = LockWaitForTesting()) wait = *fixed;
-  std::string folder = NativePath(home);
+  std::string folder = NativeFolder(home);
   // The home folder itself carries the lock: no file is made for it, and
   // the system lets go when the holder's process ends.
   int fd = SYSTEM_CALL(open, -1, open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -561,7 +921,11 @@ std::string MakeScratchFolder() {
   return pattern;
 }
 
-bool RemoveFolder(std::string_view path) { return SYSTEM_CALL(rmdir, -1, rmdir(NativePath(path).c_str())) == 0; }
+bool RemoveFolder(std::string_view path) {
+  if (SYSTEM_CALL(rmdir, -1, rmdir(NativePath(path).c_str())) != 0) return false;
+  ForgetFolders();
+  return true;
+}
 
 SharedLibrary SharedLibrary::Load(std::string_view host_name) {
   SharedLibrary library;
@@ -615,11 +979,12 @@ File File::OpenForReading(std::string_view path) {
     return file;
   }
   // Non-blocking, so that a FIFO under the name cannot hold the run.
-  const std::string native = NativePath(path);
   int fd = -1;
-  if (!TryWhileHeld([&] {
-        fd = SYSTEM_CALL(open, -1, open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-        return fd >= 0;
+  if (!OnDisk(path, [&](const std::string& native) {
+        return TryWhileHeld([&] {
+          fd = SYSTEM_CALL(open, -1, open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+          return fd >= 0;
+        });
       })) {
     file.Fail();
     return file;
@@ -635,8 +1000,9 @@ File File::OpenForReading(std::string_view path) {
     close(fd);
     return file;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   file.handle_ = fd;
+  file.size_at_open_ = static_cast<std::int64_t>(st.st_size);
   NoteOpenFile(file.handle_, path);
   return file;
 }
@@ -655,7 +1021,7 @@ int CreateDescriptor(std::string_view path, int flags, SystemError& error) {
     error = RefusedByLayer(path, "names a device, not a file");
     return -1;
   }
-  std::string native = NativePath(path);
+  std::string native = (flags & O_EXCL) != 0 ? NewFilePath(path) : NativePath(path);
   int fd = -1;
   if (!TryWhileHeld([&] {
         fd = SYSTEM_CALL(open, -1,
@@ -666,9 +1032,12 @@ int CreateDescriptor(std::string_view path, int flags, SystemError& error) {
     return -1;
   }
   FoldedNames().Added(native);
+  // A file made new here is a regular file: only one that was there is
+  // looked at.
+  if ((flags & O_EXCL) != 0) return fd;
   struct stat st;
   if (SYSTEM_CALL(fstat, -1, fstat(fd, &st)) != 0 ||
-      ((flags & O_EXCL) == 0 && S_ISREG(st.st_mode) && SYSTEM_CALL(ftruncate, -1, ftruncate(fd, 0)) != 0)) {
+      (S_ISREG(st.st_mode) && SYSTEM_CALL(ftruncate, -1, ftruncate(fd, 0)) != 0)) {
     error = LastSystemError(path);
     close(fd);
     return -1;
@@ -678,7 +1047,7 @@ int CreateDescriptor(std::string_view path, int flags, SystemError& error) {
     close(fd);
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   return fd;
 }
 
@@ -717,7 +1086,7 @@ struct HeldDescriptor {
 
 std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes) {
   if (FaultInjected(Operation::kCreate, path) || NamesADevice(path)) return std::nullopt;
-  std::string native = NativePath(path);
+  std::string native = NewFilePath(path);
   int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return std::nullopt;
   FoldedNames().Added(native);
@@ -725,7 +1094,6 @@ std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view
   NoteOpenFile(fd, path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (FaultInjectedOnFile(Operation::kWrite, fd)) return std::nullopt;
   ssize_t n;
   do {
@@ -751,10 +1119,13 @@ std::int64_t File::Read(void* buffer, std::size_t size) {
     Fail();
     return -1;
   }
+  if (at_end_) return 0;
   for (;;) {
     ssize_t n = SYSTEM_CALL(read, -1, read(static_cast<int>(handle_), buffer, size));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail();
+    if (n > 0) offset_ += n;
+    at_end_ = n >= 0 && static_cast<std::size_t>(n) < size && size_at_open_ >= 0 && offset_ >= size_at_open_;
     return n;
   }
 }
@@ -772,9 +1143,23 @@ bool File::Write(const void* data, std::size_t size) {
     if (n <= 0) return Fail();
     p += n;
     size -= static_cast<std::size_t>(n);
+    offset_ += n;
   }
   JournalFileWrite(handle_);
+  StartWriteBack();
   return true;
+}
+
+// A large file's data is sent to the disk while more is written, so that
+// the flush that makes it whole waits for the last part alone. Nothing is
+// waited for here; a small file is left to its flush.
+void File::StartWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  constexpr std::int64_t kWriteBackStep = 1 << 20;
+  if (offset_ - written_out_ < kWriteBackStep || DiskFlushSkippedForTesting()) return;
+  (void)sync_file_range(static_cast<int>(handle_), written_out_, offset_ - written_out_, SYNC_FILE_RANGE_WRITE);
+  written_out_ = offset_;
+#endif
 }
 
 bool File::Sync() {
@@ -803,6 +1188,8 @@ bool File::SetLastWriteTime(FileTime time) {
 
 bool File::Rewind() {
   if (SYSTEM_CALL(lseek, -1, lseek(static_cast<int>(handle_), 0, SEEK_SET)) != 0) return Fail();
+  offset_ = 0;
+  at_end_ = false;
   return true;
 }
 

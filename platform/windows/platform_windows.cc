@@ -528,6 +528,8 @@ void QuietSystemErrors() {
   SetErrorMode(SetErrorMode(kQuiet) | kQuiet);
 }
 
+void ReserveWorkingMemory() {}
+
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
 // Station lock -------------------------------------------------------------------

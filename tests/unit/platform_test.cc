@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -147,6 +148,30 @@ TEST(Platform, FilesAreReadWrittenAndRewound) {
   EXPECT_FALSE(platform::File::OpenForReading(st.Path("missing")).is_open());
   EXPECT_FALSE(platform::File::Create(st.Path("missing/f")).is_open());
 }
+
+#ifndef _WIN32
+// A read that comes short at the size the file had when it was opened has
+// met the end: the system is not asked again (a refused read would show).
+TEST(Platform, AShortReadAtTheSizeOnOpeningEndsTheFile) {
+  ScratchStation st;
+  st.WriteBytes("f", "abc");
+  platform::File in = platform::File::OpenForReading(st.Path("f"));
+  ASSERT_TRUE(in.is_open());
+  char buffer[8] = {};
+  EXPECT_EQ(in.Read(buffer, sizeof buffer), 3);
+  {
+    testing::SystemCallFaults faults;
+    ASSERT_TRUE(faults.Fail("read", 1, EIO, 10));
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0);
+  }
+  // A read that fills what was asked says nothing of the end.
+  platform::File again = platform::File::OpenForReading(st.Path("f"));
+  EXPECT_EQ(again.Read(buffer, 3), 3);
+  testing::SystemCallFaults faults;
+  ASSERT_TRUE(faults.Fail("read", 1, EIO));
+  EXPECT_EQ(again.Read(buffer, sizeof buffer), -1);
+}
+#endif
 
 // The tests leave the disk's own flush out; here it is made for real, on a
 // file and on its folder, and a flush of what cannot be flushed fails.
@@ -336,6 +361,29 @@ TEST(OpenFolder, AnswersAsThePathBasedCalls) {
   platform::OpenFolder missing = platform::OpenFolder::Open(st.home() + "nothere\\");
   EXPECT_FALSE(missing.Has("x"));
   EXPECT_FALSE(missing.List());
+}
+
+// A folder is found once a run, whatever it is asked for next; the run's own
+// move of a folder and a change of the current folder must still show.
+TEST(Paths, FoldersFoundOnceFollowTheRunsOwnChanges) {
+  CurrentFolderKept kept;
+  ScratchStation st;
+  st.WriteText("Box/f.txt", "x");
+  st.WriteText("One/Sub/a.txt", "x");
+  st.WriteText("Two/SUB/b.txt", "x");
+  const std::string box = st.home() + "BOX\\";
+  EXPECT_TRUE(platform::Exists(box + "F.TXT"));
+  EXPECT_TRUE(platform::IsFolder(box));
+  ASSERT_TRUE(platform::ReplaceFile(st.home() + "box", st.home() + "Moved"));
+  EXPECT_FALSE(platform::Exists(box + "f.txt"));
+  EXPECT_FALSE(platform::IsFolder(box));
+  EXPECT_TRUE(platform::Exists(st.home() + "MOVED\\f.txt"));
+  // "sub" is another folder from each current folder.
+  ASSERT_TRUE(platform::SetCurrentFolder(st.home() + "one"));
+  EXPECT_TRUE(platform::Exists("sub\\A.TXT"));
+  ASSERT_TRUE(platform::SetCurrentFolder(st.home() + "two"));
+  EXPECT_TRUE(platform::Exists("sub\\B.TXT"));
+  EXPECT_FALSE(platform::Exists("sub\\A.TXT"));
 }
 
 // Names matched without regard to case come from one listing per folder:

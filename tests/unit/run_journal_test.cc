@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "station/settings_file.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/test_clock.h"
 
@@ -108,12 +111,43 @@ TEST(JournalWanted, LogNoInSetupTurnsTheJournalOff) {
       {"[SETUP]\nlog=NO\n", true},                      // a comment
       {"LOG=NO\n[SETUP]\n", true},                      // before any section
       {"[DL1ABC]\nCOPY=YES\n[SETUP]\nLOG=NO\n", false},
+      // The settings for DL1ABC stop at [OTHER]; the journal reads on.
+      {"[DL1ABC]\nCOPY=YES\n[OTHER]\nCOPY=NO\n[SETUP]\nLOG=NO\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings == nullptr ? "none" : c.settings);
     ScratchStation st;
     if (c.settings != nullptr) Settings(st, c.settings);
     EXPECT_EQ(JournalWanted(StationAt(st.home())), c.wanted);
+    // The run's own reading of the settings tells the same.
+    ConverterSettings settings;
+    ASSERT_TRUE(ReadSettingsFile(settings, StationAt(st.home()), "DL1ABC"));
+    EXPECT_EQ(settings.LOG, std::optional<bool>(c.wanted));
+  }
+}
+
+// The run tells the journal what its settings said; only a run that read
+// none leaves the journal to read the settings file.
+TEST(RecordRun, TakesLogFromTheRunWhereItReadTheSettings) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    std::optional<bool> read_by_the_run;
+    bool line_written;
+  };
+  const Case cases[] = {
+      {"the run read LOG=NO", "[SETUP]\nLOG=YES\n", false, false},
+      {"the run read LOG=YES", "[SETUP]\nLOG=NO\n", true, true},
+      {"no reading: the file says NO", "[SETUP]\nLOG=NO\n", std::nullopt, false},
+      {"no reading: the file says nothing", "[SETUP]\nCOPY=YES\n", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchStation st;
+    Settings(st, c.settings);
+    const RunEnd end{Outcome::kNotConverted, "", 0, "not converted"};
+    RecordRun(StationAt(st.home()), st.Path("mail/x.msg"), kTestClockSeconds, true, end, c.read_by_the_run);
+    EXPECT_EQ(st.Exists("SERVERS/SEND/VELLUMIX.LOG"), c.line_written);
   }
 }
 

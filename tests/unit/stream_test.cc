@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -144,6 +145,51 @@ TEST(InputStream, RewindReadsAStringAgain) {
   for (int c = in.Get(); c != InputStream::kEnd; c = in.Get()) text.push_back(static_cast<char>(c));
   EXPECT_EQ(text, "ab\nc");
   EXPECT_FALSE(in.Failed());
+}
+
+// A file that one read brings whole is read from the disk once, however
+// often it is rewound (a refused read or seek would show); a longer one is
+// read again from its start.
+TEST(InputStream, RewindReadsAShortFileOnceAndALongOneAgain) {
+#ifdef _WIN32
+  const char* const kRead = "ReadFile";
+  const char* const kSeek = "SetFilePointerEx";
+#else
+  const char* const kRead = "read";
+  const char* const kSeek = "lseek";
+#endif
+  ScratchStation st;
+  st.WriteBytes("short", "one\r\ntwo\x1Agone");
+  st.WriteBytes("long", std::string(platform::kReadBufferSize, 'x') + "\r\nend");
+  struct Case {
+    const char* file;
+    std::string text;
+    bool read_again;
+  };
+  const Case cases[] = {
+      {"short", "one\ntwo", false},
+      {"long", std::string(platform::kReadBufferSize, 'x') + "\nend", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    InputStream in = InputStream::Open(st.Path(c.file));
+    auto read_all = [&in] {
+      std::string text;
+      for (int ch = in.Get(); ch != InputStream::kEnd; ch = in.Get()) text.push_back(static_cast<char>(ch));
+      return text;
+    };
+    EXPECT_EQ(read_all(), c.text);
+    testing::SystemCallFaults faults;
+    ASSERT_TRUE(faults.Fail(kRead, 1, EIO, 10));
+    ASSERT_TRUE(faults.Fail(kSeek, 1, EIO, 10));
+    in.Rewind();
+    if (c.read_again) {
+      EXPECT_TRUE(in.Failed());
+    } else {
+      EXPECT_EQ(read_all(), c.text);
+      EXPECT_FALSE(in.Failed());
+    }
+  }
 }
 
 TEST(InputStream, ReadsAcrossBufferBoundaries) {
