@@ -86,8 +86,11 @@ int main(int argc, char** argv) {
   Findings findings;
   const std::string& home = args[0];
   if (!platform::IsFolder(home.empty() ? "." : home)) {
-    Print(StandardStream::kOutput, "! " + home + ": " + (platform::Exists(home) ? "is no folder" : "does not exist") +
-                                       ": HOME must be Corvina's home folder\n");
+    Finding wrong{true, home, 0,
+                  std::string(platform::Exists(home) ? "is no folder" : "does not exist") +
+                      ": HOME must be Corvina's home folder. " + std::string(kWhatToDo) +
+                      "give the folder that holds PERSONAL.TXT, in quotes where its path holds a blank."};
+    Print(StandardStream::kOutput, FormatFinding(wrong));
     return kUsageError;
   }
   if (log) {
@@ -118,7 +121,8 @@ int main(int argc, char** argv) {
       if (page_text.empty()) {
         findings.Note(args[3], 0, "not written: the run would make no page of this message");
       } else if (!WritePage(args[3], page_text)) {
-        findings.Attention(args[3], 0, "cannot be written");
+        NeedsAttention(findings, args[3], 0, "cannot be written",
+                       "give a file in a folder that exists and that you may write to");
       } else {
         findings.Note(args[3], 0, "holds the page the run would make");
       }

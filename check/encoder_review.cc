@@ -47,7 +47,7 @@ std::optional<std::vector<std::string>> EncodeCheckVector(std::string& problem) 
     }
   }
   platform::RemoveFolder(scratch);
-  if (!pieces && problem.empty()) problem = "it wrote no encoding of the check vector";
+  if (!pieces && problem.empty()) problem = "it wrote no encoding of a test file";
   return pieces;
 }
 
@@ -59,38 +59,49 @@ std::size_t FirstWrongLine(const std::vector<std::string>& pieces) {
   return pieces.size() > std::size(kCheckLines) ? 0 : std::size(kCheckLines) + 1;
 }
 
+// The one remedy for an encoder that is missing or broken.
+std::string CopyBesideTheProgram(const std::string& file) {
+  return "copy " + file + " from the Vellumix package into the folder that holds the program (vellumix and "
+         "vellumix-check)";
+}
+
 }  // namespace
 
 void ReviewEncoder(Findings& findings) {
   std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
   std::string file = path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
   if (path.empty() || !platform::Exists(path)) {
-    findings.Attention(file, 0,
-                       "the encoder library is not beside the program (" + path +
-                           "): 7plus files are announced only if the system's library search finds it");
+    NeedsAttention(findings, file, 0,
+                   "the encoder library is not beside the program (" + path +
+                       "): 7plus files are announced only if the system finds it in another folder",
+                   CopyBesideTheProgram(file));
   }
   platform::SharedLibrary library = platform::SharedLibrary::Load(kEncoderLibrary);
   if (!library.loaded()) {
-    findings.Attention(file, 0, "the encoder library does not load: no 7plus file is announced");
+    NeedsAttention(findings, file, 0, "the encoder library does not load: no 7plus file is announced",
+                   CopyBesideTheProgram(file));
     return;
   }
   if (library.Symbol(std::string(kEncoderEntry).c_str()) == nullptr) {
-    findings.Attention(file, 0, "the encoder library has no Do7plus: no 7plus file is announced");
+    NeedsAttention(findings, file, 0, "the library is not the 7plus encoder Vellumix needs (it has no Do7plus): no 7plus file is announced",
+                   CopyBesideTheProgram(file));
     return;
   }
   std::string problem;
   std::optional<std::vector<std::string>> pieces = EncodeCheckVector(problem);
   if (!pieces) {
-    findings.Attention(file, 0, "the encoder loads, but " + problem + ": no 7plus file is announced");
+    NeedsAttention(findings, file, 0, "the encoder loads, but " + problem + ": no 7plus file is announced",
+                   "see that the folder for temporary files has room, then check again");
     return;
   }
   if (std::size_t wrong = FirstWrongLine(*pieces); wrong != 0) {
-    findings.Attention(file, 0,
-                       "the encoder loads, but its line " + std::to_string(wrong) +
-                           " of the check vector is wrong: announcements would not decode");
+    NeedsAttention(findings, file, 0,
+                   "the encoder loads, but its line " + std::to_string(wrong) +
+                       " of a test file comes out wrong: announcements would not decode",
+                   CopyBesideTheProgram(file));
     return;
   }
-  findings.Note(file, 0, "the encoder loads and encodes the check vector correctly");
+  findings.Note(file, 0, "the encoder loads and encodes a test file correctly");
 }
 
 }  // namespace vellumix::check

@@ -3,7 +3,9 @@
 #ifndef VELLUMIX_CHECK_FINDINGS_H_
 #define VELLUMIX_CHECK_FINDINGS_H_
 
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/system_error.h"
@@ -29,6 +31,19 @@ std::string FormatFinding(const Finding& finding);
 // it cannot read), the system's words as ": words", as a run's reason gives
 // them; empty where there are none.
 std::string SystemWords(const platform::SystemError& error);
+
+// A finding that needs attention, told as what is wrong and then what the
+// operator does about it: "... What to do: make the folder mail\send\."
+void NeedsAttention(Findings& findings, std::string_view file, int line, std::string_view what,
+                    std::string_view step);
+// The words that lead to the next step in every finding marked !.
+constexpr std::string_view kWhatToDo = "What to do: ";
+
+// The known name nearest to `word` (capitals and small letters alike), for
+// "did you mean": one a slip or two away, or failing that one that shares
+// a run of four or more letters with it ($CALLSIGN and $MYCALL); nullopt
+// when none is near.
+std::optional<std::string> NearestName(std::string_view word, const std::vector<std::string_view>& known);
 
 // Every finding, then a closing line that says whether any needs attention.
 std::string FormatReport(const Findings& findings);

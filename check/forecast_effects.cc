@@ -68,7 +68,7 @@ platform::Result<PendingMail> ForecastEffects::PrepareMail(const Station& statio
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out);
-  return PendingMail{folder, platform::PendingFile()};
+  return PendingMail{folder, platform::PendingFile(), {}};
 }
 
 void ForecastEffects::PostMail(const Station&, std::int32_t&, PendingMail&) {}
@@ -113,7 +113,7 @@ std::optional<std::vector<std::string>> ForecastEffects::EncodeInfoFile(const St
 }
 
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
-                   std::string* page) {
+                   std::string* page, ForecastReading* reading) {
   RunState state;
   state.station = StationAt(home);
   state.message.path = std::string(message_path);
@@ -121,6 +121,7 @@ RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explana
   ForecastEffects forecast;
   RunEnd end = RunMessage(state, forecast);
   if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(forecast.placed_page());
+  if (reading != nullptr) *reading = ForecastReading{state.inputs, state.message.header};
   return end;
 }
 

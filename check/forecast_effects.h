@@ -11,6 +11,7 @@
 
 #include "station/effects.h"
 #include "station/outcome.h"
+#include "station/records.h"
 
 namespace vellumix::check {
 
@@ -37,11 +38,19 @@ class ForecastEffects : public Effects {
   std::string placed_page_;
 };
 
+// What the run read on its way, for vellumix-check to tell which of the
+// station's faults the message meets.
+struct ForecastReading {
+  RunInputs inputs;      // the settings and profile as read, where the run got so far
+  MessageHeader header;  // the subject without its ^.htm once the settings took it off
+};
+
 // What a run would do with the message at `message_path` in the station at
 // `home`: the run itself on the forecast's effects, recording its decisions
-// in `explain`. The page it would make, if any, is put in `page`.
+// in `explain`. The page it would make, if any, is put in `page`; what it
+// read, in `reading`.
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
-                   std::string* page = nullptr);
+                   std::string* page = nullptr, ForecastReading* reading = nullptr);
 
 }  // namespace vellumix::check
 

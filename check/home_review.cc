@@ -57,9 +57,8 @@ bool ReviewHomeFolder(std::string_view home, Findings& findings) {
     const std::string_view above = inner.depth == 2 ? second.above : last.above;
     if (!IsCorvinaHome(above)) continue;
     const std::string shown = above.empty() ? std::string(".") : std::string(above);
-    findings.Attention(home, 0,
-                       "is " + std::string(inner.what) + " of a station, not Corvina's home folder: give " +
-                           shown + " as HOME (the folder that holds PERSONAL.TXT)");
+    NeedsAttention(findings, home, 0, "is " + std::string(inner.what) + " of a station, not Corvina's home folder",
+                   "give " + shown + " as HOME (the folder that holds PERSONAL.TXT)");
     return false;
   }
   return true;

@@ -74,7 +74,15 @@ void TellCounts(const JournalRead& journal, const std::string& file, Findings& f
 
 // A failure needs the operator while no run after it has converted: once
 // one has, the station works again.
-void TellFailures(const JournalRead& journal, const std::string& file, Findings& findings) {
+// The run's end as the journal keeps it: "file: detail", the file left
+// off where there was none.
+RunEnd EndOfRun(const JournalEntry& entry) {
+  const std::size_t cut = entry.reason.find(": ");
+  return RunEnd{entry.outcome, cut == std::string::npos ? std::string() : entry.reason.substr(0, cut), 0,
+                entry.reason};
+}
+
+void TellFailures(const Station& station, const JournalRead& journal, const std::string& file, Findings& findings) {
   const auto& runs = journal.runs;
   auto last_conversion = std::find_if(runs.rbegin(), runs.rend(),
                                       [](const JournalRun& run) { return run.entry.outcome == Outcome::kConverted; });
@@ -86,7 +94,7 @@ void TellFailures(const JournalRead& journal, const std::string& file, Findings&
     std::string text = run.entry.message + " at " + run.entry.when + ": " +
                        std::string(OutcomeName(run.entry.outcome)) + ": " + run.entry.reason;
     if (run.number > converted_at) {
-      findings.Attention(file, run.number, text);
+      NeedsAttention(findings, file, run.number, text, NextStepAfter(station, EndOfRun(run.entry)));
     } else {
       findings.Note(file, run.number, text + " (a later run converted a message: the station works again)");
     }
@@ -108,7 +116,7 @@ void ReviewJournal(const Station& station, Findings& findings) {
   if (!JournalWanted(station)) findings.Note(file, 0, "LOG=NO in [SETUP]: runs add no more lines");
   const JournalRead journal = ParseJournal(*lines);
   TellCounts(journal, file, findings);
-  TellFailures(journal, file, findings);
+  TellFailures(station, journal, file, findings);
 }
 
 std::optional<std::string> JournalTail(const Station& station, std::size_t count) {

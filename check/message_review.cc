@@ -1,7 +1,7 @@
 // What a run would do with one message: the run itself, as a forecast that
 // writes nothing, tells what it decided; nothing here works it out again.
+// Then the faults of the station that this message meets.
 #include <cmath>
-#include <cstdio>
 
 #include "check/review.h"
 #include "check/forecast_effects.h"
@@ -18,10 +18,12 @@ void CompareHomes(const Station& station, std::string_view message, const std::s
   const std::string run_home = StationOfMessage(message).home_dir;
   auto run_id = platform::IdentifyFolder(run_home.empty() ? "." : run_home);
   auto given_id = platform::IdentifyFolder(station.home_dir.empty() ? "." : station.home_dir);
+  const std::string shown_home = run_home.empty() ? std::string(".") : run_home;
   if (!run_id || !given_id || *run_id != *given_id)
-    findings.Attention(file, 0,
-                       "a run takes its home folder from the message's path (" +
-                           (run_home.empty() ? std::string(".") : run_home) + "), which is not HOME: this review uses HOME");
+    NeedsAttention(findings, file, 0,
+                   "a run takes its home folder from the message's path (" + shown_home +
+                       "), which is not HOME: this review uses HOME",
+                   "give " + shown_home + " as HOME, or check a message that lies in HOME's mail folder");
 }
 
 // How the run ends is the operator's business where it fails, and where a
@@ -30,20 +32,44 @@ bool EndNeedsAttention(const RunEnd& end) {
   return IsFailure(end.outcome) || end.outcome == Outcome::kNothingToAnnounce;
 }
 
+bool EndsWell(const RunEnd& end) {
+  return end.outcome == Outcome::kConverted || end.outcome == Outcome::kAnnounced;
+}
+
+// What the run recorded, as it would happen: a change to the station is
+// told only when the run gets to make it, since a failure after it undoes
+// it (a report written before a page that never goes out is thrown away).
+void TellRecord(const Findings& record, const RunEnd& end, Findings& findings) {
+  for (const Finding& f : record.all()) {
+    if (f.effect && !EndsWell(end)) continue;
+    if (f.effect) {
+      findings.Effect(f.file, f.line, f.text);
+    } else if (f.attention) {
+      findings.Attention(f.file, f.line, f.text);
+    } else {
+      findings.Note(f.file, f.line, f.text);
+    }
+  }
+}
+
 // What a byte costs on a packet channel: eight data bits, a start and a
 // stop bit.
 constexpr double kBitsPerByte = 10;
+// Longer than this at 1200 baud, a page holds a shared channel too long.
+constexpr double kLongOnTheAir = 10 * 60;
 
-std::string Seconds(double seconds) {
-  char text[32];
-  if (seconds < 10) {
-    std::snprintf(text, sizeof text, "%.1fs", seconds);
-  } else if (seconds < 120) {
-    std::snprintf(text, sizeof text, "%.0fs", seconds);
-  } else {
-    std::snprintf(text, sizeof text, "%.0fmin%02.0fs", std::floor(seconds / 60), std::fmod(seconds, 60));
+// "under 1 s", "40 s", "12 min 5 s", "2 h 5 min".
+std::string Duration(double seconds) {
+  const long whole = std::lround(seconds);
+  if (seconds < 0.5) return "under 1 s";
+  if (whole < 60) return std::to_string(whole) + " s";
+  if (whole < 3600) {
+    const long rest = whole % 60;
+    return std::to_string(whole / 60) + " min" + (rest == 0 ? "" : " " + std::to_string(rest) + " s");
   }
-  return text;
+  const long minutes = (whole + 30) / 60;
+  const long rest = minutes % 60;
+  return std::to_string(minutes / 60) + " h" + (rest == 0 ? "" : " " + std::to_string(rest) + " min");
 }
 
 // The bytes of a file as they lie on the disk.
@@ -62,9 +88,21 @@ void TellAirTime(const std::string& file, std::optional<std::uint64_t> message_b
   const double bits = static_cast<double>(page_bytes) * kBitsPerByte;
   std::string text = "the page is " + std::to_string(page_bytes) + " bytes";
   if (message_bytes) text += ", the message " + std::to_string(*message_bytes);
-  text += ": on the air about " + Seconds(bits / 1200) + " at 1200 baud, " + Seconds(bits / 9600) +
-          " at 9600 baud (a byte takes 10 bits on the channel)";
+  text += ": on the air about " + Duration(bits / 1200) + " at 1200 baud, " + Duration(bits / 9600) +
+          " at 9600 baud";
+  if (bits / 1200 > kLongOnTheAir) {
+    NeedsAttention(findings, file, 0, text + ", which holds a shared channel a long time",
+                   "send a shorter message, or split it into several");
+    return;
+  }
   findings.Note(file, 0, text);
+}
+
+bool NamedByAny(const Findings& findings, const std::string& file) {
+  if (file.empty()) return false;
+  for (const Finding& f : findings.all())
+    if (f.text.find(file) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -73,19 +111,29 @@ void ReviewMessage(std::string_view home, std::string_view message, Findings& fi
   const Station station = StationAt(home);
   const std::string file = ShownPath(station, message);
   CompareHomes(station, message, file, findings);
+  Findings record;
   std::string made;
-  RunEnd end = ForecastRun(home, message, findings, &made);
+  ForecastReading reading;
+  RunEnd end = ForecastRun(home, message, record, &made, &reading);
+  TellRecord(record, end, findings);
   if (end.outcome == Outcome::kConverted) {
     TellAirTime(file, FileBytes(message), made.size(), findings);
     if (page != nullptr) *page = std::move(made);
   }
-  // A conversion and an announcement have told their own last step.
-  if (end.outcome == Outcome::kConverted || end.outcome == Outcome::kAnnounced) return;
-  if (EndNeedsAttention(end)) {
-    findings.Attention(end.file, end.line, end.detail);
-  } else {
-    findings.Note(end.file, end.line, end.detail);
+  Findings met;
+  TellStationFaultsMet(station, message, end, reading, findings, met);
+  // A conversion and an announcement have told their own last step. Where
+  // a fault of the station names the file the run ends at, that fault is
+  // the cause, told at its own line with what to do, and the end is its
+  // consequence.
+  if (!EndsWell(end)) {
+    if (EndNeedsAttention(end) && !NamedByAny(met, end.file)) {
+      NeedsAttention(findings, end.file, end.line, end.detail, NextStepAfter(station, end));
+    } else {
+      findings.Note(end.file, end.line, end.detail);
+    }
   }
+  for (const Finding& f : met.all()) findings.Attention(f.file, f.line, f.text);
 }
 
 }  // namespace vellumix::check

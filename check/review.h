@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/forecast_effects.h"
 #include "platform/stream.h"
 #include "station/station_layout.h"
 
@@ -65,6 +66,28 @@ void ReviewStation(std::string_view home, Findings& findings);
 // The page it would make is put in `page` (as its bytes on the disk) when
 // it would make one.
 void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page);
+
+// What the operator does about a run that ended as `end` (a failure, or a
+// first 7plus part announced nowhere), in plain words.
+std::string NextStepAfter(const Station& station, const RunEnd& end);
+
+// The station's own faults that the message meets, each marked !: those in
+// the template and fragments its page is made from (unknown names,
+// fragments that bring themselves in), in the profile values the page or
+// its reports print, in the lines of the settings its run reads, in a
+// library log it counts a use in and in packet.ini where a 7plus file is
+// looked for. `told` is what the check has told of the run so far; each
+// fault met goes into `met`.
+void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
+                          const ForecastReading& reading, const Findings& told, Findings& met);
+
+// The names after each "$" of a template or fragment, read as the run
+// reads them, with their lines; `found` tells whether the file opened.
+struct NamedSpot {
+  std::string name;
+  int line = 0;
+};
+std::vector<NamedSpot> NamesIn(const std::string& path, bool* found);
 
 }  // namespace vellumix::check
 

@@ -43,46 +43,64 @@ void ReviewSection(SettingsWalk& walk, const SettingsLine& line, int number) {
   if (!walk.order.empty()) walk.order += ", ";
   walk.order += "[" + name + "] line " + std::to_string(number);
   if (line.written_section != line.section)
-    walk.findings.Attention(walk.file, number,
-                            "[" + std::string(line.written_section) + "] is read as [" + name +
-                                "]: section names are cut at ten characters");
+    NeedsAttention(walk.findings, walk.file, number,
+                   "[" + std::string(line.written_section) + "] is read as [" + name +
+                       "]: only the first ten characters of a section's name count",
+                   "make sure no other section starts with the same ten characters");
   if (name == kSetup) {
     if (!walk.setup_seen && !walk.first_addressee.empty())
-      walk.findings.Attention(walk.file, number,
-                              "[SETUP] comes after [" + walk.first_addressee + "] (line " +
-                                  std::to_string(walk.first_addressee_line) +
-                                  "): a message with ^.htm to any other addressee stops reading there "
-                                  "and never reads [SETUP]; keep addressee sections below it");
+      NeedsAttention(walk.findings, walk.file, number,
+                     "[SETUP] comes after [" + walk.first_addressee + "] (line " +
+                         std::to_string(walk.first_addressee_line) +
+                         "): for a message with ^.htm in its subject, to anyone but " + walk.first_addressee +
+                         ", Vellumix stops reading at line " + std::to_string(walk.first_addressee_line) +
+                         ", so neither [SETUP] nor the addressee's own section below it counts",
+                     "move [SETUP] and its lines to the top of the file, above every other section");
     walk.setup_seen = true;
     return;
   }
   if (platform::EqualIgnoringCase(name, kSetup))
-    walk.findings.Attention(walk.file, number,
-                            "[" + name + "] is not [SETUP]: only the name in capitals holds for every message");
+    NeedsAttention(walk.findings, walk.file, number,
+                   "[" + name + "] is not [SETUP]: only the name in capitals holds for every message",
+                   "write it as [SETUP]");
   if (!walk.setup_seen && walk.first_addressee.empty()) {
     walk.first_addressee = name;
     walk.first_addressee_line = number;
   }
 }
 
+// A key no reader knows, with the one the operator likely meant.
+void TellUnknownKey(SettingsWalk& walk, const SettingsLine& line, int number) {
+  const std::string what = Quoted(line.key) + " is no key Vellumix knows: the line is passed over";
+  if (std::optional<std::string> meant = NearestName(line.key, SettingsKeyNames())) {
+    NeedsAttention(walk.findings, walk.file, number, what,
+                   "did you mean " + *meant + "? Write " + *meant + "=" + std::string(line.value) + " on this line");
+    return;
+  }
+  std::string keys;
+  for (std::string_view key : SettingsKeyNames()) keys += (keys.empty() ? "" : ", ") + std::string(key);
+  NeedsAttention(walk.findings, walk.file, number, what, "correct the key; the keys are " + keys);
+}
+
 void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
   std::string setting = std::string(line.key) + "=" + std::string(line.value);
   if (!walk.in_section) {
-    walk.findings.Attention(walk.file, number, setting + " is passed over: it stands before any section");
+    NeedsAttention(walk.findings, walk.file, number, setting + " is passed over: it stands before any section",
+                   "move the line below [SETUP], or below the section of the addressee it is meant for");
     return;
   }
   switch (KindOfSettingsKey(line.key)) {
     case SettingsKeyKind::kUnknown:
-      walk.findings.Attention(walk.file, number,
-                              Quoted(line.key) + " is no key Vellumix knows: the line is passed over");
+      TellUnknownKey(walk, line, number);
       return;
     case SettingsKeyKind::kTemplate: {
       std::string path = NamedTemplatePath(walk.station, line.value);
       if (!platform::Exists(path)) {
-        walk.findings.Attention(walk.file, number,
-                                setting + ": " + ShownPath(walk.station, path) +
-                                    " does not exist, so the messages this section converts go out "
-                                    "unconverted");
+        NeedsAttention(walk.findings, walk.file, number,
+                       setting + ": " + ShownPath(walk.station, path) +
+                           " does not exist, so the messages this section converts go out unconverted",
+                       "put the template " + ShownPath(walk.station, path) +
+                           " in place, or correct the name on this line");
         return;
       }
       walk.review.named_templates.push_back(path);
@@ -96,16 +114,18 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
     }
     case SettingsKeyKind::kYesNo: {
       if (line.key == kJournalKey && walk.section != kSetup) {
-        walk.findings.Attention(walk.file, number,
-                                setting + " is passed over: the run journal is turned off in [SETUP] only");
+        NeedsAttention(walk.findings, walk.file, number,
+                       setting + " is passed over: the run journal is turned off in [SETUP] only",
+                       "move the line into [SETUP]");
         return;
       }
       std::string reading = IsYes(line.value) ? "yes" : "no";
       walk.values += (walk.values.empty() ? "read as: " : ", ") + std::string(line.key) + " " + reading;
       if (line.value != "YES" && line.value != "NO")
-        walk.findings.Attention(walk.file, number,
-                                setting + " is read as " + reading +
-                                    ": a value counts as yes when it holds YES in capitals anywhere");
+        NeedsAttention(walk.findings, walk.file, number,
+                       setting + " is read as " + reading +
+                           ": a value counts as yes when it holds YES in capitals anywhere",
+                       "write " + std::string(line.key) + "=YES or " + std::string(line.key) + "=NO");
       return;
     }
   }
@@ -115,9 +135,10 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
 void ReviewComment(SettingsWalk& walk, std::string_view piece, int number) {
   if (piece.empty() || !IsLowerLetter(piece.front()) || piece.find('=') == std::string_view::npos) return;
   std::string text(piece.substr(0, piece.find_first_of("\r\n")));
-  walk.findings.Attention(walk.file, number,
-                          text + " is passed over: a line that starts with a lower-case letter is a "
-                                 "comment; keys are written in capitals");
+  const std::string upper = platform::UpperAscii(text.substr(0, text.find('=')));
+  NeedsAttention(walk.findings, walk.file, number,
+                 text + " is passed over: a line that starts with a small letter is taken as a comment",
+                 "write the key in capitals: " + upper + text.substr(text.find('=')));
 }
 
 // The line that starts with the piece at `first`, its pieces joined.
@@ -132,10 +153,10 @@ std::string WholeLine(const std::vector<NumberedPiece>& pieces, std::size_t firs
 void ReviewCutKey(SettingsWalk& walk, const SettingsLine& line, const std::string& whole, int number) {
   std::optional<KeyValue> split = SplitKeyValue(whole);
   if (!split || split->value.size() <= line.value.size() || split->value.find(' ') <= line.value.size()) return;
-  walk.findings.Attention(walk.file, number,
-                          whole + " is longer than the 79 characters a line holds: the run takes the value " +
-                              Quoted(line.value) + ", its first " + std::to_string(line.value.size()) +
-                              " characters");
+  NeedsAttention(walk.findings, walk.file, number,
+                 whole + " is longer than the 79 characters a line holds: the run takes the value " +
+                     Quoted(line.value) + ", its first " + std::to_string(line.value.size()) + " characters",
+                 "shorten the line to 79 characters or fewer");
 }
 
 }  // namespace
@@ -157,8 +178,9 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
     const NumberedPiece& piece = pieces[i];
     SettingsLine line = ClassifySettingsLine(piece.text);
     if (piece.continues_line && (line.kind == SettingsLineKind::kKey || line.kind == SettingsLineKind::kSection))
-      findings.Attention(walk.file, piece.line,
-                         "the line is longer than 79 characters: its rest is read as a line of its own");
+      NeedsAttention(findings, walk.file, piece.line,
+                     "the line is longer than 79 characters: its rest is read as a line of its own",
+                     "shorten the line above it to 79 characters or fewer");
     if (line.kind == SettingsLineKind::kKey && !piece.continues_line && i + 1 < pieces.size() &&
         pieces[i + 1].continues_line)
       ReviewCutKey(walk, line, WholeLine(pieces, i), piece.line);
@@ -171,7 +193,9 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
   }
   FlushValues(walk);
   if (in.Failed())
-    findings.Attention(walk.file, 0, "cannot be read whole" + SystemWords(in.error()) + ": no message is converted");
+    NeedsAttention(findings, walk.file, 0,
+                   "cannot be read whole" + SystemWords(in.error()) + ": no message is converted",
+                   "see that the file is not open in another program, then check again");
   if (walk.order.empty()) {
     findings.Note(walk.file, 0, "no sections: every key is passed over");
   } else {

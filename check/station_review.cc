@@ -13,6 +13,7 @@ namespace vellumix::check {
 namespace {
 
 constexpr std::string_view kCallSignKey = "$MYCALL";
+constexpr std::string_view kSeeItCanBeRead = "see that the file is not open in another program, then check again";
 
 std::string LineText(std::string_view piece) { return std::string(piece.substr(0, piece.find_first_of("\r\n"))); }
 
@@ -25,14 +26,22 @@ void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, in
   if (line_text.find_first_not_of(' ') == std::string::npos) return;
   std::optional<KeyValue> split = SplitKeyValue(piece);
   if (!split) {
-    findings.Attention(file, line, text + " sets nothing: a key must start the line, with no blank before it");
+    const std::string trimmed = line_text.substr(line_text.find_first_not_of(' '));
+    NeedsAttention(findings, file, line, text + " sets nothing: a key must start the line, with no blank before it",
+                   "take out the blanks before the key: " + trimmed);
     return;
   }
   std::string key = LineText(split->key);
   if (ReadProfileSetting(platform::UpperAscii(piece))) {
-    findings.Attention(file, line, text + " sets nothing: keys are matched in capitals (" + platform::UpperAscii(key) + ")");
+    NeedsAttention(findings, file, line,
+                   text + " sets nothing: keys are matched in capitals (" + platform::UpperAscii(key) + ")",
+                   "write the key in capitals: " + platform::UpperAscii(key) + "=" + LineText(split->value));
   } else if (!key.starts_with('$') && ReadProfileSetting("$" + std::string(piece))) {
-    findings.Attention(file, line, text + " sets nothing: the key needs its $ ($" + key + ")");
+    NeedsAttention(findings, file, line, text + " sets nothing: the key needs its $ ($" + key + ")",
+                   "write $" + line_text);
+  } else if (std::optional<std::string> meant = NearestName(key, ProfileKeyNames())) {
+    // Corvina reads keys of its own here too: no alarm, only the hint.
+    findings.Note(file, line, key + " is not read by Vellumix (did you mean " + *meant + "?)");
   } else {
     findings.Note(file, line, key + " is not read by Vellumix");
   }
@@ -44,7 +53,8 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
   platform::InputStream in = platform::InputStream::Open(path);
   if (!in.is_open()) {
     if (platform::Exists(path)) {
-      findings.Attention(file, 0, "cannot be read" + SystemWords(in.error()) + ": uses are not counted");
+      NeedsAttention(findings, file, 0, "cannot be read" + SystemWords(in.error()) + ": uses are not counted",
+                     std::string(kSeeItCanBeRead));
     } else {
       findings.Note(file, 0, "no log yet: the first use of a library file makes it");
     }
@@ -63,9 +73,10 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
     }
     ++entries;
     if (!entry->count)
-      findings.Attention(file, piece.line,
-                         LineText(piece.text) + " is malformed: its fifth word is no count (name, day, month, "
-                                                "year, count); the next use counts it from 1");
+      NeedsAttention(findings, file, piece.line,
+                     LineText(piece.text) + " is not a line of the log: its fifth word is no count; the next "
+                                            "use of the file counts it from 1",
+                     "write the line as name, day, month, year and count (logo.gif 16 Dec 26 4), or take it out");
     std::string library_file = LibraryPath(station, kind, entry->name);
     if (!folders.Has(library_file)) {
       ++gone;
@@ -75,7 +86,8 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
     }
   }
   if (in.Failed())
-    findings.Attention(file, 0, "cannot be read whole" + SystemWords(in.error()) + ": uses are not counted");
+    NeedsAttention(findings, file, 0, "cannot be read whole" + SystemWords(in.error()) + ": uses are not counted",
+                   std::string(kSeeItCanBeRead));
   findings.Note(file, 0,
                 std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") + std::to_string(gone) +
                     " of them gone from the library");
@@ -100,29 +112,44 @@ void ReviewProfile(const Station& station, Findings& findings) {
   HostTextFile text = OpenHostText(path);  // as the run reads it
   platform::InputStream& in = text.stream;
   if (!in.is_open()) {
-    findings.Attention(file, 0,
-                       "missing or unreadable" + SystemWords(in.error()) +
-                           ": the run stops before the page, no message is converted");
+    NeedsAttention(findings, file, 0,
+                   "missing or unreadable" + SystemWords(in.error()) +
+                       ": the run stops before the page, no message is converted",
+                   "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign");
     return;
   }
   bool call_sign = false;
+  int blank_call_sign_line = 0;
   for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {
     std::optional<ProfileSetting> setting = ReadProfileSetting(piece.text);
     if (!setting) {
       if (!piece.continues_line) ExplainUnsetProfileLine(piece.text, file, piece.line, findings);
       continue;
     }
-    if (setting->key == kCallSignKey) call_sign = !setting->value.empty();
+    if (setting->key == kCallSignKey) {
+      call_sign = !setting->value.empty();
+      blank_call_sign_line = call_sign ? 0 : piece.line;
+    }
     std::string text = "sets " + std::string(setting->key) + " to \"" + setting->value + "\"";
     if (setting->cut) {
-      findings.Attention(file, piece.line, text + ": the value is cut to what the field holds");
+      NeedsAttention(findings, file, piece.line, text + ": the value is cut to what the field holds",
+                     "shorten the value to " + std::to_string(setting->value.size()) + " characters or fewer");
     } else {
       findings.Note(file, piece.line, text);
     }
   }
   if (in.Failed())
-    findings.Attention(file, 0, "cannot be read whole" + SystemWords(in.error()) + ": no message is converted");
-  if (!call_sign) findings.Attention(file, 0, "no $MYCALL: pages and reports carry no call sign");
+    NeedsAttention(findings, file, 0, "cannot be read whole" + SystemWords(in.error()) + ": no message is converted",
+                   "see that the file is not open in another program, then check again");
+  if (call_sign) return;
+  if (blank_call_sign_line != 0) {
+    NeedsAttention(findings, file, blank_call_sign_line,
+                   "no $MYCALL: the line is blank after $MYCALL=, so pages and reports carry no call sign",
+                   "write your call sign after $MYCALL= on this line");
+  } else {
+    NeedsAttention(findings, file, 0, "no $MYCALL: pages and reports carry no call sign",
+                   "add a line $MYCALL= followed by your call sign");
+  }
 }
 
 void ReviewLibraryLogs(const Station& station, Findings& findings) {
@@ -136,7 +163,9 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
   std::optional<std::string> public_dir = ReadPublicDir(station, &misfit);
   if (misfit) return;  // the encoding review names the character and its line
   if (!public_dir) {
-    findings.Attention(file, 0, "missing or unreadable: no 7plus file is announced");
+    NeedsAttention(findings, file, 0, "missing or unreadable: no 7plus file is announced",
+                   "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public "
+                   "folder tree");
     return;
   }
   if (public_dir->empty()) {
@@ -148,10 +177,11 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
   const std::string folder = public_dir->substr(0, public_dir->size() - 1);
   const std::string whole = WholePublicDir(station).value_or(folder);
   if (whole.size() > folder.size()) {
-    findings.Attention(file, 0,
-                       "PUB_DIR=" + whole + " is " + std::to_string(whole.size()) +
-                           " characters long, but the run reads packet.ini in pieces of 79 characters and takes "
-                           "only its first " + std::to_string(folder.size()) + ": PUB_DIR=" + folder);
+    NeedsAttention(findings, file, 0,
+                   "PUB_DIR=" + whole + " is " + std::to_string(whole.size()) +
+                       " characters long, but the run reads packet.ini in pieces of 79 characters and takes "
+                       "only its first " + std::to_string(folder.size()) + ": PUB_DIR=" + folder,
+                   "move the public folder tree to a folder with a shorter path, and name that in PUB_DIR=");
   }
   const bool relative =
       !folder.empty() && !platform::IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
@@ -159,7 +189,8 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
     if (platform::IsFolder(folder)) {
       findings.Note(file, 0, "PUB_DIR=" + folder + " is the public folder tree");
     } else {
-      findings.Attention(file, 0, "PUB_DIR=" + folder + " is no folder: files there are not announced");
+      NeedsAttention(findings, file, 0, "PUB_DIR=" + folder + " is no folder: files there are not announced",
+                     "make the folder " + folder + ", or correct the line PUB_DIR= in packet.ini");
     }
     return;
   }
@@ -174,9 +205,11 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
     findings.Note(file, 0, how + "; started where this check was, that is a folder, but " +
                                ShownPath(station, from_home) + "\\ in the home folder is none");
   } else {
-    findings.Attention(file, 0, how + ", and it is no folder from the home folder (" +
-                                    ShownPath(station, from_home) + "\\) nor from here: files there are not "
-                                    "announced");
+    NeedsAttention(findings, file, 0,
+                   how + ", and it is no folder from the home folder (" + ShownPath(station, from_home) +
+                       "\\) nor from here: files there are not announced",
+                   "make the folder " + ShownPath(station, from_home) +
+                       "\\, or give the whole path after PUB_DIR= in packet.ini");
   }
 }
 
@@ -187,9 +220,10 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
     // A missing folder is told with the others; one that is there but
     // cannot be listed may hide a record that stops every run.
     if (platform::IsFolder(folder))
-      findings.Attention(ShownPath(station, folder), 0,
-                         "cannot be listed" + SystemWords(entries.error()) +
-                             ": a record of unfinished work there cannot be seen");
+      NeedsAttention(findings, ShownPath(station, folder), 0,
+                     "cannot be listed" + SystemWords(entries.error()) +
+                         ": a record of unfinished work there cannot be seen",
+                     "see that the folder can be read by the user Corvina runs as");
     return;
   }
   for (const platform::FolderEntry& entry : *entries) {
@@ -198,11 +232,10 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
     // Read as the run reads it, whole.
     const platform::Result<IntentRecordReading> reading = ReadIntentRecord(path);
     if (!reading) {
-      findings.Attention(ShownPath(station, path), 0,
-                         "a record of work a cut-off run had committed to, which cannot be read" +
-                             SystemWords(reading.error()) +
-                             ": until it can, every run leaves its message as it came; see what it names, then "
-                             "remove it");
+      NeedsAttention(findings, ShownPath(station, path), 0,
+                     "a record of work a cut-off run had committed to, which cannot be read" +
+                         SystemWords(reading.error()) + ": until it can, every run leaves its message as it came",
+                     "open it in Notepad to see what it names, then delete it");
       continue;
     }
     switch (*reading) {
@@ -237,7 +270,7 @@ void ReviewFolders(const Station& station, Findings& findings) {
     if (platform::IsFolder(folder.path)) {
       findings.Note(shown, 0, "present");
     } else {
-      findings.Attention(shown, 0, "missing: " + std::string(folder.without));
+      NeedsAttention(findings, shown, 0, "missing: " + std::string(folder.without), "make the folder " + shown);
     }
   }
 }

@@ -15,58 +15,71 @@ namespace {
 // Deeper than the run goes: a nesting found this deep is past the limit.
 constexpr int kBeyondLimit = kFragmentDepthLimit + 1;
 
-struct NamedSpot {
-  std::string name;
-  int line = 0;
-};
-
 // The fragments of a station, each read once.
 struct FragmentGraph {
   const Station& station;
   std::map<std::string, std::vector<NamedSpot>> fragment_names;  // by fragment name
   std::map<std::string, int> depth;                                // levels it opens, capped
-  std::set<std::string> open;                                      // on the current walk
+  std::vector<std::string> walk;                                   // the fragments open on the current walk
   std::map<std::string, std::string> deepest;                      // the name that goes deepest
+  // Where a fragment brings in one that is already open, each told once:
+  // by the fragment's name and line, the name brought in again and the
+  // round it closes ("$A -> $B -> $A").
+  struct Loop {
+    std::string brought;
+    std::string round;
+  };
+  std::map<std::pair<std::string, int>, Loop> loops;
+  std::set<std::string> in_a_loop;  // fragments whose depth comes of a loop
 };
 
-std::vector<NamedSpot> NamesIn(const std::string& path, bool* found) {
-  std::vector<NamedSpot> spots;
-  HostTextFile text = OpenHostText(path);  // as the run reads it
-  platform::InputStream& in = text.stream;
-  *found = in.is_open();
-  if (in.is_open())
-    ScanTemplateNames(in, [&](std::string_view name, int line) { spots.push_back({std::string(name), line}); });
-  return spots;
+bool IsFragmentName(std::string_view name) { return !name.empty() && !IsVariable(name); }
+
+bool IsOpen(const FragmentGraph& graph, const std::string& name) {
+  return std::find(graph.walk.begin(), graph.walk.end(), name) != graph.walk.end();
 }
 
-bool IsFragmentName(std::string_view name) { return !name.empty() && !IsVariable(name); }
+// "$A -> $B -> $A": the round from `name`, open on the walk, back to it.
+std::string Round(const FragmentGraph& graph, const std::string& name) {
+  std::string round;
+  for (auto at = std::find(graph.walk.begin(), graph.walk.end(), name); at != graph.walk.end(); ++at)
+    round += "$" + *at + " -> ";
+  return round + "$" + name;
+}
 
 // How many fragment levels `name` opens, capped past the run's limit; a
 // fragment that brings itself in again goes past it.
 int FragmentDepth(FragmentGraph& graph, const std::string& name) {
   if (auto known = graph.depth.find(name); known != graph.depth.end()) return known->second;
-  if (graph.open.contains(name)) return kBeyondLimit;
   bool found = false;
   std::vector<NamedSpot> names = NamesIn(FragmentPath(graph.station, name), &found);
   if (!found) return 0;
   graph.fragment_names[name] = names;
-  graph.open.insert(name);
+  graph.walk.push_back(name);
   int deepest = 0;
   for (const NamedSpot& spot : names) {
     if (!IsFragmentName(spot.name)) continue;
-    int d = FragmentDepth(graph, spot.name);
+    int d = 0;
+    if (IsOpen(graph, spot.name)) {
+      graph.loops.emplace(std::pair(name, spot.line), FragmentGraph::Loop{spot.name, Round(graph, spot.name)});
+      graph.in_a_loop.insert(name);
+      d = kBeyondLimit;
+    } else {
+      d = FragmentDepth(graph, spot.name);
+      if (graph.in_a_loop.contains(spot.name)) graph.in_a_loop.insert(name);
+    }
     if (d > deepest) {
       deepest = d;
       graph.deepest[name] = spot.name;
     }
   }
-  graph.open.erase(name);
+  graph.walk.pop_back();
   int depth = std::min(deepest + 1, kBeyondLimit);
   graph.depth[name] = depth;
   return depth;
 }
 
-// "$A -> $B -> $A ...": the path to the deepest level, a few steps of it.
+// "$A -> $B -> $C ...": the path to the deepest level, a few steps of it.
 std::string DeepestChain(const FragmentGraph& graph, std::string name) {
   std::string chain = "$" + name;
   for (int step = 0; step < 4; ++step) {
@@ -78,35 +91,83 @@ std::string DeepestChain(const FragmentGraph& graph, std::string name) {
   return chain + " -> ...";
 }
 
-// The names of one template or fragment; the nesting is told once, at the
-// template.
-void ReviewNames(FragmentGraph& graph, const std::string& shown, const std::vector<NamedSpot>& names,
-                 bool is_template, Findings& findings) {
+// The names a $ may stand for in this station: the variables and the
+// fragments that exist.
+std::vector<std::string> KnownNames(const Station& station) {
+  std::vector<std::string> names;
+  for (std::string_view v : VariableNames()) names.emplace_back(v);
+  if (auto entries = platform::ListFolder(TemplateFolder(station))) {
+    for (const platform::FolderEntry& entry : *entries) {
+      const std::string upper = platform::UpperAscii(entry.name);
+      if (!entry.is_folder && upper.ends_with(".VLX")) names.push_back(upper.substr(0, upper.size() - 4));
+    }
+  }
+  return names;
+}
+
+void TellUnknownName(const FragmentGraph& graph, const std::vector<std::string>& known, const std::string& shown,
+                     const NamedSpot& spot, Findings& findings) {
+  const std::string fragment = ShownPath(graph.station, FragmentPath(graph.station, spot.name));
+  const std::vector<std::string_view> candidates(known.begin(), known.end());
+  std::string step;
+  if (std::optional<std::string> meant = NearestName(spot.name, candidates)) {
+    step = "did you mean $" + *meant + "? Write $" + *meant + " on this line, or make the fragment " + fragment;
+  } else {
+    step = "correct the name on this line, or make the fragment " + fragment;
+  }
+  NeedsAttention(findings, shown, spot.line,
+                 "$" + spot.name + " is no variable, and there is no fragment " + fragment +
+                     ": the page shows nothing in its place",
+                 step);
+}
+
+// The names of one template or fragment. A fragment that brings itself in
+// is told once, at the line of the fragment that closes the round; a chain
+// too deep without a round, at the template's line that starts it.
+void ReviewNames(FragmentGraph& graph, const std::vector<std::string>& known, const std::string& shown,
+                 const std::vector<NamedSpot>& names, bool is_template, Findings& findings) {
   std::set<std::string> reported;
   int deepest = 0;
-  std::string deepest_name;
+  const NamedSpot* deepest_spot = nullptr;
   for (const NamedSpot& spot : names) {
     if (spot.name.empty()) {
-      findings.Attention(shown, spot.line,
-                         "a $ not followed by a name in capitals or digits is left out of the page");
+      NeedsAttention(findings, shown, spot.line,
+                     "a $ with no name after it is left out of the page (a name is written in capitals and "
+                     "digits, as $MYCALL)",
+                     "write the name right after the $, or take the $ out");
       continue;
     }
     if (!IsFragmentName(spot.name)) continue;
     int d = FragmentDepth(graph, spot.name);
-    if (d == 0 && reported.insert(spot.name).second)
-      findings.Attention(shown, spot.line,
-                         "$" + spot.name + " names no fragment (" +
-                             ShownPath(graph.station, FragmentPath(graph.station, spot.name)) +
-                             " does not exist): it expands to nothing");
+    if (d == 0 && reported.insert(spot.name).second) TellUnknownName(graph, known, shown, spot, findings);
     if (d > deepest) {
       deepest = d;
-      deepest_name = spot.name;
+      deepest_spot = &spot;
     }
   }
-  if (is_template && deepest > kFragmentDepthLimit)
-    findings.Attention(shown, 0,
-                       "fragments nest beyond the limit of " + std::to_string(kFragmentDepthLimit) + " (" +
-                           DeepestChain(graph, deepest_name) + "): names past it expand to nothing");
+  if (is_template && deepest > kFragmentDepthLimit && !graph.in_a_loop.contains(deepest_spot->name))
+    NeedsAttention(findings, shown, deepest_spot->line,
+                   "$" + deepest_spot->name + " brings in fragments more than " +
+                       std::to_string(kFragmentDepthLimit) + " deep, one inside the other (" +
+                       DeepestChain(graph, deepest_spot->name) + "): the page is left without those past " +
+                       std::to_string(kFragmentDepthLimit),
+                   "put the text of the innermost fragments into the ones that bring them in, so that no more "
+                   "than " + std::to_string(kFragmentDepthLimit) + " lie inside each other");
+}
+
+void TellLoops(const FragmentGraph& graph, Findings& findings) {
+  for (const auto& [spot, loop] : graph.loops) {
+    const std::string& fragment = spot.first;
+    const std::string& brought = loop.brought;
+    const std::string what =
+        brought == fragment
+            ? "$" + fragment + " brings this fragment into itself: the page repeats it up to " +
+                  std::to_string(kFragmentDepthLimit) + " times"
+            : "$" + brought + " brings in again a fragment that is already open here (" + loop.round +
+                  "): the page repeats them up to " + std::to_string(kFragmentDepthLimit) + " times";
+    NeedsAttention(findings, ShownPath(graph.station, FragmentPath(graph.station, fragment)), spot.second, what,
+                   "take $" + brought + " out of this line");
+  }
 }
 
 // Every template of the folder (*.htm) and those the settings name.
@@ -143,9 +204,12 @@ void ReviewBlankTemplates(const Station& station, const SettingsReview& settings
     return;
   }
   if (count == 0) {
-    findings.Attention(shown_folder, 0,
-                       "none of the 60 blank templates blank00.htm to blank59.htm exists: a message "
-                       "without a TEMPLATE key is never converted");
+    NeedsAttention(findings, shown_folder, 0,
+                   "none of the 60 blank templates blank00.htm to blank59.htm exists: a message "
+                   "without a TEMPLATE key is never converted",
+                   "put a template named blank00.htm in " + shown_folder +
+                       ", or name one for every message with a line TEMPLATE=name.htm under [SETUP] in " +
+                       ShownPath(station, SettingsPath(station)));
     return;
   }
   findings.Note(shown_folder, 0,
@@ -154,21 +218,35 @@ void ReviewBlankTemplates(const Station& station, const SettingsReview& settings
 
 }  // namespace
 
+std::vector<NamedSpot> NamesIn(const std::string& path, bool* found) {
+  std::vector<NamedSpot> spots;
+  HostTextFile text = OpenHostText(path);  // as the run reads it
+  platform::InputStream& in = text.stream;
+  *found = in.is_open();
+  if (in.is_open())
+    ScanTemplateNames(in, [&](std::string_view name, int line) { spots.push_back({std::string(name), line}); });
+  return spots;
+}
+
 void ReviewTemplates(const Station& station, const SettingsReview& settings, Findings& findings) {
   if (!platform::IsFolder(TemplateFolder(station))) {
-    findings.Attention(ShownPath(station, TemplateFolder(station)), 0, "the template folder is missing: no message is converted");
+    NeedsAttention(findings, ShownPath(station, TemplateFolder(station)), 0,
+                   "the template folder is missing: no message is converted",
+                   "make the folder " + ShownPath(station, TemplateFolder(station)) + " and put the templates in it");
     return;
   }
   ReviewBlankTemplates(station, settings, findings);
-  FragmentGraph graph{station, {}, {}, {}, {}};
+  FragmentGraph graph{station, {}, {}, {}, {}, {}, {}};
+  const std::vector<std::string> known = KnownNames(station);
   for (const std::string& path : TemplatePaths(station, settings)) {
     bool found = false;
     std::vector<NamedSpot> names = NamesIn(path, &found);
-    if (found) ReviewNames(graph, ShownPath(station, path), names, true, findings);
+    if (found) ReviewNames(graph, known, ShownPath(station, path), names, true, findings);
   }
   // Each fragment's own names, once.
   for (const auto& [name, names] : std::map(graph.fragment_names))
-    ReviewNames(graph, ShownPath(station, FragmentPath(station, name)), names, false, findings);
+    ReviewNames(graph, known, ShownPath(station, FragmentPath(station, name)), names, false, findings);
+  TellLoops(graph, findings);
 }
 
 }  // namespace vellumix::check

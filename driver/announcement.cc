@@ -62,7 +62,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
              "nothing is announced: the FILENAME.LST beside " + ShownPath(station, search.found_path) +
                  " has no line for " + published.name);
   }
-  Explain(explain, message_file, 0,
+  ExplainEffect(explain, message_file, 0,
           "announces " + ShownPath(station, search.found_path) + " (folder " + published.folder + ", \"" +
               published.description + "\") to " + message.header.TO + ": " + std::string(kInfoQueued));
   return published;

@@ -66,7 +66,7 @@ ConverterSettings ReadConverterSettings(const Station& station, Message& message
     EndRun(Outcome::kNotConverted, file,
            "not converted: " + rule +
                (settings.CONVERT ? "" : " (CONVERT=NO converts only messages without a trigger)"));
-  Explain(explain, file, 0, "converted: " + rule);
+  Explain(explain, file, 0, "to be converted: " + rule);
   return settings;
 }
 

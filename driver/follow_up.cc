@@ -45,7 +45,7 @@ std::optional<PendingMail> Prepare(const Outbox& outbox, MailFolder folder, std:
     EndRun(Outcome::kFollowUpNotWritten, ShownPath(station, MailWaitingFolder(station)),
            std::string(what) + " cannot be written whole: " + mail.error().Describe() +
                ": the message goes out unconverted");
-  Explain(outbox.explain, shown, 0, "receives " + std::string(what));
+  mail->what = std::string(what);
   return std::move(*mail);
 }
 
@@ -130,10 +130,13 @@ std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const M
 }
 
 void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
-                          std::vector<PendingMail>& follow_ups) {
+                          std::vector<PendingMail>& follow_ups, Explanations* explain) {
   // The names count on from the run's one clock reading.
   std::int32_t name_clock = NameClockAt(clock_reading);
-  for (PendingMail& mail : follow_ups) effects.PostMail(station, name_clock, mail);
+  for (PendingMail& mail : follow_ups) {
+    effects.PostMail(station, name_clock, mail);
+    ExplainEffect(explain, ShownPath(station, MailFolderPath(station, mail.folder)), 0, "receives " + mail.what);
+  }
 }
 
 }  // namespace vellumix

@@ -22,9 +22,10 @@ std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const M
                                                  Explanations* explain);
 
 // Puts them in their folders, their names counted on from the run's clock
-// reading; one that cannot be posted is passed over.
+// reading, and tells `explain` what each folder receives; one that cannot
+// be posted is passed over.
 void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
-                          std::vector<PendingMail>& follow_ups);
+                          std::vector<PendingMail>& follow_ups, Explanations* explain);
 
 }  // namespace vellumix
 

@@ -9,6 +9,23 @@
 #include "station/host_text.h"
 
 namespace vellumix {
+
+// The folder is listed once instead of asked for each name; only a name
+// the listing holds is asked for (where it cannot be listed, every name is).
+std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
+  const auto listing = platform::ListFolder(TemplateFolder(station));
+  std::unordered_set<std::string> listed;
+  if (listing)
+    for (const platform::FolderEntry& entry : *listing) listed.insert(platform::NameKey(entry.name));
+  for (int tried = 0; tried < kBlankTemplates; ++tried) {
+    second = (second + 1) % kBlankTemplates;
+    std::string path = BlankTemplatePath(station, second);
+    if (listing && !listed.contains(platform::NameKey(platform::LastPathElement(path)))) continue;
+    if (platform::Exists(path)) return path;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // The lines a message file opens with. The page keeps the type as read and
@@ -22,24 +39,6 @@ void WriteHeaderLines(platform::OutputStream& page, const MessageHeader& h, bool
   page.Write(trigger ? " ^.htm\n" : "\n");
   page.Write(ReversedMid(h));
   page.Put('\n');
-}
-
-// The first blank template that exists, counting up from the one for the
-// second after `second`, each of the sixty once. The folder is listed once
-// instead of asked for each name; only a name the listing holds is asked
-// for (where it cannot be listed, every name is).
-std::optional<std::string> FindBlankTemplate(const Station& station, int second) {
-  const auto listing = platform::ListFolder(TemplateFolder(station));
-  std::unordered_set<std::string> listed;
-  if (listing)
-    for (const platform::FolderEntry& entry : *listing) listed.insert(platform::NameKey(entry.name));
-  for (int tried = 0; tried < kBlankTemplates; ++tried) {
-    second = (second + 1) % kBlankTemplates;
-    std::string path = BlankTemplatePath(station, second);
-    if (listing && !listed.contains(platform::NameKey(platform::LastPathElement(path)))) continue;
-    if (platform::Exists(path)) return path;
-  }
-  return std::nullopt;
 }
 
 // The template the settings name, else a blank one for the second of the
@@ -158,9 +157,9 @@ void ReplaceMessage(const Station& station, const Message& message, const Conver
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }
-  Explain(explain, message_file, 0,
-          "the page replaces the message; its subject: \"" + message.header.SUBJECT +
-              (settings.TRIGGER ? " ^.htm" : "") + "\"");
+  ExplainEffect(explain, message_file, 0,
+                "the page replaces the message; its subject: \"" + message.header.SUBJECT +
+                    (settings.TRIGGER ? " ^.htm" : "") + "\"");
 }
 
 }  // namespace vellumix

@@ -29,6 +29,11 @@ struct AssembledPage {
   std::optional<std::string> written;
 };
 
+// The first blank template that exists, counting up from the one for the
+// second after `second`, each of the sixty once: the one a page takes when
+// the settings name none.
+std::optional<std::string> FindBlankTemplate(const Station& station, int second);
+
 // Chooses the template and writes the page whole, flushed to the disk;
 // closes the message and the template. The run ends, the message untouched,
 // when a file cannot be opened or the page could not be written whole.

@@ -97,7 +97,7 @@ void Convert(RunState& state, Effects& effects) {
       PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);
   IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
   ReplaceMessage(state.station, state.message, state.inputs.settings, page, state.explain);
-  PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups);
+  PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups, state.explain);
   record.Done();
   LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain};
   const std::string shown_page = ShownPath(state.station, state.message.path);

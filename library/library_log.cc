@@ -165,10 +165,11 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
       ExplainAttention(run.explain, shown_log, 0,
                        "the page links to " + shown_file +
                            ", which is not in the library, 7decode or htmstore: not counted, and the link "
-                           "shows nothing");
+                           "shows nothing. What to do: copy the file to " + shown_file +
+                           ", or correct the link in the message.");
       return false;
     }
-    Explain(run.explain, shown_log, 0,
+    ExplainEffect(run.explain, shown_log, 0,
             "moves " + ShownPath(run.station, *arrival_path) + " to " + shown_file +
                 " (a report tells the operator) and counts its first use");
     LibraryMove move = run.effects.MoveIntoLibrary(run.station, run.mycall, *arrival_path, library_path);
@@ -282,7 +283,9 @@ void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference
       ReadLibraryLog(upkeep, log);
       first[*index] = log.condition == LogCondition::kMissing;
       if (log.condition == LogCondition::kUnusable)
-        ExplainAttention(run.explain, ShownLog(upkeep, log.kind), 0, "cannot be read: uses are not counted");
+        ExplainAttention(run.explain, ShownLog(upkeep, log.kind), 0,
+                         "cannot be read: uses are not counted. What to do: see that the file is not open in "
+                         "another program, then check again.");
     }
     if (log.condition == LogCondition::kUnusable) continue;
     CountUse(upkeep, log, reference.name);

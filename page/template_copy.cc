@@ -88,6 +88,12 @@ bool IsVariable(std::string_view name) {
   return false;
 }
 
+std::vector<std::string_view> VariableNames() {
+  std::vector<std::string_view> names;
+  for (const Variable& v : kVariables) names.push_back(v.name);
+  return names;
+}
+
 void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen) {
   int line = 1;
   for (int c = in.Get(); c != platform::InputStream::kEnd; c = in.Get()) {

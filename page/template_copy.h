@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/stream.h"
 #include "station/records.h"
@@ -44,6 +45,8 @@ struct PageWriter {
 
 // Whether a name is one of the variables; any other names a fragment.
 bool IsVariable(std::string_view name);
+// Every variable's name, for vellumix-check to name the one meant.
+std::vector<std::string_view> VariableNames();
 
 // Every name after a "$" in `in`, read as CopyTemplateText reads it, with
 // the line it stands on (from 1).

@@ -87,7 +87,7 @@ std::string NextFreeName(const Station& station, std::int32_t& counter, MailFold
 }
 
 platform::Result<PendingMail> PrepareMailFile(const Station& station, MailFolder folder, const MailText& write) {
-  PendingMail mail{folder, platform::PendingFile::CreateIn(MailWaitingFolder(station))};
+  PendingMail mail{folder, platform::PendingFile::CreateIn(MailWaitingFolder(station)), {}};
   if (!mail.file.is_open()) return mail.file.error();
   write(mail.file.out());
   if (platform::Status finished = mail.file.Finish(); !finished) return finished.error();

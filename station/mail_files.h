@@ -51,6 +51,7 @@ std::string NextFreeName(const Station& station, std::int32_t& counter, MailFold
 struct PendingMail {
   MailFolder folder = MailFolder::kReceive;
   platform::PendingFile file;
+  std::string what;  // what it is, in the operator's words, once posted
 };
 
 // Writes a mail file for `folder`; none, with nothing left behind and the

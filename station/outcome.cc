@@ -86,6 +86,10 @@ void Explanations::Attention(std::string_view file, int line, std::string_view t
   explanations_.push_back({true, Printable(file), line, Printable(text)});
 }
 
+void Explanations::Effect(std::string_view file, int line, std::string_view text) {
+  explanations_.push_back({false, Printable(file), line, Printable(text), true});
+}
+
 bool Explanations::NeedAttention() const {
   return std::any_of(explanations_.begin(), explanations_.end(), [](const Explanation& e) { return e.attention; });
 }

@@ -65,12 +65,17 @@ struct Explanation {
   std::string file;        // as the operator names it; empty where none
   int line = 0;            // 0 where there is none
   std::string text;
+  // A change to the station the run has made (or, foretold, would make)
+  // rather than a decision: a run that fails afterwards undoes it, so
+  // vellumix-check tells it only of a run that ends well.
+  bool effect = false;
 };
 
 class Explanations {
  public:
   void Note(std::string_view file, int line, std::string_view text);
   void Attention(std::string_view file, int line, std::string_view text);
+  void Effect(std::string_view file, int line, std::string_view text);
   bool NeedAttention() const;
   const std::vector<Explanation>& all() const { return explanations_; }
 
@@ -81,6 +86,9 @@ class Explanations {
 // Where a run that is watched records; a run without a sink records nothing.
 inline void Explain(Explanations* sink, std::string_view file, int line, std::string_view text) {
   if (sink != nullptr) sink->Note(file, line, text);
+}
+inline void ExplainEffect(Explanations* sink, std::string_view file, int line, std::string_view text) {
+  if (sink != nullptr) sink->Effect(file, line, text);
 }
 inline void ExplainAttention(Explanations* sink, std::string_view file, int line, std::string_view text) {
   if (sink != nullptr) sink->Attention(file, line, text);

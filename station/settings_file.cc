@@ -68,6 +68,12 @@ SettingsKeyKind KindOfSettingsKey(std::string_view key) {
   return SettingsKeyKind::kUnknown;
 }
 
+std::vector<std::string_view> SettingsKeyNames() {
+  std::vector<std::string_view> names{kTemplateKey, kJournalKey};
+  for (const YesNoKey& k : kYesNoKeys) names.push_back(k.key);
+  return names;
+}
+
 SettingsLine ClassifySettingsLine(std::string_view piece) {
   SettingsLine line;
   piece = UpToNul(piece);

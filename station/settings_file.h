@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "station/outcome.h"
 #include "station/records.h"
@@ -45,6 +46,8 @@ struct JournalSwitch {
 
 enum class SettingsKeyKind { kUnknown, kTemplate, kYesNo };
 SettingsKeyKind KindOfSettingsKey(std::string_view key);
+// Every key the reader knows, for vellumix-check to name the one meant.
+std::vector<std::string_view> SettingsKeyNames();
 
 // The settings as read so far, and where the reader stands: whether the
 // section it is in applies to the message.

@@ -31,6 +31,12 @@ const ProfileKey* FindProfileKey(std::string_view key) {
 
 }  // namespace
 
+std::vector<std::string_view> ProfileKeyNames() {
+  std::vector<std::string_view> names;
+  for (const ProfileKey& k : kProfileKeys) names.push_back(k.key);
+  return names;
+}
+
 std::optional<ProfileSetting> ReadProfileSetting(std::string_view piece) {
   std::optional<KeyValue> line = SplitKeyValue(piece);
   if (!line) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "station/records.h"
 
@@ -23,6 +24,9 @@ struct ProfileSetting {
   bool cut = false;
 };
 std::optional<ProfileSetting> ReadProfileSetting(std::string_view piece);
+// Every key the profile is read for ("$MYCALL"), for vellumix-check to name
+// the one meant.
+std::vector<std::string_view> ProfileKeyNames();
 
 // Applies one piece of PERSONAL.TXT to the profile.
 void ApplyProfileLine(StationProfile& profile, std::string_view piece);

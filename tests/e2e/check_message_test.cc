@@ -2,7 +2,10 @@
 // writes (the very page a run makes), and the station left as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "tests/support/case_name.h"
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Personal("Hi ^.htm"),
                     "VELLUMIX.INI:1: reading stops at [ALL]: the message is triggered and [ALL] is neither "
                     "[SETUP] nor the addressee's",
-                    0},
+                    1},  // [SETUP] below [ALL] is a fault of the station this message meets
         MessageCase{"named template", [](auto& st) {
                       Settings(st, "[SETUP]\nTEMPLATE=news.htm\n");
                       st.WriteText("template/news.htm", "$DATA");
@@ -109,11 +112,139 @@ INSTANTIATE_TEST_SUITE_P(
                     "! template\\: no blank template exists: the message goes out unconverted", 1},
         MessageCase{"named template missing", [](auto& st) { Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n"); },
                     Personal("Hi ^.htm"),
-                    "! template\\gone.htm: the template cannot be opened: the message goes out unconverted", 1},
+                    // The cause, at its line; the run's end at template\gone.htm is its consequence.
+                    "! SERVERS\\SEND\\VELLUMIX.INI:2: TEMPLATE=gone.htm: template\\gone.htm does not exist, so "
+                    "the messages this section converts go out unconverted. What to do: put the template "
+                    "template\\gone.htm in place, or correct the name on this line.",
+                    1},
         MessageCase{"bulletin sent again as text", [](auto& st) { Settings(st, "[SETUP]\nASCII=YES\n"); },
                     Message("B", "ALL", "@WW", "News ^.htm", "1_X", "news\n"),
                     "mail\\send\\: receives the bulletin again as plain text, marked ^.txt (ASCII)", 0}),
     NameFromWhat());
+
+// The station's own faults, where a message meets them: told in the message
+// check too, marked !; where it does not, left to the station review.
+struct FaultMet {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;  // on a healthy station
+  const char* finding;
+  bool met;
+  std::string message = Personal("Hi ^.htm");
+};
+
+class CheckMessageMeetsStationFaults : public ::testing::TestWithParam<FaultMet> {};
+
+TEST_P(CheckMessageMeetsStationFaults, WhereThePageOrItsSettingsMeetThem) {
+  ScratchStation st;
+  MakeHealthy(st);
+  GetParam().make(st);
+  st.WriteText("mail/x.msg", GetParam().message);
+  CheckRun station = RunCheck(st, {st.home()});
+  ASSERT_NE(Unwrapped(station.output).find(GetParam().finding), std::string::npos)
+      << "the station review finds it:\n" << station.output;
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(Unwrapped(run.output).find(GetParam().finding) != std::string::npos, GetParam().met) << run.output;
+  EXPECT_EQ(run.status, GetParam().met ? 1 : 0) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckMessageMeetsStationFaults,
+    ::testing::Values(
+        FaultMet{"a name in the page's fragment that is no variable",
+                 [](auto& st) { st.WriteText("template/HEAD.VLX", "<H1>$SUBJECT $CALLSIGN</H1>\n"); },
+                 "! template\\HEAD.VLX:1: $CALLSIGN is no variable", true},
+        FaultMet{"a fragment of the page that brings itself in",
+                 [](auto& st) {
+                   st.WriteText("template/FOOTER.VLX", "<HR>$FOOTER\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT$FOOTER</HTML>\n");
+                 },
+                 "! template\\FOOTER.VLX:1: $FOOTER brings this fragment into itself", true},
+        FaultMet{"a blank call sign the page prints",
+                 [](auto& st) {
+                   st.WriteText("PERSONAL.TXT", "$MYCALL=\n$QRA=JO40KH\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$TEXT by $MYCALL, $QRA</HTML>\n");
+                 },
+                 "! PERSONAL.TXT:1: no $MYCALL: the line is blank", true},
+        FaultMet{"a blank call sign that signs the report",
+                 [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=\n"); },
+                 "! PERSONAL.TXT:1: no $MYCALL: the line is blank", true},
+        FaultMet{"a profile value the page prints, in small letters",
+                 [](auto& st) {
+                   st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$TEXT from $QTH</HTML>\n");
+                 },
+                 "! PERSONAL.TXT:2: \"$qth=Springfield\" sets nothing", true},
+        FaultMet{"a profile value the page does not print",
+                 [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n"); },
+                 "! PERSONAL.TXT:2: \"$qth=Springfield\" sets nothing", false},
+        FaultMet{"SETUP below a section that stops the reading",
+                 [](auto& st) { Settings(st, "[ALL]\nCOPY=YES\n[SETUP]\nSYSTEM=YES\n[DL1ABC]\nCOPY=NO\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:3: [SETUP] comes after [ALL] (line 1)", true},
+        FaultMet{"a slip in SETUP", [](auto& st) { Settings(st, "[SETUP]\nsystem=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:2: system=YES is passed over", true},
+        FaultMet{"a slip in the addressee's own section",
+                 [](auto& st) { Settings(st, "[SETUP]\nSYSTEM=YES\n[DL1ABC]\nCOPPY=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:4: \"COPPY\" is no key Vellumix knows", true},
+        FaultMet{"a slip in another addressee's section",
+                 [](auto& st) { Settings(st, "[SETUP]\nSYSTEM=YES\n[DL9XYZ]\nCOPPY=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:4: \"COPPY\" is no key Vellumix knows", false},
+        FaultMet{"a fault in a template the message does not use",
+                 [](auto& st) {
+                   Settings(st, "[SETUP]\nTEMPLATE=news.htm\n");
+                   st.WriteText("template/news.htm", "<HTML>$TEXT</HTML>\n");
+                   st.WriteText("template/other.htm", "<HTML>$TEXT $CALLSIGN</HTML>\n");
+                 },
+                 "! template\\other.htm:1: $CALLSIGN is no variable", false},
+        FaultMet{"a log line edited by hand, in the log the page counts a use in",
+                 [](auto& st) {
+                   KeepData(st);
+                   st.WriteText("htmlib.log", "logo.gif 16 Dec\n");
+                 },
+                 "! htmlib.log:1: logo.gif 16 Dec is not a line of the log", true,
+                 Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/logo.gif\">\n")},
+        FaultMet{"a log line edited by hand, the page linking to no library file",
+                 [](auto& st) { st.WriteText("htmlib.log", "logo.gif 16 Dec\n"); },
+                 "! htmlib.log:1: logo.gif 16 Dec is not a line of the log", false},
+        // The run announces nothing, and the reason lies in packet.ini.
+        FaultMet{"a PUB_DIR that names no folder, for a 7plus file",
+                 [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
+                 "! packet.ini: PUB_DIR=/no/such/folder is no folder", true, Personal("logs", std::string(kSevenPlusBody))},
+        FaultMet{"a PUB_DIR that names no folder, for a page",
+                 [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
+                 "! packet.ini: PUB_DIR=/no/such/folder is no folder", false}),
+    NameFromWhat());
+
+// One cause, one !: where a station's fault names the file the run ends
+// at, the end is told as its consequence, without a ! of its own.
+TEST(CheckMessageMeetsStationFaults, TheCauseCarriesTheMarkNotItsConsequence) {
+  ScratchStation st;
+  MakeHealthy(st);
+  Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n");
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string output = Unwrapped(run.output);
+  EXPECT_NE(output.find("\n  template\\gone.htm: the template cannot be opened: the message goes out unconverted\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(output.find("\n1 finding needs attention (marked !).\n"), std::string::npos) << run.output;
+}
+
+// Where the run itself ends at a station's fault, the fault is told once.
+TEST(CheckMessageMeetsStationFaults, OnceWhereTheRunEndsAtIt) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.Remove("packet.ini");
+  st.WriteText("mail/x.msg", Personal("logs", std::string(kSevenPlusBody)));
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string output = Unwrapped(run.output);
+  const std::size_t first = output.find("! packet.ini:");
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(output.find("! packet.ini:", first + 1), std::string::npos) << run.output;
+  EXPECT_NE(output.find("What to do: put Corvina's packet.ini back in the home folder", first), std::string::npos)
+      << run.output;
+}
 
 // A home without mail\, the message elsewhere: the run cannot make its
 // page there, and the check must not foretell a page or a library move.
@@ -143,8 +274,8 @@ TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
   const std::string output = Unwrapped(run.output);
   EXPECT_NE(output.find("the page replaces the message; its subject: \"Hi  ^.htm\""), std::string::npos) << run.output;
   // 1200 bytes of template and 38 of header lines on the disk: 12380 bits.
-  EXPECT_NE(output.find("the page is 1238 bytes, the message 44: on the air about 10s at 1200 baud, 1.3s at "
-                        "9600 baud (a byte takes 10 bits on the channel)"),
+  EXPECT_NE(output.find("  mail\\x.msg: the page is 1238 bytes, the message 44: on the air about 10 s at 1200 "
+                        "baud, 1 s at 9600 baud\n"),
             std::string::npos)
       << run.output;
 }
@@ -208,27 +339,55 @@ INSTANTIATE_TEST_SUITE_P(
                  Message("B", "ALL", "@WW", "Club news", "0815_X", "<IMG SRC=\"../htmlib/new.gif\">\nline\n")}),
     NameFromWhat());
 
-// The README shows the check on the example station, whose settings keep
-// one slip on purpose.
+// The example station is the one a newcomer runs first: it is sound.
 void CopyExampleStation(const ScratchStation& st) {
   fs::copy(VELLUMIX_SOURCE_DIR "/examples/station", st.home(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-TEST(CheckExampleStation, ShowsItsDeliberateSlipAndChangesNothing) {
+TEST(CheckExampleStation, IsSoundAndChangesNothing) {
   ScratchStation st;
   CopyExampleStation(st);
   Snapshot before = TakeSnapshot(st);
   CheckRun run = RunCheck(st, {"."}, st.home());
-  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
   std::string output = Unwrapped(run.output);
-  EXPECT_NE(output.find("! SERVERS\\SEND\\VELLUMIX.INI:12: newline=YES is passed over: a line that starts with "
-                        "a lower-case letter is a comment"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(output.find("1 finding needs attention (marked !)."), std::string::npos) << run.output;
-  EXPECT_NE(output.find("the encoder loads and encodes the check vector correctly"), std::string::npos);
+  EXPECT_EQ(output.find("\n!"), std::string::npos) << run.output;
+  EXPECT_TRUE(output.ends_with("\nNothing needs attention.\n")) << run.output;
+  EXPECT_NE(output.find("the encoder loads and encodes a test file correctly"), std::string::npos);
   EXPECT_EQ(TakeSnapshot(st), before);
+}
+
+// The output the README shows after `command` (up to the next command or
+// the end of its block), as the program printed it.
+std::string ShownInReadme(std::string_view command) {
+  std::ifstream file(VELLUMIX_SOURCE_DIR "/README.md", std::ios::binary);
+  const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find(command);
+  if (start == std::string::npos) return "(not in the README: " + std::string(command) + ")";
+  const std::size_t from = start + command.size();
+  std::size_t end = readme.find("\n$ ", from);
+  end = std::min(end, readme.find("\n```", from));
+  std::string shown = readme.substr(from, end + 1 - from);
+  if (shown.ends_with("\n\n")) shown.pop_back();  // the blank line between two commands
+  return shown;
+}
+
+// The README's three outputs are the program's own: the example station, a
+// copy with a key misspelt, a copy without mail\send.
+TEST(CheckExampleStation, TheReadmeShowsWhatTheCheckSays) {
+  if (CheckProgramUnderTest().ends_with(".exe")) GTEST_SKIP() << "the README shows the Linux build";
+  ScratchStation sound, slip, unconverted;
+  for (const ScratchStation* st : {&sound, &slip, &unconverted}) CopyExampleStation(*st);
+  std::string settings = slip.ReadBytes("SERVERS/SEND/VELLUMIX.INI");
+  settings.replace(settings.find("TEMPLATE=news.htm"), 8, "TEMPLTE");
+  slip.WriteBytes("SERVERS/SEND/VELLUMIX.INI", settings);
+  unconverted.Remove("mail/send");
+  EXPECT_EQ(RunCheck(sound, {"."}, sound.home()).output,
+            ShownInReadme("$ cd examples/station && ../../build/vellumix-check .\n"));
+  EXPECT_EQ(RunCheck(slip, {"."}, slip.home()).output, ShownInReadme("cd /tmp/club\n$ vellumix-check .\n"));
+  EXPECT_EQ(RunCheck(unconverted, {".", "mail/m0002.msg"}, unconverted.home()).output,
+            ShownInReadme("rm -r mail/send\n$ vellumix-check . mail/m0002.msg\n"));
 }
 
 TEST(CheckExampleStation, PagesAreThePagesTheRunMakes) {

@@ -28,7 +28,7 @@ TEST(CheckStation, HealthyStationNeedsNoAttention) {
   CheckRun run = RunCheck(st, {st.home()});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Nothing needs attention."), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("the encoder loads and encodes the check vector correctly"), std::string::npos)
+  EXPECT_NE(run.output.find("the encoder loads and encodes a test file correctly"), std::string::npos)
       << run.output;
   EXPECT_NE(Unwrapped(run.output).find("1 of the 60 blank templates blank00.htm to blank59.htm exist: blank00.htm"),
             std::string::npos)
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StationSlip{"lower-case key", [](auto& st) { Settings(st, "[SETUP]\nconvert=NO\n"); },
                     "! SERVERS\\SEND\\VELLUMIX.INI:2: convert=NO is passed over: a line that starts with a "
-                    "lower-case letter is a comment"},
+                    "small letter is taken as a comment. What to do: write the key in capitals: CONVERT=NO."},
         StationSlip{"unknown key", [](auto& st) { Settings(st, "[SETUP]\nCONVERTS=NO\n"); },
                     "VELLUMIX.INI:2: \"CONVERTS\" is no key Vellumix knows"},
         StationSlip{"key before any section", [](auto& st) { Settings(st, "SYSTEM=YES\n[SETUP]\n"); },
@@ -100,16 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "template\\: none of the 60 blank templates blank00.htm to blank59.htm exists"},
         StationSlip{"fragment missing",
                     [](auto& st) { st.WriteText("template/blank07.htm", "<P>\n$HEAD $FOOTER\n"); },
-                    "template\\blank07.htm:2: $FOOTER names no fragment (template\\FOOTER.VLX does not "
-                    "exist): it expands to nothing"},
+                    "! template\\blank07.htm:2: $FOOTER is no variable, and there is no fragment "
+                    "template\\FOOTER.VLX: the page shows nothing in its place. What to do: correct the name on "
+                    "this line, or make the fragment template\\FOOTER.VLX."},
         StationSlip{"fragment missing in a fragment", [](auto& st) { st.WriteText("template/HEAD.VLX", "$LOGO\n"); },
-                    "template\\HEAD.VLX:1: $LOGO names no fragment"},
+                    "! template\\HEAD.VLX:1: $LOGO is no variable, and there is no fragment template\\LOGO.VLX"},
         StationSlip{"fragment names itself",
                     [](auto& st) {
                       st.WriteText("template/LOOP.VLX", "<B>$LOOP</B>");
                       st.WriteText("template/blank01.htm", "$LOOP");
                     },
-                    "template\\blank01.htm: fragments nest beyond the limit of 14 ($LOOP -> $LOOP"},
+                    "! template\\LOOP.VLX:1: $LOOP brings this fragment into itself: the page repeats it up to 14 "
+                    "times. What to do: take $LOOP out of this line."},
         StationSlip{"nesting of 15 fragments",
                     [](auto& st) {
                       for (int i = 1; i < 15; ++i)
@@ -117,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       st.WriteText("template/F15.VLX", "end");
                       st.WriteText("template/blank02.htm", "$F1");
                     },
-                    "template\\blank02.htm: fragments nest beyond the limit of 14 ($F1 -> $F2"},
+                    "! template\\blank02.htm:1: $F1 brings in fragments more than 14 deep, one inside the other "
+                    "($F1 -> $F2"},
         StationSlip{"profile key in lower case",
                     [](auto& st) { st.WriteText("PERSONAL.TXT", "$MYCALL=N0CALL\n$qth=Springfield\n"); },
                     "PERSONAL.TXT:2: \"$qth=Springfield\" sets nothing: keys are matched in capitals ($QTH)"},
@@ -130,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         StationSlip{"no call sign", [](auto& st) { st.WriteText("PERSONAL.TXT", "$QTH=Springfield\n"); },
                     "PERSONAL.TXT: no $MYCALL"},
         StationSlip{"malformed log line", [](auto& st) { st.WriteText("htmlib.log", "logo.gif 16 Dec\n"); },
-                    "htmlib.log:1: logo.gif 16 Dec is malformed"},
+                    "! htmlib.log:1: logo.gif 16 Dec is not a line of the log: its fifth word is no count"},
         StationSlip{"PUB_DIR names no folder",
                     [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=no/such/folder\n"); },
                     "! packet.ini: PUB_DIR=no/such/folder is relative: a run reads it from the folder Corvina "
@@ -297,7 +300,10 @@ TEST(CheckUsage, AHomeThatIsNoFolderIsSaid) {
                                    std::pair<std::string, std::string>{st.Path("file"), "is no folder"}}) {
     CheckRun run = RunCheck(st, {home});
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find(home + ": " + said), std::string::npos) << run.output;
+    EXPECT_NE(Unwrapped(run.output).find("! " + home + ": " + said + ": HOME must be Corvina's home folder. What to do: "
+                                         "give the folder that holds PERSONAL.TXT"),
+              std::string::npos)
+        << run.output;
   }
 }
 
@@ -365,8 +371,8 @@ TEST(CheckUsage, AFolderInsideTheHomeNamesTheHome) {
     CheckRun run = RunCheck(st, {st.home() + c.inner});
     EXPECT_EQ(run.status, 1) << c.inner << run.output;
     const std::string output = Unwrapped(run.output);
-    EXPECT_NE(output.find("! " + st.home() + c.inner + ": " + c.what + " of a station, not Corvina's home folder: give " +
-                          st.home() + " as HOME"),
+    EXPECT_NE(output.find("! " + st.home() + c.inner + ": " + c.what + " of a station, not Corvina's home folder. " +
+                          "What to do: give " + st.home() + " as HOME"),
               std::string::npos)
         << c.inner << run.output;
     EXPECT_EQ(output.find("\n!"), output.find("\n! " + st.home() + c.inner)) << "one ! only: " << run.output;

@@ -2,7 +2,8 @@
 // stations (settings, templates, fragments, folders, library files, subject
 // marks, blocks and 7plus parts drawn at random), the forecast on one copy
 // and the run on another end the same way, make the same page, post as many
-// follow-ups as the forecast told and move the files it told of.
+// follow-ups as the forecast told and move the files it told of; and what
+// the message check tells promises no change a failing run does not make.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "check/forecast_effects.h"
+#include "check/review.h"
 #include "driver/run_message.h"
 #include "tests/support/run_on_disk.h"
 #include "tests/support/check_run.h"
@@ -65,6 +67,13 @@ class RandomStation {
   std::mt19937 random_;
 };
 
+// The changes to the station the message check tells.
+std::size_t EffectsTold(const Explanations& told) {
+  std::size_t count = 0;
+  for (const Explanation& e : told.all()) count += e.effect ? 1 : 0;
+  return count;
+}
+
 std::size_t Told(const Explanations& record, std::string_view what) {
   std::size_t count = 0;
   for (const Explanation& e : record.all()) count += e.text.starts_with(what) ? 1 : 0;
@@ -90,6 +99,8 @@ TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
     RunEnd end = RunOnDisk(state);
 
     ++seen[end.outcome];
+    check::Findings told;
+    check::ReviewMessage(foretold.home(), foretold.Path("mail/x.msg"), told, nullptr);
     EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(forecast.outcome)) << end.detail << " / " << forecast.detail;
     EXPECT_EQ(end.file, forecast.file);
     if (end.outcome == Outcome::kConverted) {
@@ -99,11 +110,19 @@ TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
           (ran.Exists("mail/send") ? ran.List("mail/send").size() : 0);
       // Follow-ups, and a report for each file moved into a library.
       EXPECT_EQ(posted, Told(record, "receives ") + Told(record, "moves "));
+      EXPECT_EQ(Told(told, "receives "), Told(record, "receives "));
+      EXPECT_EQ(Told(told, "the page replaces the message"), 1u);
       EXPECT_EQ(ran.Exists("7decode/new.gif"), foretold.Exists("7decode/new.gif") && Told(record, "moves 7decode") == 0);
     } else if (end.outcome == Outcome::kAnnounced) {
       EXPECT_EQ(ran.List("mail/send").size(), 1u);
-    } else if (ran.Exists("mail/send")) {
-      EXPECT_TRUE(ran.List("mail/send").empty());
+      EXPECT_EQ(Told(told, "announces "), 1u);
+    } else {
+      // The run changed nothing: the check promises nothing.
+      EXPECT_EQ(EffectsTold(told), 0u);
+      EXPECT_EQ(Told(told, "receives ") + Told(told, "announces ") + Told(told, "the page replaces"), 0u);
+      if (ran.Exists("mail/send")) {
+        EXPECT_TRUE(ran.List("mail/send").empty());
+      }
     }
   }
   // The draws reach the run's main ends, so the agreement is shown on each.

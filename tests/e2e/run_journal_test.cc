@@ -107,10 +107,14 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
             std::string::npos)
       << told;
   EXPECT_NE(told.find("! SERVERS\\SEND\\VELLUMIX.LOG:4: d.msg at 2026-12-16 10:11:12: no template: template\\: no "
-                      "blank template exists: the message goes out unconverted\n"),
+                      "blank template exists: the message goes out unconverted. What to do: put a template named "
+                      "blank00.htm in template\\, or name one for every message with a line TEMPLATE=name.htm "
+                      "under [SETUP] in SERVERS\\SEND\\VELLUMIX.INI.\n"),
             std::string::npos)
       << told;
   EXPECT_NE(told.find("! SERVERS\\SEND\\VELLUMIX.LOG:5: gone.msg at"), std::string::npos) << told;
+  EXPECT_NE(told.find("What to do: nothing, if the message was sent or deleted meanwhile"), std::string::npos)
+      << told;
   // What the message and the settings asked for is no failure.
   EXPECT_EQ(told.find("VELLUMIX.LOG:2:"), std::string::npos) << told;
   EXPECT_EQ(told.find("VELLUMIX.LOG:3:"), std::string::npos) << told;

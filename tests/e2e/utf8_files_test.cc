@@ -91,10 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
                         0},
         EncodingFinding{"umlauts in UTF-8 in a template", "template/blank00.htm",
                         "<P>$TEXT</P>\n<P>Gr\xC3\xBC\xC3\x9F" "e</P>\n",
-                        "! template\\blank00.htm:2: holds UTF-8 text", 1},
+                        "! template\\blank00.htm:2: holds letters saved as UTF-8", 1},
         EncodingFinding{"a template named in UTF-8", "SERVERS/SEND/VELLUMIX.INI",
                         kMark + "[SETUP]\nTEMPLATE=gr\xC3\xBC\xC3\x9F" "e.htm\n",
-                        "! SERVERS\\SEND\\VELLUMIX.INI:2: holds UTF-8 text", 1},
+                        "! SERVERS\\SEND\\VELLUMIX.INI:2: holds letters saved as UTF-8", 1},
+        // A comment changes nothing, whatever it holds: a note, no alarm.
+        EncodingFinding{"umlauts in UTF-8 in a comment of the settings", "SERVERS/SEND/VELLUMIX.INI",
+                        "; Gr\xC3\xBC\xC3\x9F" "e\n[SETUP]\nSYSTEM=YES\n",
+                        "  SERVERS\\SEND\\VELLUMIX.INI:1: holds letters saved as UTF-8 (accented letters and "
+                        "other signs beyond A to Z): each shows as two or three wrong characters in a line that "
+                        "sets nothing, so nothing changes",
+                        0},
+        EncodingFinding{"umlauts in UTF-8 in a line of PERSONAL.TXT that sets nothing", "PERSONAL.TXT",
+                        "$MYCALL=N0CALL\nRIG=Gr\xC3\xBC\xC3\x9F" "e\n", "  PERSONAL.TXT:2: holds letters saved as UTF-8", 0},
         EncodingFinding{"umlauts in ANSI are no finding", "PERSONAL.TXT", "$MYCALL=N0CALL\n$QTH=M\xFCnchen\n",
                         "Nothing needs attention.", 0}),
     NameFromWhat());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "check/findings.h"
 #include "tests/support/case_name.h"
@@ -41,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks within a text are kept; a break takes one of them.
         FormatCase{"blanks within a text kept", {false, "m", 0, "subject: \"Hello  ^.htm\""},
                    "  m: subject: \"Hello  ^.htm\"\n"},
+        // A number and the word after it stay on one line.
+        FormatCase{"a number keeps its unit", {false, "m", 0, std::string(70, 'a') + " 13 s"},
+                   "  m: " + std::string(70, 'a') + "\n      13 s\n"},
         FormatCase{"a break takes one of two blanks", {false, "m", 0, std::string(68, 'a') + " \"Hi  ^.htm\""},
                    "  m: " + std::string(68, 'a') + " \"Hi\n       ^.htm\"\n"}),
     vellumix::testing::NameFromWhat());
@@ -59,6 +65,42 @@ TEST(Findings, ControlCharactersFromFilesArePrintedHarmlessly) {
   Findings findings;
   findings.Note("x\ty", 0, "a\x1b[2Jb\r");
   EXPECT_EQ(FormatFinding(findings.all().front()), "  x?y: a?[2Jb?\n");
+}
+
+TEST(Findings, AttentionEndsWithWhatToDo) {
+  Findings findings;
+  NeedsAttention(findings, "TEMP\\", 0, "missing", "make the folder TEMP\\");
+  NeedsAttention(findings, "f", 2, "a slip", "did you mean X?");
+  EXPECT_EQ(FormatReport(findings),
+            "! TEMP\\: missing. What to do: make the folder TEMP\\.\n"
+            "! f:2: a slip. What to do: did you mean X?\n"
+            "2 findings need attention (marked !).\n");
+}
+
+// "Did you mean": the known name a slip or two away, or one sharing a run
+// of four letters; none where nothing is near.
+struct NearCase {
+  const char* word;
+  std::vector<std::string_view> known;
+  std::optional<std::string> meant;
+};
+
+TEST(NearestName, IsTheNameMeant) {
+  const std::vector<std::string_view> keys{"TEMPLATE", "LOG", "CONVERT", "TRIGGER", "SYSTEM", "COPY", "ASCII"};
+  const std::vector<std::string_view> variables{"MYCALL", "1STNAME", "QTH", "QRA", "SUBJECT", "TEXT", "DATA"};
+  const NearCase cases[] = {
+      {"TEMPLTE", keys, "TEMPLATE"},       // a letter left out
+      {"TEMPLATES", keys, "TEMPLATE"},     // one put in
+      {"COPPY", keys, "COPY"},
+      {"SYSTME", keys, "SYSTEM"},          // two changed
+      {"convert", keys, "CONVERT"},        // small letters are alike
+      {"CALLSIGN", variables, "MYCALL"},   // a run of four letters shared
+      {"SUBJ", variables, "SUBJECT"},      // three letters short, but its four are the name's
+      {"QTA", variables, "QTH"},           // short words take one slip
+      {"COLOUR", keys, std::nullopt},
+      {"FOOTER", variables, std::nullopt},
+  };
+  for (const NearCase& c : cases) EXPECT_EQ(NearestName(c.word, c.known), c.meant) << c.word;
 }
 
 }  // namespace

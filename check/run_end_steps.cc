@@ -1,0 +1,100 @@
+// What to do after a run that failed, or announced nothing: the run's
+// reason stays as the journal keeps it, and the next step is added here,
+// for the message check and for failures read back from the journal.
+#include "check/review.h"
+#include "platform/platform.h"
+#include "sevenplus/info_message.h"
+
+namespace vellumix::check {
+namespace {
+
+bool Says(const RunEnd& end, std::string_view words) { return end.detail.find(words) != std::string::npos; }
+
+constexpr std::string_view kSaveAsAnsi =
+    "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
+constexpr std::string_view kMayBeOpen =
+    "see that the file is not open in another program and that the disk has room, then check again";
+
+// The encoder library as this platform names it.
+std::string EncoderName() {
+  const std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
+  return path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
+}
+
+std::string AnnouncementStep(const Station& station, const RunEnd& end) {
+  if (Says(end, "encoder library") || Says(end, "encoding"))
+    return "copy " + EncoderName() + " into the folder that holds the program (vellumix and vellumix-check)";
+  if (Says(end, "missing") && end.file == ShownPath(station, PacketIniPath(station)))
+    return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
+  if (Says(end, "missing") || Says(end, "cannot be entered")) return "make the folder " + end.file;
+  if (Says(end, "longer than")) return "give the folders of the public tree shorter names";
+  if (Says(end, "Unicode") || Says(end, "UTF-16")) return std::string(kSaveAsAnsi);
+  return std::string(kMayBeOpen);
+}
+
+std::string NoTemplateStep(const Station& station, const RunEnd& end) {
+  if (Says(end, "no blank template"))
+    return "put a template named blank00.htm in " + ShownPath(station, TemplateFolder(station)) +
+           ", or name one for every message with a line TEMPLATE=name.htm under [SETUP] in " +
+           ShownPath(station, SettingsPath(station));
+  if (Says(end, "cannot be opened"))
+    return "put the template " + end.file + " in place, or correct the name after TEMPLATE= in " +
+           ShownPath(station, SettingsPath(station));
+  return std::string(kSaveAsAnsi);
+}
+
+std::string ProfileStep(const RunEnd& end) {
+  if (Says(end, "missing"))
+    return "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign";
+  if (Says(end, "whole")) return std::string(kMayBeOpen);
+  return std::string(kSaveAsAnsi);
+}
+
+}  // namespace
+
+std::string NextStepAfter(const Station& station, const RunEnd& end) {
+  switch (end.outcome) {
+    case Outcome::kConverted:
+    case Outcome::kNotConverted:
+    case Outcome::kBlockFound:
+    case Outcome::kAnnounced:
+      return "nothing";
+    case Outcome::kNothingToAnnounce:
+      if (Says(end, "has no line for"))
+        return "add a line to " + end.file + " with the file's name, a blank and a few words about it";
+      return "put the file in htmlib\\, htmlmid\\ or the public folder tree (PUB_DIR= in packet.ini), with a "
+             "line for it in the FILENAME.LST beside it";
+    case Outcome::kStationBusy:
+      return "wait for the other run to end; if this stays, see that no vellumix program hangs";
+    case Outcome::kEarlierWorkUnfinished:
+      return "run vellumix-check on the home folder alone: it names the record in " + end.file +
+             " and what to do with it";
+    case Outcome::kMessageUnreadable:
+      if (Says(end, "no such file") || Says(end, "not found") || Says(end, "cannot find"))
+        return "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina "
+               "starts Vellumix with the path of the message";
+      return std::string(kMayBeOpen);
+    case Outcome::kHeaderLineTooLong:
+      return "nothing can be done here: such a message goes out as it came; ask its sender for a shorter line";
+    case Outcome::kSettingsUnreadable:
+      return Says(end, "whole") ? std::string(kMayBeOpen) : std::string(kSaveAsAnsi);
+    case Outcome::kProfileUnreadable:
+      return ProfileStep(end);
+    case Outcome::kNoTemplate:
+      return NoTemplateStep(station, end);
+    case Outcome::kPageNotWhole:
+      if (Says(end, "missing")) return "make the folder " + end.file;
+      if (Says(end, "Unicode") || Says(end, "UTF-16")) return std::string(kSaveAsAnsi);
+      return std::string(kMayBeOpen);
+    case Outcome::kFollowUpNotWritten:
+      if (Says(end, "missing")) return "make the folder " + end.file;
+      return std::string(kMayBeOpen);
+    case Outcome::kAnnouncementFailed:
+      return AnnouncementStep(station, end);
+    case Outcome::kUnexpected:
+      return "check again; if it stays, write down these words and report them";
+  }
+  return "nothing";
+}
+
+}  // namespace vellumix::check
