@@ -189,6 +189,23 @@ FoundFolders& Found() {
 
 std::optional<FolderId> FolderOf(const std::string& folder) { return Found().IdOf(folder); }
 
+// One entry of a listing of the folder open as `folder_fd`; none for "."
+// and "..". The entry type the listing gives saves a look at each file.
+std::optional<FolderEntry> EntryOf(int folder_fd, const char* name, unsigned char type) {
+  const std::string_view shown = name;
+  if (shown == "." || shown == "..") return std::nullopt;
+  FolderEntry e;
+  e.name = shown;
+  e.hidden = shown.front() == '.';
+  if (type == DT_DIR) {
+    e.is_folder = true;
+  } else if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat st;
+    e.is_folder = fstatat(folder_fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+  }
+  return e;
+}
+
 // The entries of the folder at `native`, "." and ".." left out, in the order
 // the system lists them, read through the run's handle on it; nullopt,
 // errno set, where it cannot be listed. The entry type the listing gives
@@ -209,18 +226,7 @@ std::optional<std::vector<FolderEntry>> ListOnDisk(const std::string& native) {
     for (ssize_t at = 0; at < n;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += entry->d_reclen;
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      FolderEntry e;
-      e.name = name;
-      e.hidden = name.front() == '.';
-      if (entry->d_type == DT_DIR) {
-        e.is_folder = true;
-      } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-        struct stat st;
-        e.is_folder = fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-      }
-      entries.push_back(std::move(e));
+      if (std::optional<FolderEntry> e = EntryOf(fd, entry->d_name, entry->d_type)) entries.push_back(std::move(*e));
     }
   }
 }
@@ -651,18 +657,8 @@ namespace {
 std::vector<FolderEntry> ReadEntries(DIR* dir) {
   std::vector<FolderEntry> entries;
   while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    FolderEntry e;
-    e.name = name;
-    e.hidden = name.front() == '.';
-    if (entry->d_type == DT_DIR) {
-      e.is_folder = true;
-    } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat st;
-      e.is_folder = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    entries.push_back(std::move(e));
+    if (std::optional<FolderEntry> e = EntryOf(dirfd(dir), entry->d_name, entry->d_type))
+      entries.push_back(std::move(*e));
   }
   return entries;
 }
