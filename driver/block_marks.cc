@@ -74,21 +74,18 @@ constexpr bool AngleMarksCloseAtFiveOrSix() {
 static_assert(AngleMarksCloseAtFiveOrSix(), "FindCandidate looks for the '>' of \"<html>\" and \"</html>\"");
 
 // The first byte of [from, end) where a mark may be anchored: a "_", a "<"
-// with a ">" five or six bytes on, or a Ctrl-Z; end when there is none.
-// Eight bytes at a time, with the tail (where the ">" may lie past the
+// with a ">" five or six bytes on, or a Ctrl-Z; end when there is none. A
+// block of bytes at a time, with the tail (where the ">" may lie past the
 // end) left to the plain search of the anchors.
 const char* FindCandidate(const char* from, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::ptrdiff_t kReach = 6 + sizeof(std::uint64_t);
-    for (; end - from >= kReach; from += sizeof(std::uint64_t)) {
-      const std::uint64_t word = platform::LoadWord(from);
-      const std::uint64_t closes =
-          platform::BytesEqual(platform::LoadWord(from + 5), '>') | platform::BytesEqual(platform::LoadWord(from + 6), '>');
-      const std::uint64_t marks = platform::BytesEqual(word, kUnderscore) | platform::BytesEqual(word, kCtrlZ) |
-                                  (platform::BytesEqual(word, kLessThan) & closes);
-      // Only the lowest mark is sure; one above it is looked at again.
-      if (marks != 0) return from + std::countr_zero(marks) / 8;
-    }
+  using Block = platform::ByteBlock;
+  constexpr std::ptrdiff_t kReach = 6 + Block::kSize;
+  for (; end - from >= kReach; from += Block::kSize) {
+    const Block block = Block::Load(from);
+    const Block::Marks closes = Block::Or(Block::Load(from + 5).Equal('>'), Block::Load(from + 6).Equal('>'));
+    const std::uint32_t marks = Block::Bits(Block::Or(Block::Or(block.Equal(kUnderscore), block.Equal(kCtrlZ)),
+                                                      Block::And(block.Equal(kLessThan), closes)));
+    if (marks != 0) return from + std::countr_zero(marks);
   }
   return platform::FindAnyOf<kUnderscore, kLessThan, kCtrlZ>(from, end);
 }

@@ -1,29 +1,23 @@
 #include "page/text_rendering.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/byte_scan.h"
 
 namespace vellumix {
 namespace {
 
-// The breaks are "</P>\n<P>" and "<BR>\n": their line feeds go through
-// Put, which applies the text mode, and the rest straight to the buffer.
-constexpr std::string_view kParagraphEnd = "</P>";
-constexpr std::string_view kParagraphStart = "<P>";
-constexpr std::string_view kLineBreak = "<BR>";
-constexpr std::string_view kQuoteOpen = "<BR><FONT COLOR=\"#FF0000\"><I>";
-constexpr std::string_view kQuoteNext = "<BR>";
-constexpr std::string_view kQuoteClose = "</FONT></I><BR>";
+constexpr unsigned char kCtrlZ = 0x1A;
 
 // What each byte becomes in the page: the markup characters escaped, NUL
 // dropped, every other byte itself. Each entry is padded to eight bytes, so
-// that a byte's output is one copy of a fixed size. A run of bytes stops at
-// a line feed and at what the text mode of the stream may change: their
-// length is kStop.
+// that a byte's output is one copy of a fixed size. A line feed, a CR and a
+// Ctrl-Z, which the text mode of the streams may change, have kStop.
 constexpr unsigned char kStop = 0xFF;
 struct ByteOutput {
   std::array<std::array<char, 8>, 256> bytes{};
@@ -44,146 +38,221 @@ constexpr ByteOutput MakeByteOutput() {
   set('>', "&gt;");
   set('&', "&amp;");
   set('\0', "");
-  table.length['\n'] = table.length['\r'] = table.length[0x1A] = kStop;
+  table.length['\n'] = table.length['\r'] = table.length[kCtrlZ] = kStop;
   return table;
 }
 
 constexpr ByteOutput kByteOutput = MakeByteOutput();
-
-constexpr std::size_t kMostPerByte = 5;  // "&amp;"
 constexpr std::size_t kCopySize = sizeof kByteOutput.bytes[0];
-// Bytes are escaped in slices whose output, with the last fixed-size copy
-// running over, fits the room that one request gets.
-constexpr std::size_t kSlice = (platform::OutputStream::kMostRoom - kCopySize) / kMostPerByte;
+
+// The bytes a block search stops at: every byte that is not itself in the
+// page. Other control bytes stop it too (one compare finds them all); the
+// table gives them as they stand.
+constexpr unsigned char kBelowStops = kCtrlZ + 1;
+static_assert('\0' < kBelowStops && '\n' < kBelowStops && '\r' < kBelowStops);
+
+bool StopsSearch(unsigned char c) { return c < kBelowStops || c == '<' || c == '>' || c == '&'; }
+
+// Markup the rendering writes, its line ends as the page's stream writes
+// them, padded so that it is one copy of a fixed size.
+struct Markup {
+  static constexpr std::size_t kMost = 32;
+  std::array<char, kMost> bytes{};
+  std::size_t size = 0;
+
+  Markup(std::initializer_list<std::string_view> parts, std::string_view line_end) {
+    for (std::string_view part : parts) {
+      std::string_view text = part == "\n" ? line_end : part;
+      std::memcpy(bytes.data() + size, text.data(), text.size());
+      size += text.size();
+    }
+  }
+  char* CopyTo(char* to) const {
+    std::memcpy(to, bytes.data(), kMost);
+    return to + size;
+  }
+};
+
+using Block = platform::ByteBlock;
+
+// The most the rendering of one byte writes: the markup that opens a line
+// and a line feed's markup (or an escape, or a block copied whole).
+constexpr std::size_t kMostPerByte = 2 * Markup::kMost;
+static_assert(kCopySize <= Markup::kMost && Block::kSize <= Markup::kMost);
+// Room is asked for in stretches, and a new stretch started before a block
+// whose every byte could need the most.
+constexpr std::size_t kStretch = platform::OutputStream::kMostRoom;
+constexpr std::size_t kMostPerBlock = Block::kSize * kMostPerByte + Markup::kMost;
+static_assert(kMostPerBlock < kStretch);
 
 class Rendering {
  public:
   Rendering(platform::OutputStream& out, bool text_mode, bool newline, bool paragraph)
-      : out_(out), text_mode_(text_mode), newline_(newline), paragraph_(paragraph) {}
+      : out_(out),
+        text_mode_(text_mode),
+        paragraph_(paragraph),
+        // The breaks are "</P>\n<P>" and "<BR>\n".
+        line_feed_(newline ? std::initializer_list<std::string_view>{"<BR>", "\n", "\n"}
+                           : std::initializer_list<std::string_view>{"\n"},
+                   out.LineEnd()),
+        paragraph_feed_(newline ? std::initializer_list<std::string_view>{"</P>", "\n", "<P>", "<BR>", "\n", "\n"}
+                                : std::initializer_list<std::string_view>{"</P>", "\n", "<P>", "\n"},
+                        out.LineEnd()) {}
 
   // Renders the bytes as they lie in the stream's buffer, up to the first
-  // that text mode may change; returns how many it took.
+  // that only the stream can read as text mode does (a CR last in the
+  // buffer, whose line feed may come with the next read, or a Ctrl-Z);
+  // returns how many it took.
+  //
+  // A block of bytes is looked at together, the bytes that need work found
+  // as bits. The plain bytes before each are copied as a block whole, the
+  // output going on from the last plain one.
   std::size_t RenderBytes(std::string_view bytes) {
-    std::size_t taken = 0;
-    while (taken < bytes.size()) {
-      auto c = static_cast<unsigned char>(bytes[taken]);
-      if (c == '\n') {
-        LineFeed();
-        ++taken;
-        continue;
-      }
-      // The host's line end, both its bytes at hand: the line feed text
-      // mode reads, without leaving the buffer. Short lines make it common.
-      if (c == '\r' && text_mode_ && taken + 1 < bytes.size() && bytes[taken + 1] == '\n') {
-        LineFeed();
-        taken += 2;
-        continue;
-      }
-      if (kByteOutput.length[c] == kStop) break;
-      if (line_feeds_ != 0) StartLine(c);
-      taken += EscapeRun(bytes.substr(taken, kSlice));
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* from = begin;
+    // The line feed read last is followed by the first byte here.
+    if (line_feeds_ != 0 && from != end) {
+      char* const room = out_.Room(kMostPerByte);
+      out_.Commit(static_cast<std::size_t>(AfterLineFeed(from, end, room) - room));
     }
-    return taken;
+    // A block is looked at while the bytes from any point within it can be
+    // copied whole; the last few are rendered one by one.
+    constexpr std::ptrdiff_t kReach = 2 * Block::kSize;
+    const char* block = begin;
+    while (from != nullptr && end - block >= kReach) {
+      char* const room = out_.Room(kStretch);
+      char* const full = room + (kStretch - kMostPerBlock);
+      char* to = room;
+      for (; to <= full && end - block >= kReach; block += Block::kSize) {
+        const Block b = Block::Load(block);
+        // A CR LF at the end of the last block took this one's first byte.
+        std::uint64_t marks = Block::Bits(Block::Or(Block::Or(b.Below(kBelowStops), b.Equal('<')),
+                                                    Block::Or(b.Equal('>'), b.Equal('&')))) &
+                              (~std::uint64_t{0} << (from - block));
+        while (marks != 0) {
+          const char* const at = block + std::countr_zero(marks);
+          Block::Load(from).Store(to);
+          to += at - from;
+          from = RenderByte(at, end, to);
+          if (from == nullptr) break;
+          marks &= ~std::uint64_t{0} << (from - block);
+        }
+        if (from == nullptr) break;
+        const char* const next = block + Block::kSize;
+        if (from < next) {
+          Block::Load(from).Store(to);
+          to += next - from;
+          from = next;
+        }
+      }
+      out_.Commit(static_cast<std::size_t>(to - room));
+    }
+    while (from != nullptr && from != end) {
+      char* const room = out_.Room(kMostPerByte);
+      char* to = room;
+      if (StopsSearch(static_cast<unsigned char>(*from))) {
+        from = RenderByte(from, end, to);
+      } else {
+        *to++ = *from++;
+      }
+      out_.Commit(static_cast<std::size_t>(to - room));
+    }
+    return static_cast<std::size_t>((from == nullptr ? at_stop_ : from) - begin);
   }
 
   // Renders one character as text mode reads it.
   void RenderCharacter(unsigned char c) {
+    char* const room = out_.Room(kMostPerByte);
+    char* to = room;
     if (c == '\n') {
-      LineFeed();
-      return;
+      to = LineFeed(to);
+    } else {
+      if (line_feeds_ != 0) to = StartLine(c, to);
+      // A lone CR (or a Ctrl-Z of a stream read as it stands) is itself.
+      const unsigned char length = kByteOutput.length[c];
+      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
+      to += length == kStop ? 1 : length;
     }
-    if (line_feeds_ != 0) StartLine(c);
-    // A lone CR (or a Ctrl-Z of a stream read as it stands) is itself.
-    const unsigned char length = kByteOutput.length[c];
-    out_.Write(std::string_view(kByteOutput.bytes[c].data(), length == kStop ? 1 : length));
+    out_.Commit(static_cast<std::size_t>(to - room));
   }
 
   // The end of the body, which closes a quoted run right after a line feed.
   void End() {
-    if (line_feeds_ != 0) StartLine(platform::InputStream::kEnd);
+    if (line_feeds_ == 0) return;
+    char* const room = out_.Room(kMostPerByte);
+    out_.Commit(static_cast<std::size_t>(StartLine(platform::InputStream::kEnd, room) - room));
   }
 
  private:
-  void LineFeed() {
+  // Renders the byte at `at`, one that stops the search, into `to`, and
+  // returns where the rendering goes on; null where only the stream can
+  // read on, `at_stop_` then holding where.
+  const char* RenderByte(const char* at, const char* end, char*& to) {
+    const auto c = static_cast<unsigned char>(*at);
+    const unsigned char length = kByteOutput.length[c];
+    if (length != kStop) {
+      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
+      to += length;
+      return at + 1;
+    }
+    if (c == '\n') {
+      to = AfterLineFeed(at + 1, end, LineFeed(to));
+      return at + 1;
+    }
+    if (text_mode_ && (c == kCtrlZ || (c == '\r' && end - at < 2))) {
+      at_stop_ = at;
+      return nullptr;
+    }
+    if (text_mode_ && c == '\r' && at[1] == '\n') {
+      to = AfterLineFeed(at + 2, end, LineFeed(to));
+      return at + 2;
+    }
+    // A lone CR, or a CR or Ctrl-Z of a stream read as it stands.
+    *to++ = static_cast<char>(c);
+    return at + 1;
+  }
+
+  // The markup that opens the line starting at `from`, after a line feed,
+  // where its first character is known here. None where that is a line feed
+  // too, or a byte left for the stream to read, before which it is written.
+  char* AfterLineFeed(const char* from, const char* end, char* to) {
+    if (from == end) return to;
+    const auto c = static_cast<unsigned char>(*from);
+    if (c == '\n') return to;
+    if (text_mode_ && (c == kCtrlZ || (c == '\r' && (end - from < 2 || from[1] == '\n')))) return to;
+    return StartLine(c, to);
+  }
+
+  char* LineFeed(char* to) {
     ++line_feeds_;
-    if (paragraph_ && line_feeds_ == 2) {
-      WriteMarkup(kParagraphEnd);
-      out_.Put('\n');
-      WriteMarkup(kParagraphStart);
-    }
-    if (newline_) {
-      WriteMarkup(kLineBreak);
-      out_.Put('\n');
-    }
-    out_.Put('\n');
+    return (paragraph_ && line_feeds_ == 2 ? paragraph_feed_ : line_feed_).CopyTo(to);
   }
 
   // Only a line that follows a line feed read here can open or close a quote.
-  void StartLine(int c) {
+  char* StartLine(int c, char* to) {
     line_feeds_ = 0;
     if (c == '>') {
-      WriteMarkup(quoting_ ? kQuoteNext : kQuoteOpen);
+      to = (quoting_ ? kQuoteNext : kQuoteOpen).CopyTo(to);
       quoting_ = true;
     } else if (quoting_) {
-      WriteMarkup(kQuoteClose);
+      to = kQuoteClose.CopyTo(to);
       quoting_ = false;
     }
+    return to;
   }
 
-  // Escapes bytes up to the first stop straight into the output buffer;
-  // returns how many it took. Eight bytes at a time are looked at and copied
-  // as they stand; only a byte that needs work goes through the table (a
-  // look-up and a fixed-size copy).
-  std::size_t EscapeRun(std::string_view bytes) {
-    char* const room = out_.Room(bytes.size() * kMostPerByte + kCopySize);
-    char* to = room;
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const char* from = begin;
-    while (end - from >= 8) {
-      const std::uint64_t word = platform::LoadWord(from);
-      // Every byte that is not itself is a markup character or a control
-      // byte (NUL, LF, CR, Ctrl-Z); a tab, also below a blank, is itself.
-      const std::uint64_t marks = platform::BytesBelow(word, 0x20) | platform::BytesEqual(word, '<') |
-                                  platform::BytesEqual(word, '>') | platform::BytesEqual(word, '&');
-      // The room has kCopySize bytes more than the output can need.
-      std::memcpy(to, from, 8);
-      if (marks == 0) {
-        to += 8;
-        from += 8;
-        continue;
-      }
-      const std::size_t plain = static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-      to += plain;
-      from += plain;
-      const auto c = static_cast<unsigned char>(*from);
-      const unsigned char length = kByteOutput.length[c];
-      if (length == kStop) break;
-      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
-      to += length;
-      ++from;
-    }
-    for (; from < end; ++from) {
-      const auto c = static_cast<unsigned char>(*from);
-      const unsigned char length = kByteOutput.length[c];
-      if (length == kStop) break;
-      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
-      to += length;
-    }
-    out_.Commit(static_cast<std::size_t>(to - room));
-    return static_cast<std::size_t>(from - begin);
-  }
-
-  // Markup that holds no line feed, put straight into the output buffer.
-  void WriteMarkup(std::string_view markup) {
-    std::memcpy(out_.Room(markup.size()), markup.data(), markup.size());
-    out_.Commit(markup.size());
-  }
+  inline static const Markup kQuoteOpen{{"<BR><FONT COLOR=\"#FF0000\"><I>"}, ""};
+  inline static const Markup kQuoteNext{{"<BR>"}, ""};
+  inline static const Markup kQuoteClose{{"</FONT></I><BR>"}, ""};
 
   platform::OutputStream& out_;
   const bool text_mode_;
-  const bool newline_;
   const bool paragraph_;
+  const Markup line_feed_;
+  const Markup paragraph_feed_;
+  // Where RenderByte left the bytes to the stream.
+  const char* at_stop_ = nullptr;
   // Line feeds read since the last other character.
   int line_feeds_ = 0;
   // The red italic markup is written and not yet closed.

@@ -164,9 +164,10 @@ class OutputStream {
 
   // For writing in bulk: room for `n` bytes (at most kMostRoom) at the end
   // of the buffer, what it held written out first where there is less. The
-  // bytes put there are written once Commit counts them, as they stand: they
-  // must hold no line feed, which text mode would change. On an unopened
-  // stream the room is scratch and Commit drops what it holds.
+  // bytes put there are written once Commit counts them, as they stand:
+  // text mode is not applied to them, so a line end put there is put as
+  // LineEnd() gives it. On an unopened stream the room is scratch and Commit
+  // drops what it holds.
   static constexpr std::size_t kMostRoom = 16 * 1024;
   char* Room(std::size_t n) {
     // An unopened stream keeps its buffer full: the slow way finds scratch.
@@ -176,6 +177,8 @@ class OutputStream {
   void Commit(std::size_t n) {
     if (kBufferSize - len_ >= n) len_ += n;
   }
+  // A line feed as this stream writes it.
+  std::string_view LineEnd() const { return mode_ == Mode::kText ? "\r\n" : "\n"; }
 
   // Writes out what is buffered and sets the file's last-write time.
   bool SetLastWriteTime(FileTime time);

@@ -1,9 +1,11 @@
 // The eight-bytes-at-a-time search must find what a byte-by-byte search
 // finds, wherever the span starts and ends, and whatever stands beside the
-// bytes sought (a neighbouring value, the same value with its high bit).
+// bytes sought (a neighbouring value, the same value with its high bit);
+// the blocks looked at together must mark each byte as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -68,6 +70,39 @@ TEST(FindBelow, FindsWhatAByteByByteSearchFinds) {
       ASSERT_EQ(platform::FindBelow(from, until, 0x20), expected) << start << ".." << end;
     }
   }
+}
+
+// A block's marks are exact for every byte, whatever the bytes before it
+// (unlike the word tricks of FindAnyOf, where a borrow may mark a byte
+// wrongly): each block kind, built on this machine or not, gives what a
+// byte-by-byte look gives, its bits in memory order.
+template <typename Block>
+void ExpectExactMarks() {
+  // Every byte value at every place of the block, beside its neighbours.
+  std::string bytes;
+  for (int round = 0; round < 3; ++round)
+    for (int c = 0; c < 256; ++c) bytes += static_cast<char>((c * (2 * round + 1) + round) & 0xFF);
+  for (std::size_t at = 0; at + Block::kSize <= bytes.size(); ++at) {
+    const Block block = Block::Load(bytes.data() + at);
+    const std::uint32_t marks = Block::Bits(Block::Or(Block::Or(block.Below(0x1B), block.Equal('<')),
+                                                      Block::And(block.Equal('&'), block.Below(128))));
+    std::uint32_t expected = 0;
+    for (std::size_t i = 0; i < Block::kSize; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[at + i]);
+      if (c < 0x1B || c == '<' || c == '&') expected |= 1u << i;
+    }
+    ASSERT_EQ(marks, expected) << "block at " << at;
+    char copy[Block::kSize];
+    block.Store(copy);
+    ASSERT_EQ(std::string_view(copy, Block::kSize), std::string_view(bytes).substr(at, Block::kSize));
+  }
+}
+
+TEST(ByteBlock, MarksEveryByteExactly) {
+  ExpectExactMarks<platform::WordByteBlock>();
+#if defined(__SSE2__)
+  ExpectExactMarks<platform::SseByteBlock>();
+#endif
 }
 
 }  // namespace
