@@ -75,14 +75,31 @@ struct Markup {
 
 using Block = platform::ByteBlock;
 
-// The most the rendering of one byte writes: the markup that opens a line
-// and a line feed's markup (or an escape, or a block copied whole).
+// The text is looked at 64 bytes at a time, its bytes that stop the search
+// found as the bits of one word: in text dense with markup, a block then
+// holds a few bytes that need work, not one.
+constexpr std::size_t kWide = 64;
+static_assert(kWide % Block::kSize == 0);
+
+std::uint64_t StopBits(const char* at) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kWide; i += Block::kSize) {
+    const Block b = Block::Load(at + i);
+    const std::uint64_t marks =
+        Block::Bits(Block::Or(Block::Or(b.Below(kBelowStops), b.Equal('<')), Block::Or(b.Equal('>'), b.Equal('&'))));
+    bits |= marks << i;
+  }
+  return bits;
+}
+
+// The most the rendering of one byte writes: the markup of a line feed and
+// the markup that opens the next line (or an escape).
 constexpr std::size_t kMostPerByte = 2 * Markup::kMost;
-static_assert(kCopySize <= Markup::kMost && Block::kSize <= Markup::kMost);
+static_assert(kCopySize <= Markup::kMost);
 // Room is asked for in stretches, and a new stretch started before a block
 // whose every byte could need the most.
 constexpr std::size_t kStretch = platform::OutputStream::kMostRoom;
-constexpr std::size_t kMostPerBlock = Block::kSize * kMostPerByte + Markup::kMost;
+constexpr std::size_t kMostPerBlock = kWide * kMostPerByte + kWide;
 static_assert(kMostPerBlock < kStretch);
 
 class Rendering {
@@ -98,6 +115,9 @@ class Rendering {
         paragraph_feed_(newline ? std::initializer_list<std::string_view>{"</P>", "\n", "<P>", "<BR>", "\n", "\n"}
                                 : std::initializer_list<std::string_view>{"</P>", "\n", "<P>", "\n"},
                         out.LineEnd()) {}
+  // It points into itself (feeds_).
+  Rendering(const Rendering&) = delete;
+  Rendering& operator=(const Rendering&) = delete;
 
   // Renders the bytes as they lie in the stream's buffer, up to the first
   // that only the stream can read as text mode does (a CR last in the
@@ -116,32 +136,30 @@ class Rendering {
       char* const room = out_.Room(kMostPerByte);
       out_.Commit(static_cast<std::size_t>(AfterLineFeed(from, end, room) - room));
     }
-    // A block is looked at while the bytes from any point within it can be
-    // copied whole; the last few are rendered one by one.
-    constexpr std::ptrdiff_t kReach = 2 * Block::kSize;
+    // A block is looked at while the bytes from any point within it, and
+    // the few a line feed looks ahead at, can be copied whole; the last
+    // ones are rendered one by one.
+    constexpr std::ptrdiff_t kReach = 2 * kWide + 8;
     const char* block = begin;
     while (from != nullptr && end - block >= kReach) {
       char* const room = out_.Room(kStretch);
       char* const full = room + (kStretch - kMostPerBlock);
       char* to = room;
-      for (; to <= full && end - block >= kReach; block += Block::kSize) {
-        const Block b = Block::Load(block);
+      for (; to <= full && end - block >= kReach; block += kWide) {
         // A CR LF at the end of the last block took this one's first byte.
-        std::uint64_t marks = Block::Bits(Block::Or(Block::Or(b.Below(kBelowStops), b.Equal('<')),
-                                                    Block::Or(b.Equal('>'), b.Equal('&')))) &
-                              (~std::uint64_t{0} << (from - block));
+        std::uint64_t marks = StopBits(block) & (~std::uint64_t{0} << (from - block));
         while (marks != 0) {
           const char* const at = block + std::countr_zero(marks);
-          Block::Load(from).Store(to);
+          std::memcpy(to, from, kWide);
           to += at - from;
           from = RenderByte(at, end, to);
-          if (from == nullptr) break;
+          if (from == nullptr || from - block >= static_cast<std::ptrdiff_t>(kWide)) break;
           marks &= ~std::uint64_t{0} << (from - block);
         }
         if (from == nullptr) break;
-        const char* const next = block + Block::kSize;
+        const char* const next = block + kWide;
         if (from < next) {
-          Block::Load(from).Store(to);
+          std::memcpy(to, from, kWide);
           to += next - from;
           from = next;
         }
@@ -217,6 +235,18 @@ class Rendering {
   // where its first character is known here. None where that is a line feed
   // too, or a byte left for the stream to read, before which it is written.
   char* AfterLineFeed(const char* from, const char* end, char* to) {
+    if (end - from >= 2) {
+      // Without branches: whether the line opens a quote, goes on with one
+      // or closes it is as hard to foretell as the text.
+      const auto c = static_cast<unsigned char>(*from);
+      // (Bitwise on truth values, which the compiler keeps as arithmetic.)
+      const bool left = (c == '\n') | (text_mode_ & ((c == kCtrlZ) | ((c == '\r') & (from[1] == '\n'))));
+      const bool quote = c == '>';
+      const int which = !left * (quote * (1 + quoting_) + !quote * 3 * quoting_);
+      quoting_ = left ? quoting_ : quote;
+      line_feeds_ = left ? line_feeds_ : 0;
+      return kLineStart[which]->CopyTo(to);
+    }
     if (from == end) return to;
     const auto c = static_cast<unsigned char>(*from);
     if (c == '\n') return to;
@@ -225,8 +255,9 @@ class Rendering {
   }
 
   char* LineFeed(char* to) {
-    ++line_feeds_;
-    return (paragraph_ && line_feeds_ == 2 ? paragraph_feed_ : line_feed_).CopyTo(to);
+    // Only the second line feed in a row differs from the next.
+    line_feeds_ = std::min(line_feeds_ + 1, 3);
+    return feeds_[paragraph_ & (line_feeds_ == 2)]->CopyTo(to);
   }
 
   // Only a line that follows a line feed read here can open or close a quote.
@@ -245,12 +276,17 @@ class Rendering {
   inline static const Markup kQuoteOpen{{"<BR><FONT COLOR=\"#FF0000\"><I>"}, ""};
   inline static const Markup kQuoteNext{{"<BR>"}, ""};
   inline static const Markup kQuoteClose{{"</FONT></I><BR>"}, ""};
+  inline static const Markup kNoMarkup{{}, ""};
+  // What opens a line, by AfterLineFeed's choice.
+  inline static const Markup* const kLineStart[] = {&kNoMarkup, &kQuoteOpen, &kQuoteNext, &kQuoteClose};
 
   platform::OutputStream& out_;
   const bool text_mode_;
   const bool paragraph_;
   const Markup line_feed_;
   const Markup paragraph_feed_;
+  // The markup of a line feed: [1] the one that ends a paragraph.
+  const Markup* const feeds_[2] = {&line_feed_, &paragraph_feed_};
   // Where RenderByte left the bytes to the stream.
   const char* at_stop_ = nullptr;
   // Line feeds read since the last other character.
