@@ -295,8 +295,10 @@ TEST(LibraryScanner, TheScanFromTheFoundLineFindsWhatTheWholeScanFinds) {
     } else {
       EXPECT_EQ(kept, std::nullopt) << "seed " << seed;
     }
-    if (seed % 4 == 0) EXPECT_GT(finder.first_line().value_or(platform::kReadBufferSize + 1), platform::kReadBufferSize)
+    if (seed % 4 == 0) {
+      EXPECT_GT(finder.first_line().value_or(platform::kReadBufferSize + 1), platform::kReadBufferSize)
           << "seed " << seed;
+    }
     platform::InputStream whole = platform::InputStream::Open(path);
     const std::string all = Describe(FindLibraryReferences(whole));
     if (!finder.first_line()) {
