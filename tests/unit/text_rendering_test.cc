@@ -113,8 +113,8 @@ std::string RenderByTheRules(platform::InputStream in, bool newline, bool paragr
 // A body as the host stores it, of short lines and long, dense with markup,
 // quotes, empty lines, NUL, lone CR, tabs and other control bytes and bytes
 // above 127, so that runs, line ends and escapes fall across the ends of the
-// read buffer, of the output buffer, of the stretches of room the output is asked for and of
-// the blocks of bytes looked at together.
+// read buffer, of the output buffer, of the stretches of room asked of it
+// and of the blocks of bytes looked at together.
 std::string DenseBody(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   const std::string_view words[] = {"<b>", "&amp;", "a>b", "73", "de", "DL1ABC", "<", ">", "&", "x\t\x1b",
