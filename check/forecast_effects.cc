@@ -19,7 +19,7 @@ class ForecastPage : public PageDraft {
 
   bool is_open() const override { return open_; }
   platform::SystemError error() const override {
-    return open_ ? platform::SystemError{} : platform::RefusedByLayer(folder_, "the folder is missing");
+    return open_ ? platform::SystemError{} : platform::NotFoundByLayer(folder_, "the folder is missing");
   }
   platform::OutputStream& out() override { return out_; }
   platform::Status Finish() override {
@@ -64,7 +64,7 @@ platform::InputStream ForecastEffects::ReadPlacedPage(const std::string&) {
 platform::Result<PendingMail> ForecastEffects::PrepareMail(const Station& station, MailFolder folder,
                                                            const MailText& write) {
   const std::string waiting = MailWaitingFolder(station);
-  if (!platform::IsFolder(waiting)) return platform::RefusedByLayer(waiting, "the folder is missing");
+  if (!platform::IsFolder(waiting)) return platform::NotFoundByLayer(waiting, "the folder is missing");
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out);
@@ -76,7 +76,7 @@ void ForecastEffects::PostMail(const Station&, std::int32_t&, PendingMail&) {}
 platform::Status ForecastEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
                                             const MailWriter& write) {
   for (const std::string& needed : {MailWaitingFolder(station), MailFolderPath(station, folder)})
-    if (!platform::IsFolder(needed)) return platform::RefusedByLayer(needed, "the folder is missing");
+    if (!platform::IsFolder(needed)) return platform::NotFoundByLayer(needed, "the folder is missing");
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out, counter);
@@ -97,8 +97,8 @@ std::optional<std::vector<std::string>> ForecastEffects::EncodeInfoFile(const St
                                                                         const std::string& name,
                                                                         const TextWriter& write) {
   if (!platform::IsFolder(work_folder))
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work_folder),
-           "missing: the announcement cannot be encoded, nothing is queued");
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderMissing, ShownPath(station, work_folder),
+           ": the announcement cannot be encoded, nothing is queued");
   // The same encoder asked the same question, in a folder of its own
   // outside the station; the folder is gone afterwards.
   std::string scratch = platform::MakeScratchFolder();

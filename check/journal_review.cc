@@ -79,7 +79,7 @@ void TellCounts(const JournalRead& journal, const std::string& file, Findings& f
 RunEnd EndOfRun(const JournalEntry& entry) {
   const std::size_t cut = entry.reason.find(": ");
   return RunEnd{entry.outcome, cut == std::string::npos ? std::string() : entry.reason.substr(0, cut), 0,
-                entry.reason};
+                entry.reason, entry.cause};
 }
 
 void TellFailures(const Station& station, const JournalRead& journal, const std::string& file, Findings& findings) {

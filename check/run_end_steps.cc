@@ -1,14 +1,13 @@
 // What to do after a run that failed, or announced nothing: the run's
 // reason stays as the journal keeps it, and the next step is added here,
-// for the message check and for failures read back from the journal.
+// for the message check and for failures read back from the journal,
+// chosen by the cause the end carries, never by the reason's words.
 #include "check/review.h"
 #include "platform/platform.h"
 #include "sevenplus/info_message.h"
 
 namespace vellumix::check {
 namespace {
-
-bool Says(const RunEnd& end, std::string_view words) { return end.detail.find(words) != std::string::npos; }
 
 constexpr std::string_view kSaveAsAnsi =
     "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
@@ -21,33 +20,53 @@ std::string EncoderName() {
   return path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
 }
 
-std::string AnnouncementStep(const Station& station, const RunEnd& end) {
-  if (Says(end, "encoder library") || Says(end, "encoding"))
-    return "copy " + EncoderName() + " into the folder that holds the program (vellumix and vellumix-check)";
-  if (Says(end, "missing") && end.file == ShownPath(station, PacketIniPath(station)))
-    return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
-  if (Says(end, "missing") || Says(end, "cannot be entered")) return "make the folder " + end.file;
-  if (Says(end, "longer than")) return "give the folders of the public tree shorter names";
-  if (Says(end, "Unicode") || Says(end, "UTF-16")) return std::string(kSaveAsAnsi);
-  return std::string(kMayBeOpen);
+bool FolderNotThere(const RunEnd& end) {
+  return end.cause == EndCause::kFolderMissing || end.cause == EndCause::kNotFound;
+}
+
+std::string AnnouncementStep(const RunEnd& end) {
+  switch (end.cause) {
+    case EndCause::kEncoderFailed:
+      return "copy " + EncoderName() + " into the folder that holds the program (vellumix and vellumix-check)";
+    case EndCause::kFileMissing:  // packet.ini, the one file read for PUB_DIR
+      return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
+    case EndCause::kFolderMissing:
+    case EndCause::kNotFound:
+      return "make the folder " + end.file;
+    case EndCause::kPathTooLong:
+      return "give the folders of the public tree shorter names";
+    case EndCause::kUtf16Misfit:
+      return std::string(kSaveAsAnsi);
+    default:
+      return std::string(kMayBeOpen);
+  }
 }
 
 std::string NoTemplateStep(const Station& station, const RunEnd& end) {
-  if (Says(end, "no blank template"))
-    return "put a template named blank00.htm in " + ShownPath(station, TemplateFolder(station)) +
-           ", or name one for every message with a line TEMPLATE=name.htm under [SETUP] in " +
-           ShownPath(station, SettingsPath(station));
-  if (Says(end, "cannot be opened"))
-    return "put the template " + end.file + " in place, or correct the name after TEMPLATE= in " +
-           ShownPath(station, SettingsPath(station));
-  return std::string(kSaveAsAnsi);
+  switch (end.cause) {
+    case EndCause::kNoBlankTemplate:
+      return "put a template named blank00.htm in " + ShownPath(station, TemplateFolder(station)) +
+             ", or name one for every message with a line TEMPLATE=name.htm under [SETUP] in " +
+             ShownPath(station, SettingsPath(station));
+    case EndCause::kTemplateCannotBeOpened:
+      return "put the template " + end.file + " in place, or correct the name after TEMPLATE= in " +
+             ShownPath(station, SettingsPath(station));
+    case EndCause::kUtf16Misfit:
+      return std::string(kSaveAsAnsi);
+    default:
+      return std::string(kMayBeOpen);
+  }
 }
 
 std::string ProfileStep(const RunEnd& end) {
-  if (Says(end, "missing"))
-    return "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign";
-  if (Says(end, "whole")) return std::string(kMayBeOpen);
-  return std::string(kSaveAsAnsi);
+  switch (end.cause) {
+    case EndCause::kFileMissing:
+      return "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign";
+    case EndCause::kUtf16Misfit:
+      return std::string(kSaveAsAnsi);
+    default:
+      return std::string(kMayBeOpen);
+  }
 }
 
 }  // namespace
@@ -60,7 +79,7 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
     case Outcome::kAnnounced:
       return "nothing";
     case Outcome::kNothingToAnnounce:
-      if (Says(end, "has no line for"))
+      if (end.cause == EndCause::kNoLineForFile)
         return "add a line to " + end.file + " with the file's name, a blank and a few words about it";
       return "put the file in htmlib\\, htmlmid\\ or the public folder tree (PUB_DIR= in packet.ini), with a "
              "line for it in the FILENAME.LST beside it";
@@ -70,27 +89,28 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       return "run vellumix-check on the home folder alone: it names the record in " + end.file +
              " and what to do with it";
     case Outcome::kMessageUnreadable:
-      if (Says(end, "no such file") || Says(end, "not found") || Says(end, "cannot find"))
+      if (end.cause == EndCause::kNotFound)
         return "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina "
                "starts Vellumix with the path of the message";
       return std::string(kMayBeOpen);
     case Outcome::kHeaderLineTooLong:
       return "nothing can be done here: such a message goes out as it came; ask its sender for a shorter line";
     case Outcome::kSettingsUnreadable:
-      return Says(end, "whole") ? std::string(kMayBeOpen) : std::string(kSaveAsAnsi);
+      return end.cause == EndCause::kUtf16Misfit ? std::string(kSaveAsAnsi) : std::string(kMayBeOpen);
     case Outcome::kProfileUnreadable:
       return ProfileStep(end);
     case Outcome::kNoTemplate:
       return NoTemplateStep(station, end);
     case Outcome::kPageNotWhole:
-      if (Says(end, "missing")) return "make the folder " + end.file;
-      if (Says(end, "Unicode") || Says(end, "UTF-16")) return std::string(kSaveAsAnsi);
+      // The page is made in mail\, whichever file the end names.
+      if (FolderNotThere(end)) return "make the folder " + ShownPath(station, MailWaitingFolder(station));
+      if (end.cause == EndCause::kUtf16Misfit) return std::string(kSaveAsAnsi);
       return std::string(kMayBeOpen);
     case Outcome::kFollowUpNotWritten:
-      if (Says(end, "missing")) return "make the folder " + end.file;
+      if (FolderNotThere(end)) return "make the folder " + end.file;
       return std::string(kMayBeOpen);
     case Outcome::kAnnouncementFailed:
-      return AnnouncementStep(station, end);
+      return AnnouncementStep(end);
     case Outcome::kUnexpected:
       return "check again; if it stays, write down these words and report them";
   }

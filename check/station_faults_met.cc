@@ -25,7 +25,7 @@ bool ReadTheSettings(const RunEnd& end) {
     case Outcome::kFollowUpNotWritten:
       return true;
     case Outcome::kNotConverted:
-      return Contains(end.detail, "CONVERT=");  // not a subject mark, which ends it before
+      return end.cause == EndCause::kConvertDeclined;  // not a subject mark, which ends it before
     case Outcome::kBlockFound:
     case Outcome::kAnnounced:
     case Outcome::kNothingToAnnounce:

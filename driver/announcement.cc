@@ -33,11 +33,11 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
   std::optional<Utf16Misfit> misfit;
   std::optional<std::string> public_dir = ReadPublicDir(station, &misfit);
   if (misfit)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
-           misfit->Why() + ": nothing is announced", misfit->line);
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kUtf16Misfit, ShownPath(station, PacketIniPath(station)),
+           misfit->Rest() + ": nothing is announced", misfit->line);
   if (!public_dir)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, PacketIniPath(station)),
-           "missing or unreadable: nothing is announced");
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kFileMissing, ShownPath(station, PacketIniPath(station)),
+           ": nothing is announced");
   search.public_dir = *public_dir;
   PublishedFile published;
   published.name = sevenplus_file_name;
@@ -58,9 +58,8 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
       EndRun(Outcome::kAnnouncementFailed, ShownPath(station, listing.list_path),
              "the FILENAME.LST beside " + ShownPath(station, search.found_path) + " cannot be read: nothing is announced");
     case ListedResult::kNotListed:
-      EndRun(Outcome::kNothingToAnnounce, ShownPath(station, listing.list_path),
-             "nothing is announced: the FILENAME.LST beside " + ShownPath(station, search.found_path) +
-                 " has no line for " + published.name);
+      EndRun(Outcome::kNothingToAnnounce, EndCause::kNoLineForFile, ShownPath(station, listing.list_path),
+             " " + ShownPath(station, search.found_path) + " has no line for " + published.name);
   }
   ExplainEffect(explain, message_file, 0,
           "announces " + ShownPath(station, search.found_path) + " (folder " + published.folder + ", \"" +
@@ -77,14 +76,14 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
   const StationProfile profile = LoadStationProfile(station);
   const std::string send = MailFolderPath(station, MailFolder::kSend);
   if (!platform::IsFolder(send))
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
-           "missing: the information message cannot be queued");
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderMissing, ShownPath(station, send),
+           ": the information message cannot be queued");
   std::optional<std::vector<std::string>> encoded =
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),
                              [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
   if (!encoded)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work),
-           "the encoder library wrote no whole encoding of the info file: nothing is queued");
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kEncoderFailed, ShownPath(station, work),
+           " of the info file: nothing is queued");
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
@@ -93,7 +92,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
                                           WriteInfoMessage(out, header, number, *encoded);
                                         });
   if (!queued)
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
+    EndRun(Outcome::kAnnouncementFailed, CauseOf(queued.error()), ShownPath(station, send),
            "the information message cannot be queued here: " + queued.Describe());
   EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }

@@ -63,8 +63,8 @@ ConverterSettings ReadConverterSettings(const Station& station, Message& message
   std::string rule = std::string("CONVERT=") + (settings.CONVERT ? "YES" : "NO") + " and " +
                      (settings.triggered ? "triggered" : "not triggered");
   if (!WillConvert(settings))
-    EndRun(Outcome::kNotConverted, file,
-           "not converted: " + rule +
+    EndRun(Outcome::kNotConverted, EndCause::kConvertDeclined, file,
+           ": " + rule +
                (settings.CONVERT ? "" : " (CONVERT=NO converts only messages without a trigger)"));
   Explain(explain, file, 0, "to be converted: " + rule);
   return settings;

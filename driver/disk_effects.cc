@@ -109,7 +109,7 @@ std::optional<std::vector<std::string>> DiskEffects::EncodeInfoFile(const Statio
   // folder is current could destroy someone else's file.
   platform::CurrentFolderChange work(work_folder);
   if (!work.changed())
-    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work_folder),
+    EndRun(Outcome::kAnnouncementFailed, CauseOf(work.error()), ShownPath(station, work_folder),
            "cannot be entered: " + work.error().words + ": the announcement cannot be encoded");
   return EncodeWorkFile(name, write);
 }

@@ -38,11 +38,11 @@ std::optional<PendingMail> Prepare(const Outbox& outbox, MailFolder folder, std:
   const std::string shown = ShownPath(station, folder_path);
   // A file that could never be posted must not let the page go out.
   if (!platform::IsFolder(folder_path))
-    EndRun(Outcome::kFollowUpNotWritten, shown,
-           "missing, so " + std::string(what) + " cannot be written: the message goes out unconverted");
+    EndRun(Outcome::kFollowUpNotWritten, EndCause::kFolderMissing, shown,
+           ", so " + std::string(what) + " cannot be written: the message goes out unconverted");
   platform::Result<PendingMail> mail = outbox.effects.PrepareMail(station, folder, write);
   if (!mail)
-    EndRun(Outcome::kFollowUpNotWritten, ShownPath(station, MailWaitingFolder(station)),
+    EndRun(Outcome::kFollowUpNotWritten, CauseOf(mail.error()), ShownPath(station, MailWaitingFolder(station)),
            std::string(what) + " cannot be written whole: " + mail.error().Describe() +
                ": the message goes out unconverted");
   mail->what = std::string(what);

@@ -53,7 +53,7 @@ std::string ChooseTemplate(const Station& station, const RunInputs& inputs, Expl
   const int second = BreakDownClock(inputs.clock_reading).second;
   std::optional<std::string> blank = FindBlankTemplate(station, second);
   if (!blank)
-    EndRun(Outcome::kNoTemplate, shown_folder, "no blank template exists: the message goes out unconverted");
+    EndRun(Outcome::kNoTemplate, EndCause::kNoBlankTemplate, shown_folder, ": the message goes out unconverted");
   Explain(explain, ShownPath(station, *blank), 0,
           "the template: the first blank one from the next second of the clock (" + inputs.stamp.SS + ")");
   return *blank;
@@ -72,11 +72,11 @@ OpenedTemplate OpenTemplate(const Station& station, const RunInputs& inputs, Exp
   std::string path = ChooseTemplate(station, inputs, explain);
   HostTextFile file = OpenHostText(path);
   if (!file.stream.is_open())
-    EndRun(Outcome::kNoTemplate, ShownPath(station, path),
-           "the template cannot be opened: the message goes out unconverted");
+    EndRun(Outcome::kNoTemplate, EndCause::kTemplateCannotBeOpened, ShownPath(station, path),
+           ": the message goes out unconverted");
   if (file.misfit)
-    EndRun(Outcome::kNoTemplate, ShownPath(station, path),
-           file.misfit->Why() + ": the message goes out unconverted", file.misfit->line);
+    EndRun(Outcome::kNoTemplate, EndCause::kUtf16Misfit, ShownPath(station, path),
+           file.misfit->Rest() + ": the message goes out unconverted", file.misfit->line);
   return OpenedTemplate{std::move(path), std::move(file.stream)};
 }
 
@@ -98,7 +98,7 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
 }
 
 [[noreturn]] void PageCannotBeCreated(const Station& station, const platform::SystemError& error) {
-  EndRun(Outcome::kPageNotWhole, ShownPath(station, MailWaitingFolder(station)),
+  EndRun(Outcome::kPageNotWhole, CauseOf(error), ShownPath(station, MailWaitingFolder(station)),
          "the page cannot be created here: " + error.words + ": the message goes out unconverted");
 }
 
@@ -153,7 +153,7 @@ void ReplaceMessage(const Station& station, const Message& message, const Conver
                     AssembledPage& page, Explanations* explain) {
   const std::string message_file = ShownPath(station, message.path);
   if (platform::Status replaced = page.draft->ReplaceMessage(message.path); !replaced) {
-    EndRun(Outcome::kPageNotWhole, message_file,
+    EndRun(Outcome::kPageNotWhole, CauseOf(replaced.error()), message_file,
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }

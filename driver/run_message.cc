@@ -138,7 +138,7 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
   platform::InputStream& stream = message.stream;
   stream = platform::InputStream::Open(message.path);
   if (!stream.is_open())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
+    EndRun(Outcome::kMessageUnreadable, CauseOf(stream.error()), ShownPath(station, message.path),
            "cannot be opened: " + stream.error().words + ": left as it is");
   const BlockMarks* open_block = nullptr;
   std::string piece;
@@ -155,7 +155,7 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
   }
   // A message that could not be read whole may hide a block.
   if (stream.Failed())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
+    EndRun(Outcome::kMessageUnreadable, CauseOf(stream.error()), ShownPath(station, message.path),
            "cannot be read whole: " + stream.error().words + ": left as it is");
   return Block::kNone;
 }

@@ -61,8 +61,8 @@ void ExpandFragment(PageWriter& page, std::string_view name) {
   if (!fragment.stream.is_open()) return;
   // Left out, the fragment would make a page other than the operator's.
   if (fragment.misfit)
-    EndRun(Outcome::kPageNotWhole, ShownPath(page.station, path),
-           fragment.misfit->Why() + ": the message goes out unconverted", fragment.misfit->line);
+    EndRun(Outcome::kPageNotWhole, EndCause::kUtf16Misfit, ShownPath(page.station, path),
+           fragment.misfit->Rest() + ": the message goes out unconverted", fragment.misfit->line);
   ++page.fragment_depth;
   CopyTemplateText(page, fragment.stream);
   --page.fragment_depth;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vellumix::platform {
 
@@ -19,6 +20,9 @@ struct SystemError {
 
   // "path: words", or the words alone where no path is known.
   std::string Describe() const;
+  // Whether the system found no such file or folder: ENOENT or ENOTDIR on
+  // POSIX, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND on Windows.
+  bool NotFound() const;
 };
 
 // The error of the system call that just failed, with the system's words
@@ -30,6 +34,12 @@ SystemError SystemErrorOf(int code, std::string_view path);
 // A refusal of the layer's own, with no system call behind it (a device
 // name, a folder where a file was wanted).
 SystemError RefusedByLayer(std::string_view path, std::string_view words);
+// A refusal of the layer's own for a file or folder that is not there,
+// NotFound() as the system's would be, in words of its own.
+SystemError NotFoundByLayer(std::string_view path, std::string_view words);
+// The system's words for each error NotFound() takes, as SystemErrorOf
+// gives them: how a reason written earlier on this system tells one.
+std::vector<std::string> NotFoundWords();
 
 // Whether a call failed, and why. Tested as the bool it replaces.
 class Status {

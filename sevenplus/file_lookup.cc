@@ -26,9 +26,9 @@ void WalkFolder(FileSearch& search, std::string_view name, platform::OpenFolder&
     if (!search.entered.insert(*id).second) return;
   }
   if (search.search_path.size() > kSearchPathLimit)
-    EndRun(Outcome::kAnnouncementFailed, search.search_path.substr(0, kSearchPathLimit) + "...",
-           "the public tree holds a folder path longer than " + std::to_string(kSearchPathLimit) +
-               " characters: the search ends there, and nothing is announced");
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kPathTooLong,
+           search.search_path.substr(0, kSearchPathLimit) + "...",
+           " " + std::to_string(kSearchPathLimit) + " characters: the search ends there, and nothing is announced");
 
   const std::size_t folder_length = search.search_path.size();
   if (folder.Has(name)) {

@@ -73,7 +73,7 @@ void ReadMessageHeader(const Station& station, Message& message) {
   // The screening leaves the message open at its start.
   if (!message.stream.is_open()) message.stream = platform::InputStream::Open(message.path);
   if (!message.stream.is_open())
-    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
+    EndRun(Outcome::kMessageUnreadable, CauseOf(message.stream.error()), ShownPath(station, message.path),
            "cannot be opened: " + message.stream.error().words + ": left as it is");
   ReadHeaderLines(station, message, kHeaderLines);
 }

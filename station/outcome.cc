@@ -74,8 +74,36 @@ std::string LocatedText(std::string_view file, int line, std::string_view text) 
   return out;
 }
 
+std::string_view CauseWords(EndCause cause) {
+  switch (cause) {
+    case EndCause::kNone:
+    case EndCause::kNotFound:
+      return "";
+    case EndCause::kFileMissing: return "missing or unreadable";
+    case EndCause::kFolderMissing: return "missing";
+    case EndCause::kUtf16Misfit: return "saved as Unicode (UTF-16)";
+    case EndCause::kNoBlankTemplate: return "no blank template exists";
+    case EndCause::kTemplateCannotBeOpened: return "the template cannot be opened";
+    case EndCause::kEncoderFailed: return "the encoder library wrote no whole encoding";
+    case EndCause::kPathTooLong: return "the public tree holds a folder path longer than";
+    case EndCause::kNoLineForFile: return "nothing is announced: the FILENAME.LST beside";
+    case EndCause::kConvertDeclined: return "not converted";
+  }
+  return "";
+}
+
+EndCause CauseOf(const platform::SystemError& error) {
+  return error.NotFound() ? EndCause::kNotFound : EndCause::kNone;
+}
+
 void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
   throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail)}};
+}
+
+void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line) {
+  std::string detail(CauseWords(cause));
+  detail += rest;
+  throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail), cause}};
 }
 
 void Explanations::Note(std::string_view file, int line, std::string_view text) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace vellumix {
 
 // Every way a run ends. The first five are the run doing what the message
@@ -37,14 +39,42 @@ enum class Outcome {
 bool IsFailure(Outcome outcome);
 std::string_view OutcomeName(Outcome outcome);
 
+// What the operator's next step after a run's end turns on beyond the
+// outcome, carried with the end so that no one reads it from the words.
+// Each cause but kNone and kNotFound has fixed words that open the reason
+// (CauseWords): the journal keeps only the reason, and its reader knows
+// the cause again by them.
+enum class EndCause {
+  kNone,
+  kFileMissing,             // a file the run reads: missing or unreadable
+  kFolderMissing,           // a folder the run writes in
+  kNotFound,                // the system found no such file or folder (in its own words)
+  kUtf16Misfit,             // saved as UTF-16, with a character ANSI lacks
+  kNoBlankTemplate,
+  kTemplateCannotBeOpened,  // the template TEMPLATE names
+  kEncoderFailed,           // the encoder library wrote no whole encoding
+  kPathTooLong,             // a folder path of the public tree
+  kNoLineForFile,           // in the FILENAME.LST beside a 7plus file
+  kConvertDeclined,         // CONVERT= and the trigger, read in the settings
+};
+constexpr EndCause kLastEndCause = EndCause::kConvertDeclined;
+
+// The words a reason of `cause` opens with; empty for kNone, and for
+// kNotFound, whose words are the system's.
+std::string_view CauseWords(EndCause cause);
+// kNotFound where the system found no such file or folder, else kNone.
+EndCause CauseOf(const platform::SystemError& error);
+
 // An outcome with what explains it: the file it is about (as the operator
-// names it, under the home folder), the line where there is one, and a
-// sentence that gives the value behind it.
+// names it, under the home folder), the line where there is one, a
+// sentence that gives the value behind it, and the cause the operator's
+// next step turns on.
 struct RunEnd {
   Outcome outcome = Outcome::kConverted;
   std::string file;
   int line = 0;
   std::string detail;
+  EndCause cause = EndCause::kNone;
 };
 
 // A text about a place, as the operator reads it: "file:line: text", with
@@ -58,6 +88,8 @@ struct RunStopped {
   RunEnd end;
 };
 [[noreturn]] void EndRun(Outcome outcome, std::string file, std::string detail, int line = 0);
+// An end with a cause: the detail is the cause's words followed by `rest`.
+[[noreturn]] void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line = 0);
 
 // One decision of a run, told to the operator.
 struct Explanation {

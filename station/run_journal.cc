@@ -67,6 +67,34 @@ std::optional<NamedOutcome> FindOutcome(std::string_view rest) {
   return first;
 }
 
+// Whether `words` open one of the reason's parts after a ": ": a cause's
+// words open the run's detail, which follows its file (every end with a
+// cause names one) and line.
+bool OpensAPart(std::string_view reason, std::string_view words) {
+  return reason.find(": " + std::string(words)) != std::string_view::npos;
+}
+
+// The cause whose words open a part of the reason, the longest where
+// several do ("missing or unreadable" before "missing"); else kNotFound
+// where the system's own words for a file not found make a part of it, as
+// this system writes them and the journal shows them.
+EndCause CauseInReason(std::string_view reason) {
+  EndCause found = EndCause::kNone;
+  std::size_t longest = 0;
+  for (int i = 0; i <= static_cast<int>(kLastEndCause); ++i) {
+    const EndCause cause = static_cast<EndCause>(i);
+    const std::string_view words = CauseWords(cause);
+    if (words.size() > longest && OpensAPart(reason, words)) {
+      found = cause;
+      longest = words.size();
+    }
+  }
+  if (found != EndCause::kNone) return found;
+  for (const std::string& words : platform::NotFoundWords())
+    if (!words.empty() && reason.find(": " + Shown(words)) != std::string_view::npos) return EndCause::kNotFound;
+  return EndCause::kNone;
+}
+
 // Busy runs go on appending while the journal is trimmed (they need no
 // lock): what they added after it was read goes along into the new file.
 void TrimJournal(const Station& station) {
@@ -122,6 +150,7 @@ std::optional<JournalEntry> ReadJournalLine(std::string_view line) {
   entry.outcome = found->outcome;
   const std::size_t reason = found->at + kFieldGap.size() + OutcomeName(found->outcome).size() + 2;
   entry.reason = std::string(rest.substr(reason));
+  entry.cause = CauseInReason(entry.reason);
   return entry;
 }
 

@@ -40,6 +40,9 @@ struct JournalEntry {
   std::string message;
   Outcome outcome = Outcome::kConverted;
   std::string reason;
+  // The cause the run's end carried, known again by its words (CauseWords,
+  // or the system's own for a file not found).
+  EndCause cause = EndCause::kNone;
 };
 std::optional<JournalEntry> ReadJournalLine(std::string_view line);
 

@@ -130,8 +130,8 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   }
   // Half-read settings could convert what the operator excluded.
   if (text.misfit)
-    EndRun(Outcome::kSettingsUnreadable, shown, text.misfit->Why() + ": the message goes out unconverted",
-           text.misfit->line);
+    EndRun(Outcome::kSettingsUnreadable, EndCause::kUtf16Misfit, shown,
+           text.misfit->Rest() + ": the message goes out unconverted", text.misfit->line);
   SettingsParse parse{settings};
   JournalSwitch journal;
   std::string read;  // the sections read, for the record

@@ -56,10 +56,11 @@ StationProfile LoadStationProfile(const Station& station) {
   HostTextFile text = OpenHostText(path);
   platform::InputStream& file = text.stream;
   if (!file.is_open())
-    EndRun(Outcome::kProfileUnreadable, ShownPath(station, path), "missing or unreadable: the message goes out as it came");
+    EndRun(Outcome::kProfileUnreadable, EndCause::kFileMissing, ShownPath(station, path),
+           ": the message goes out as it came");
   if (text.misfit)
-    EndRun(Outcome::kProfileUnreadable, ShownPath(station, path),
-           text.misfit->Why() + ": the message goes out as it came", text.misfit->line);
+    EndRun(Outcome::kProfileUnreadable, EndCause::kUtf16Misfit, ShownPath(station, path),
+           text.misfit->Rest() + ": the message goes out as it came", text.misfit->line);
   StationProfile profile;
   std::string piece;
   while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(profile, piece);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "station/outcome.h"
+
 namespace vellumix {
 namespace {
 
@@ -37,9 +39,10 @@ bool StartsWithUtf16Mark(std::string_view bytes) {
   return bytes.starts_with(kUtf16LittleEndianMark) || bytes.starts_with(kUtf16BigEndianMark);
 }
 
-std::string Utf16Misfit::Why() const {
-  return "saved as Unicode (UTF-16), it holds " + character +
-         ", which ANSI (Windows-1252) has no byte for, so the file is not used";
+std::string Utf16Misfit::Why() const { return std::string(CauseWords(EndCause::kUtf16Misfit)) + Rest(); }
+
+std::string Utf16Misfit::Rest() const {
+  return ", it holds " + character + ", which ANSI (Windows-1252) has no byte for, so the file is not used";
 }
 
 Utf16Decoding DecodeUtf16(std::string_view bytes) {

@@ -23,8 +23,10 @@ struct Utf16Misfit {
   // "U+0142"; "a NUL character" (which would end the text early), "half
   // a character" where a surrogate or the file's last byte stands alone.
   std::string character;
-  // Why the file cannot be read, for the run's end and the checker.
+  // Why the file cannot be read, for the checker: the words of
+  // EndCause::kUtf16Misfit, then Rest(), which a run's end puts after them.
   std::string Why() const;
+  std::string Rest() const;
 };
 
 struct Utf16Decoding {

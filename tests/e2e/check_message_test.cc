@@ -182,6 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "! SERVERS\\SEND\\VELLUMIX.INI:3: [SETUP] comes after [ALL] (line 1)", true},
         FaultMet{"a slip in SETUP", [](auto& st) { Settings(st, "[SETUP]\nsystem=YES\n"); },
                  "! SERVERS\\SEND\\VELLUMIX.INI:2: system=YES is passed over", true},
+        // CONVERT= decides after the settings are read; a subject mark before.
+        FaultMet{"a slip in SETUP, CONVERT=NO keeping the message",
+                 [](auto& st) { Settings(st, "[SETUP]\nCONVERT=NO\nsystem=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:3: system=YES is passed over", true},
+        FaultMet{"a slip in SETUP, a subject mark keeping the message",
+                 [](auto& st) { Settings(st, "[SETUP]\nsystem=YES\n"); },
+                 "! SERVERS\\SEND\\VELLUMIX.INI:2: system=YES is passed over", false, Personal("Hi ^.txt")},
         FaultMet{"a slip in the addressee's own section",
                  [](auto& st) { Settings(st, "[SETUP]\nSYSTEM=YES\n[DL1ABC]\nCOPPY=YES\n"); },
                  "! SERVERS\\SEND\\VELLUMIX.INI:4: \"COPPY\" is no key Vellumix knows", true},

@@ -85,6 +85,13 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   program.working_folder = bin.home();
   ASSERT_EQ(ran.Start(program), 0);
   EXPECT_EQ(ran.List("mail/send"), std::vector<std::string>{});
+  // Read back from the journal, the run's end leads to the same step.
+  CheckRun review = RunCheck(ran, {ran.home()}, "", check_copy);
+  EXPECT_EQ(review.status, 1) << review.output;
+  EXPECT_TRUE(Tells(review, "! SERVERS\\SEND\\VELLUMIX.LOG:1: x.msg at ")) << review.output;
+  EXPECT_TRUE(Tells(review, "the encoder library wrote no whole encoding of the info file: nothing is queued. What to "
+                            "do: copy " + library + " into the folder that holds the program"))
+      << review.output;
 }
 #endif
 

@@ -4,8 +4,11 @@
 // Every finding marked ! ends with what to do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 
+#include "platform/system_error.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
@@ -15,7 +18,7 @@ namespace {
 
 struct Wording {
   const char* what;
-  std::function<void(const ScratchStation&)> make;  // on a healthy station
+  std::function<void(const ScratchStation&)> make;  // on a healthy station, the message written
   std::string message;  // a message to check at mail/x.msg; empty: the station review
   std::string line;     // the exact line, as Unwrapped shows it
 };
@@ -39,12 +42,12 @@ class CheckWording : public ::testing::TestWithParam<Wording> {};
 TEST_P(CheckWording, IsTheLineTheOperatorReads) {
   ScratchStation st;
   MakeHealthy(st);
-  if (GetParam().make) GetParam().make(st);
   std::vector<std::string> arguments{st.home()};
   if (!GetParam().message.empty()) {
     st.WriteText("mail/x.msg", GetParam().message);
     arguments.push_back(st.Path("mail/x.msg"));
   }
+  if (GetParam().make) GetParam().make(st);
   CheckRun run = RunCheck(st, arguments);
   const std::vector<std::string> lines = FindingLines(run.output);
   EXPECT_NE(std::find(lines.begin(), lines.end(), GetParam().line), lines.end())
@@ -63,6 +66,22 @@ void PublishClubLogs(const ScratchStation& st, std::string_view list) {
   st.WriteText("pub/club/CLUBLOGS.ZIP", "zip");
   st.WriteText("pub/club/FILENAME.LST", list);
 }
+
+// Text as Notepad saves it as "Unicode": UTF-16, little-endian, with its mark.
+std::string Utf16(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+// PERSONAL.TXT saved as UTF-16, its second line holding a letter ANSI lacks.
+const std::string kUtf16Profile = Utf16(u"$MYCALL=N0CALL\r\n$QTH=\u0142\u00F3d\u017A\r\n");
+
+// The system's words for a missing file, as a reason holds them.
+std::string NotFoundWords() { return platform::NotFoundWords().front(); }
 
 constexpr std::string_view kSevenPlusBody =
     " go_7+. 001 of 002 CLUBLOGS.ZIP 0006144 0064 096 (7PLUS v2.2) \n(code)\n stop_7+. (CLUBLOGS.P01/02)\n";
@@ -257,7 +276,109 @@ INSTANTIATE_TEST_SUITE_P(
                 "or correct the link in the message."},
         Wording{"PERSONAL.TXT missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, Personal("Hi ^.htm"),
                 "! PERSONAL.TXT: missing or unreadable: the message goes out as it came. What to do: write "
-                "PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign."}),
+                "PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign."},
+        Wording{"PERSONAL.TXT saved as UTF-16", [](auto& st) { st.WriteBytes("PERSONAL.TXT", kUtf16Profile); },
+                Personal("Hi ^.htm"),
+                "! PERSONAL.TXT:2: saved as Unicode (UTF-16), it holds U+0142, which ANSI (Windows-1252) has no "
+                "byte for, so the file is not used: the message goes out as it came. What to do: write that "
+                "character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)."},
+        Wording{"the message gone before its run", [](auto& st) { st.Remove("mail/x.msg"); }, Personal("Hi ^.htm"),
+                "! mail\\x.msg: cannot be opened: " + NotFoundWords() +
+                    ": left as it is. What to do: nothing, if the message was sent or deleted meanwhile; if this "
+                    "keeps happening, see that Corvina starts Vellumix with the path of the message."},
+        Wording{"7plus file with mail\\send missing",
+                [](auto& st) {
+                  PublishClubLogs(st, "CLUBLOGS.ZIP Club logs\n");
+                  st.Remove("mail/send");
+                },
+                Personal("logs", std::string(kSevenPlusBody)),
+                "! mail\\send\\: missing: the information message cannot be queued. What to do: make the "
+                "folder mail\\send\\."}),
+    NameFromWhat());
+
+// A run that fails leaves only its line in the journal: read back by the
+// station review, the line leads to the step the run's end led to, cause
+// by cause, whatever words the system put in it.
+struct JournalStep {
+  const char* what;
+  std::function<void(const ScratchStation&)> make;  // on a healthy station, the message written
+  std::string message;
+  std::string step;                // as Unwrapped shows it after "What to do: "
+  std::string at = "mail/x.msg";  // where the message lies
+};
+
+void PrintTo(const JournalStep& c, std::ostream* os) { *os << c.what; }
+
+class CheckJournalStep : public ::testing::TestWithParam<JournalStep> {};
+
+TEST_P(CheckJournalStep, IsTheStepOfTheRunsEnd) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText(GetParam().at, GetParam().message);
+  GetParam().make(st);
+  ASSERT_EQ(st.Run(GetParam().at), 0);
+  CheckRun run = RunCheck(st, {st.home()});
+  const std::string told = "! SERVERS\\SEND\\VELLUMIX.LOG:1: x.msg at ";
+  const std::string step = ". What to do: " + GetParam().step + ".";
+  const std::vector<std::string> lines = FindingLines(run.output);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.starts_with(told) && line.ends_with(step); }))
+      << "wanted:\n" << told << "..." << step << "\nthe journal: " << st.LastJournalLine() << "\ngot:\n"
+      << Unwrapped(run.output);
+  EXPECT_EQ(run.status, 1) << run.output;
+}
+
+void PublishClubLogsListed(const ScratchStation& st) { PublishClubLogs(st, "CLUBLOGS.ZIP Club logs\n"); }
+
+const std::string kSaveAsAnsi =
+    "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CheckJournalStep,
+    ::testing::Values(
+        JournalStep{"no blank template", [](auto& st) { st.Remove("template/blank00.htm"); }, Personal("Hi ^.htm"),
+                    "put a template named blank00.htm in template\\, or name one for every message with a line "
+                    "TEMPLATE=name.htm under [SETUP] in SERVERS\\SEND\\VELLUMIX.INI"},
+        JournalStep{"named template missing", [](auto& st) { Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n"); },
+                    Personal("Hi ^.htm"),
+                    "put the template template\\gone.htm in place, or correct the name after TEMPLATE= in "
+                    "SERVERS\\SEND\\VELLUMIX.INI"},
+        JournalStep{"template saved as UTF-16",
+                    [](auto& st) { st.WriteBytes("template/blank00.htm", Utf16(u"<HTML>$TEXT \u0142</HTML>\r\n")); },
+                    Personal("Hi ^.htm"), kSaveAsAnsi},
+        JournalStep{"settings saved as UTF-16",
+                    [](auto& st) { st.WriteBytes("SERVERS/SEND/VELLUMIX.INI", Utf16(u"; \u0142\r\n[SETUP]\r\n")); },
+                    Personal("Hi ^.htm"), kSaveAsAnsi},
+        JournalStep{"PERSONAL.TXT missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, Personal("Hi ^.htm"),
+                    "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign"},
+        JournalStep{"PERSONAL.TXT saved as UTF-16", [](auto& st) { st.WriteBytes("PERSONAL.TXT", kUtf16Profile); },
+                    Personal("Hi ^.htm"), kSaveAsAnsi},
+        JournalStep{"report folder missing", [](auto& st) { st.Remove("mail/receive"); }, Personal("Hi ^.htm"),
+                    "make the folder mail\\receive\\"},
+        JournalStep{"the message gone before its run", [](auto& st) { st.Remove("mail/x.msg"); },
+                    Personal("Hi ^.htm"),
+                    "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that "
+                    "Corvina starts Vellumix with the path of the message"},
+        JournalStep{"no mail folder for the page", [](auto& st) { st.Remove("mail"); }, Personal("Hi ^.htm"),
+                    "make the folder mail\\", "post/x.msg"},
+        JournalStep{"packet.ini missing", [](auto& st) { st.Remove("packet.ini"); },
+                    Personal("logs", std::string(kSevenPlusBody)),
+                    "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public "
+                    "folder tree"},
+        JournalStep{"packet.ini saved as UTF-16", [](auto& st) { st.WriteBytes("packet.ini", Utf16(u"\u0142\r\n")); },
+                    Personal("logs", std::string(kSevenPlusBody)), kSaveAsAnsi},
+        JournalStep{"TEMP missing",
+                    [](auto& st) {
+                      PublishClubLogsListed(st);
+                      st.Remove("TEMP");
+                    },
+                    Personal("logs", std::string(kSevenPlusBody)), "make the folder TEMP\\"},
+        JournalStep{"mail\\send missing",
+                    [](auto& st) {
+                      PublishClubLogsListed(st);
+                      st.Remove("mail/send");
+                    },
+                    Personal("logs", std::string(kSevenPlusBody)), "make the folder mail\\send\\"}),
     NameFromWhat());
 
 }  // namespace

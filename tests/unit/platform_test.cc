@@ -209,6 +209,37 @@ TEST(Platform, ReplaceAndMoveAndDelete) {
   EXPECT_FALSE(platform::DeleteFile(st.Path("tmp")));
 }
 
+// What is not there is told apart from every other refusal by the error's
+// kind, not by the system's words, which differ by system and language;
+// a reason written earlier holds those words, so they are known too.
+TEST(Platform, AFileOrFolderNotThereIsToldByItsKind) {
+  ScratchStation st;
+  st.WriteText("plain", "x");
+  st.MakeFolder("folder");
+  const std::vector<std::string> known = platform::NotFoundWords();
+  struct Case {
+    const char* what;
+    platform::SystemError error;
+    bool not_found;
+  };
+  const Case cases[] = {
+      {"a missing file", platform::InputStream::Open(st.Path("gone.msg")).error(), true},
+      {"a file in a missing folder", platform::InputStream::Open(st.Path("gone/x.msg")).error(), true},
+      {"a missing folder made current", platform::CurrentFolderChange(st.Path("gone")).error(), true},
+      {"a file below a file", platform::InputStream::Open(st.Path("plain/x.msg")).error(), true},
+      {"a folder opened as a file", platform::InputStream::Open(st.Path("folder")).error(), false},
+      {"a refusal of the layer's own", platform::RefusedByLayer("x", "the folder is missing"), false},
+      {"a missing folder the layer tells", platform::NotFoundByLayer("x", "the folder is missing"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.error.NotFound(), c.not_found) << c.error.code << " " << c.error.words;
+    if (c.not_found && c.error.words != "the folder is missing") {
+      EXPECT_NE(std::find(known.begin(), known.end(), c.error.words), known.end()) << c.error.words;
+    }
+  }
+}
+
 TEST(Platform, CurrentFolderFollowsAnySpelling) {
   CurrentFolderKept kept;
   ScratchStation st;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
+#include "platform/stream.h"
 #include "station/settings_file.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/test_clock.h"
@@ -57,6 +59,69 @@ TEST(JournalLine, EveryOutcomeIsReadBack) {
     EXPECT_EQ(entry->message, "x  y.msg");
     EXPECT_EQ(OutcomeName(entry->outcome), OutcomeName(outcome));
     EXPECT_EQ(entry->reason, "mail\\x.msg:3: converted: still the reason");
+  }
+}
+
+RunEnd Ended(const std::function<void()>& end_run) {
+  try {
+    end_run();
+  } catch (const RunStopped& stopped) {
+    return stopped.end;
+  }
+  ADD_FAILURE() << "the run did not end";
+  return {};
+}
+
+// The journal keeps the reason alone: its reader knows each cause again by
+// the words the run's reason was built from, and the system's own words
+// for a file not found by what this system calls it.
+TEST(JournalLine, EveryCauseSurvivesTheJournal) {
+  ScratchStation st;
+  const platform::SystemError gone = platform::InputStream::Open(st.Path("mail/gone.msg")).error();
+  for (int i = 0; i <= static_cast<int>(kLastEndCause); ++i) {
+    const EndCause cause = static_cast<EndCause>(i);
+    SCOPED_TRACE(i);
+    for (const char* file : {"SERVERS\\SEND\\VELLUMIX.INI", "missing\\x: y"}) {
+      const RunEnd end = Ended([&] {
+        if (cause == EndCause::kNotFound) {
+          EndRun(Outcome::kMessageUnreadable, CauseOf(gone), file, "cannot be opened: " + gone.words + ": left as it is");
+        }
+        EndRun(Outcome::kNoTemplate, cause, file, ": the message goes out unconverted", 3);
+      });
+      ASSERT_EQ(end.cause, cause);
+      const std::string line = JournalLine(kTestClockSeconds, "mail/x.msg", end);
+      std::optional<JournalEntry> entry = ReadJournalLine(line);
+      ASSERT_TRUE(entry.has_value()) << line;
+      EXPECT_EQ(entry->cause, cause) << line;
+    }
+  }
+}
+
+// Words of a cause that do not open the reason or one of its parts, in a
+// file's name or inside a sentence, make no cause; where the words of two
+// causes open it, the longer ones are the cause.
+TEST(JournalLine, OnlyTheWordsThatOpenAPartAreACause) {
+  struct Case {
+    RunEnd end;
+    EndCause cause;
+  };
+  const Case cases[] = {
+      {{Outcome::kNoTemplate, "missing\\template.htm", 0, "cannot be read whole: the message goes out unconverted"},
+       EndCause::kNone},
+      {{Outcome::kAnnouncementFailed, "TEMP\\", 0, "the folder went missing meanwhile: nothing is queued"},
+       EndCause::kNone},
+      {{Outcome::kStationBusy, "", 0, "another run kept the station's lock: the message goes out as it came"},
+       EndCause::kNone},
+      {{Outcome::kProfileUnreadable, "PERSONAL.TXT", 0, "missing or unreadable: the message goes out as it came"},
+       EndCause::kFileMissing},
+      {{Outcome::kAnnouncementFailed, "mail\\send\\", 0, "missing: the information message cannot be queued"},
+       EndCause::kFolderMissing},
+  };
+  for (const Case& c : cases) {
+    const std::string line = JournalLine(kTestClockSeconds, "mail/x.msg", c.end);
+    std::optional<JournalEntry> entry = ReadJournalLine(line);
+    ASSERT_TRUE(entry.has_value()) << line;
+    EXPECT_EQ(entry->cause, c.cause) << line;
   }
 }
 
