@@ -121,7 +121,9 @@ RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explana
   ForecastEffects forecast;
   RunEnd end = RunMessage(state, forecast);
   if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(forecast.placed_page());
-  if (reading != nullptr) *reading = ForecastReading{state.inputs, state.message.header};
+  if (reading != nullptr)
+    *reading = ForecastReading{state.inputs, state.message.header,
+                               explain.LinesRead(ShownPath(state.station, SettingsPath(state.station)))};
   return end;
 }
 

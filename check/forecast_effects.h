@@ -6,6 +6,7 @@
 #ifndef VELLUMIX_CHECK_FORECAST_EFFECTS_H_
 #define VELLUMIX_CHECK_FORECAST_EFFECTS_H_
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ class ForecastEffects : public Effects {
 struct ForecastReading {
   RunInputs inputs;      // the settings and profile as read, where the run got so far
   MessageHeader header;  // the subject without its ^.htm once the settings took it off
+  std::set<int> settings_lines;  // the lines of the settings file the run read
 };
 
 // What a run would do with the message at `message_path` in the station at

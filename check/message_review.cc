@@ -121,7 +121,7 @@ void ReviewMessage(std::string_view home, std::string_view message, Findings& fi
     if (page != nullptr) *page = std::move(made);
   }
   Findings met;
-  TellStationFaultsMet(station, message, end, reading, findings, met);
+  TellStationFaultsMet(station, end, reading, findings, met);
   // A conversion and an announcement have told their own last step. Where
   // a fault of the station names the file the run ends at, that fault is
   // the cause, told at its own line with what to do, and the end is its

@@ -78,8 +78,8 @@ std::string NextStepAfter(const Station& station, const RunEnd& end);
 // library log it counts a use in and in packet.ini where a 7plus file is
 // looked for. `told` is what the check has told of the run so far; each
 // fault met goes into `met`.
-void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
-                          const ForecastReading& reading, const Findings& told, Findings& met);
+void TellStationFaultsMet(const Station& station, const RunEnd& end, const ForecastReading& reading,
+                          const Findings& told, Findings& met);
 
 // The names after each "$" of a template or fragment, read as the run
 // reads them, with their lines; `found` tells whether the file opened.

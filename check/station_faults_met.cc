@@ -9,7 +9,6 @@
 #include "page/template_copy.h"
 #include "platform/platform.h"
 #include "station/host_text.h"
-#include "station/settings_file.h"
 
 namespace vellumix::check {
 namespace {
@@ -49,53 +48,6 @@ bool WentToAnnounce(const RunEnd& end) {
 bool MadeAPage(const RunEnd& end) {
   return end.outcome == Outcome::kConverted || end.outcome == Outcome::kPageNotWhole ||
          end.outcome == Outcome::kFollowUpNotWritten;
-}
-
-// Whether the subject, as the message holds it, sets off the trigger.
-bool SubjectTriggers(std::string_view message) {
-  platform::InputStream in = platform::InputStream::Open(message);
-  std::string subject;
-  for (int line = 0; line < 4; ++line)
-    if (!in.ReadPiece(subject, kPieceLimit)) return false;
-  return Contains(subject, "^.htm");
-}
-
-// The lines of the settings file the run reads for this message: those
-// above any section, the sections that apply to it, and the section the
-// reading stops at. Where it stops above [SETUP], [SETUP]'s own line too:
-// the finding that it comes too late stands there.
-std::set<int> SettingsLinesRead(const Station& station, std::string_view to, bool triggered) {
-  std::set<int> read;
-  HostTextFile text = OpenHostText(SettingsPath(station));
-  if (!text.stream.is_open()) return read;
-  SettingsParse parse;
-  parse.settings.triggered = triggered;
-  bool in_a_section = false;
-  bool stopped = false;
-  for (const NumberedPiece& piece : ReadNumberedPieces(text.stream, kPieceLimit)) {
-    const SettingsLine line = ClassifySettingsLine(piece.text);
-    if (stopped) {
-      if (line.kind == SettingsLineKind::kSection && line.section == kSetup) {
-        read.insert(piece.line);
-        break;
-      }
-      continue;
-    }
-    if (line.kind != SettingsLineKind::kSection) {
-      if (!in_a_section || parse.section_active) read.insert(piece.line);
-      continue;
-    }
-    in_a_section = true;
-    const bool goes_on = ApplySettingsLine(parse, station, to, line);
-    if (!goes_on) {
-      read.insert(piece.line);
-      stopped = true;
-      if (line.section == kSetup) break;
-    } else if (parse.section_active) {
-      read.insert(piece.line);
-    }
-  }
-  return read;
 }
 
 // The files a page is made from (shown as the operator names them) and the
@@ -187,16 +139,15 @@ void TellPublicDirFaults(const Station& station, const RunEnd& end, Findings& fi
 
 }  // namespace
 
-void TellStationFaultsMet(const Station& station, std::string_view message, const RunEnd& end,
-                          const ForecastReading& reading, const Findings& told, Findings& findings) {
+void TellStationFaultsMet(const Station& station, const RunEnd& end, const ForecastReading& reading,
+                          const Findings& told, Findings& findings) {
   if (WentToAnnounce(end) && end.outcome != Outcome::kAnnounced) TellPublicDirFaults(station, end, findings);
   if (!ReadTheSettings(end)) return;
   const std::set<std::string> files_told = FilesTold(told);
   Findings station_findings;
   const SettingsReview settings = ReviewSettings(station, station_findings);
   const std::string settings_file = ShownPath(station, SettingsPath(station));
-  const std::set<int> settings_lines =
-      SettingsLinesRead(station, reading.header.TO, SubjectTriggers(message));
+  const std::set<int>& settings_lines = reading.settings_lines;
   PageSources sources;
   std::set<std::string> keys_printed;
   std::map<int, std::string> profile_keys;

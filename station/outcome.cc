@@ -118,6 +118,17 @@ void Explanations::Effect(std::string_view file, int line, std::string_view text
   explanations_.push_back({false, Printable(file), line, Printable(text), true});
 }
 
+void Explanations::LineRead(std::string_view file, int line) {
+  auto at = lines_read_.find(file);
+  if (at == lines_read_.end()) at = lines_read_.emplace(std::string(file), std::set<int>()).first;
+  at->second.insert(line);
+}
+
+std::set<int> Explanations::LinesRead(std::string_view file) const {
+  auto at = lines_read_.find(file);
+  return at == lines_read_.end() ? std::set<int>() : at->second;
+}
+
 bool Explanations::NeedAttention() const {
   return std::any_of(explanations_.begin(), explanations_.end(), [](const Explanation& e) { return e.attention; });
 }

@@ -6,6 +6,9 @@
 #ifndef VELLUMIX_STATION_OUTCOME_H_
 #define VELLUMIX_STATION_OUTCOME_H_
 
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,9 +113,14 @@ class Explanations {
   void Effect(std::string_view file, int line, std::string_view text);
   bool NeedAttention() const;
   const std::vector<Explanation>& all() const { return explanations_; }
+  // A line of `file` the run read and went by: vellumix-check tells a
+  // fault of the station as met by a message only where its run read it.
+  void LineRead(std::string_view file, int line);
+  std::set<int> LinesRead(std::string_view file) const;
 
  private:
   std::vector<Explanation> explanations_;
+  std::map<std::string, std::set<int>, std::less<>> lines_read_;
 };
 
 // Where a run that is watched records; a run without a sink records nothing.
@@ -121,6 +129,9 @@ inline void Explain(Explanations* sink, std::string_view file, int line, std::st
 }
 inline void ExplainEffect(Explanations* sink, std::string_view file, int line, std::string_view text) {
   if (sink != nullptr) sink->Effect(file, line, text);
+}
+inline void ExplainLineRead(Explanations* sink, std::string_view file, int line) {
+  if (sink != nullptr) sink->LineRead(file, line);
 }
 inline void ExplainAttention(Explanations* sink, std::string_view file, int line, std::string_view text) {
   if (sink != nullptr) sink->Attention(file, line, text);

@@ -135,21 +135,28 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   SettingsParse parse{settings};
   JournalSwitch journal;
   std::string read;  // the sections read, for the record
+  bool in_a_section = false;
+  bool stopped = false;
   int line = 1;
   std::string piece;
-  while (file.ReadPiece(piece, kPieceLimit)) {
+  while (!stopped && file.ReadPiece(piece, kPieceLimit)) {
     const SettingsLine kind = ClassifySettingsLine(piece);
     journal.Apply(kind);
     const bool goes_on = ApplySettingsLine(parse, station, to, kind);
-    if (kind.kind == SettingsLineKind::kSection) {
+    if (kind.kind != SettingsLineKind::kSection) {
+      // Lines above every section, and those of a section that applies.
+      if (!in_a_section || parse.section_active) ExplainLineRead(explain, shown, line);
+    } else {
+      in_a_section = true;
       std::string name(kind.section);
       if (!goes_on) {
+        ExplainLineRead(explain, shown, line);
         Explain(explain, shown, line,
                 "reading stops at [" + name + "]: the message is triggered and [" + name +
                     "] is neither [SETUP] nor the addressee's");
-        break;
-      }
-      if (parse.section_active) {
+        stopped = true;
+      } else if (parse.section_active) {
+        ExplainLineRead(explain, shown, line);
         read += (read.empty() ? "" : ", ") + ("[" + name + "] line " + std::to_string(line));
         if (name != kSetup || platform::EqualIgnoringCase(to, kSetup))
           Explain(explain, shown, line, "[" + name + "] is the addressee's section: it sets off the trigger");
@@ -161,7 +168,18 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   settings = std::move(parse.settings);
   Explain(explain, shown, 0, "sections read: " + (read.empty() ? std::string("none") : read));
   // The journal reads the whole file, as the host's reading of it would.
-  while (file.ReadPiece(piece, kPieceLimit)) journal.Apply(ClassifySettingsLine(piece));
+  // Where the reading stopped above [SETUP], [SETUP]'s own line counts as
+  // read: that it comes too late is told there.
+  bool setup_seen = false;
+  while (file.ReadPiece(piece, kPieceLimit)) {
+    const SettingsLine kind = ClassifySettingsLine(piece);
+    journal.Apply(kind);
+    if (!setup_seen && kind.kind == SettingsLineKind::kSection && kind.section == kSetup) {
+      ExplainLineRead(explain, shown, line);
+      setup_seen = true;
+    }
+    if (!piece.empty() && piece.back() == '\n') ++line;
+  }
   if (!file.Failed()) settings.LOG = journal.wanted;
   return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "driver/convert_decision.h"
 #include "tests/support/scratch_station.h"
 
@@ -111,6 +113,44 @@ TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
   st.WriteText("SERVERS/SEND/vellumix.ini", "[SETUP]\nTEMPLATE = my page.htm\n");
   Decision o = Decide(st, "N0CALL", "Hi ^.htm");
   EXPECT_EQ(o.settings.template_path, st.home() + "template\\my");
+}
+
+// The lines the reading goes by, as the run tells them: above every
+// section, the sections that apply with their lines, the section it stops
+// at, and then [SETUP]'s own line, which comes too late.
+TEST(SettingsFile, TellsTheLinesItReads) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::string subject;
+    std::set<int> lines;
+  };
+  const Case cases[] = {
+      {"no sections", "; note\nSYSTEM=YES\n", "Hi ^.htm", {1, 2}},
+      {"setup and the addressee's, not another's",
+       "; note\n[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\nASCII=YES\n", "Hi", {1, 2, 3, 6, 7}},
+      {"stops at another section once triggered", "[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\n",
+       "Hi ^.htm", {1, 2, 3}},
+      {"stops above SETUP, which is told where it stands", "[ALL]\nCOPY=YES\n[SETUP]\nSYSTEM=YES\n[SETUP]\n",
+       "Hi ^.htm", {1, 3}},
+      {"a line past 79 characters is one line", "[SETUP]\nX=" + std::string(90, 'a') + "\nCOPY=YES\n", "Hi ^.htm",
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchStation st;
+    st.WriteText("SERVERS/SEND/VELLUMIX.INI", c.ini);
+    Station station{st.home()};
+    Message message;
+    message.header.TO = "N0CALL";
+    message.header.SUBJECT = c.subject;
+    Explanations explain;
+    try {
+      ReadConverterSettings(station, message, &explain);
+    } catch (const RunStopped&) {
+    }
+    EXPECT_EQ(explain.LinesRead("SERVERS\\SEND\\VELLUMIX.INI"), c.lines);
+  }
 }
 
 }  // namespace
