@@ -23,20 +23,6 @@ struct Wording {
   std::string line;     // the exact line, as Unwrapped shows it
 };
 
-// Each line of the output that is a finding, wrapped lines joined.
-std::vector<std::string> FindingLines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  const std::string text = Unwrapped(output);
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 class CheckWording : public ::testing::TestWithParam<Wording> {};
 
 TEST_P(CheckWording, IsTheLineTheOperatorReads) {

@@ -17,6 +17,19 @@ std::string Unwrapped(const std::string& output) {
   return joined;
 }
 
+std::vector<std::string> FindingLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  const std::string text = Unwrapped(output);
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string Rejoined(const std::string& output) {
   std::string joined = output;
   for (std::size_t at; (at = joined.find("\n      ")) != std::string::npos;) joined.erase(at, 7);

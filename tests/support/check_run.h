@@ -24,6 +24,8 @@ CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& argu
 
 // The output with wrapped findings joined again, one finding a line.
 std::string Unwrapped(const std::string& output);
+// The output's lines, wrapped findings joined: one finding a line.
+std::vector<std::string> FindingLines(const std::string& output);
 // The output with each continuation line joined on without a blank: a word
 // too long for a line, broken over two, is whole again.
 std::string Rejoined(const std::string& output);
