@@ -76,22 +76,25 @@ IntentRecord RecordFollowUps(const Station& station, AssembledPage& page, std::v
   return std::move(*record);
 }
 
-// Follow-ups are written whole before the page replaces the message and
-// put in their folders only after: a report never tells of a page that did
-// not go out, and a bulletin never goes out both as page and as text alone.
 // Everything a conversion reads once, read in one place: the clock, the
 // settings for the message (which may end the run), the station profile.
-RunInputs ReadRunInputs(RunState& state) {
+// LOG is set in `journal_wanted` as soon as the settings are read, so that
+// the journal has it even when they end the run.
+RunInputs ReadRunInputs(const Station& station, Message& message, Explanations* explain,
+                        std::optional<bool>& journal_wanted) {
   RunInputs inputs;
   MakeDateStamp(inputs);
-  inputs.settings = ReadConverterSettings(state.station, state.message, state.explain, &state.journal_wanted);
-  inputs.profile = LoadStationProfile(state.station);
+  inputs.settings = ReadConverterSettings(station, message, explain, &journal_wanted);
+  inputs.profile = LoadStationProfile(station);
   return inputs;
 }
 
+// Follow-ups are written whole before the page replaces the message and
+// put in their folders only after: a report never tells of a page that did
+// not go out, and a bulletin never goes out both as page and as text alone.
 void Convert(RunState& state, Effects& effects) {
   ReadMessageHeader(state.station, state.message);
-  state.inputs = ReadRunInputs(state);
+  state.inputs = ReadRunInputs(state.station, state.message, state.explain, state.journal_wanted);
   AssembledPage page = AssemblePage(state, effects);
   std::vector<PendingMail> follow_ups =
       PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);

@@ -152,6 +152,12 @@ class Rendering {
           const char* const at = block + std::countr_zero(marks);
           std::memcpy(to, from, kWide);
           to += at - from;
+          // An escape, most often: it takes its byte alone.
+          if (RenderEscape(at, to)) {
+            from = at + 1;
+            marks &= marks - 1;
+            continue;
+          }
           from = RenderByte(at, end, to);
           if (from == nullptr || from - block >= static_cast<std::ptrdiff_t>(kWide)) break;
           marks &= ~std::uint64_t{0} << (from - block);
@@ -207,12 +213,12 @@ class Rendering {
   // returns where the rendering goes on; null where only the stream can
   // read on, `at_stop_` then holding where.
   const char* RenderByte(const char* at, const char* end, char*& to) {
+    if (RenderEscape(at, to)) return at + 1;
     const auto c = static_cast<unsigned char>(*at);
-    const unsigned char length = kByteOutput.length[c];
-    if (length != kStop) {
-      std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
-      to += length;
-      return at + 1;
+    // The host's line end first: the common one in text mode.
+    if (c == '\r' && text_mode_ && end - at >= 2 && at[1] == '\n') {
+      to = AfterLineFeed(at + 2, end, LineFeed(to));
+      return at + 2;
     }
     if (c == '\n') {
       to = AfterLineFeed(at + 1, end, LineFeed(to));
@@ -222,13 +228,20 @@ class Rendering {
       at_stop_ = at;
       return nullptr;
     }
-    if (text_mode_ && c == '\r' && at[1] == '\n') {
-      to = AfterLineFeed(at + 2, end, LineFeed(to));
-      return at + 2;
-    }
     // A lone CR, or a CR or Ctrl-Z of a stream read as it stands.
     *to++ = static_cast<char>(c);
     return at + 1;
+  }
+
+  // Writes the byte at `at` into `to` where it is not a line feed, a CR or a
+  // Ctrl-Z; false where it is one.
+  static bool RenderEscape(const char* at, char*& to) {
+    const auto c = static_cast<unsigned char>(*at);
+    const unsigned char length = kByteOutput.length[c];
+    if (length == kStop) return false;
+    std::memcpy(to, kByteOutput.bytes[c].data(), kCopySize);
+    to += length;
+    return true;
   }
 
   // The markup that opens the line starting at `from`, after a line feed,
@@ -243,8 +256,8 @@ class Rendering {
       const bool left = (c == '\n') | (text_mode_ & ((c == kCtrlZ) | ((c == '\r') & (from[1] == '\n'))));
       const bool quote = c == '>';
       const int which = !left * (quote * (1 + quoting_) + !quote * 3 * quoting_);
-      quoting_ = left ? quoting_ : quote;
-      line_feeds_ = left ? line_feeds_ : 0;
+      quoting_ = (left & quoting_) | (!left & quote);
+      line_feeds_ *= left;
       return kLineStart[which]->CopyTo(to);
     }
     if (from == end) return to;

@@ -281,9 +281,11 @@ TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
     EXPECT_NE(upgrading.find(says), std::string::npos) << "the upgrade section does not mention " << says;
   // The settings are copied only where there are none yet: the step that
   // copies them says so.
-  for (const std::string& line : SectionLines(guide, "Installing"))
-    if (line.find("VELLUMIX.INI") != std::string::npos && line.find("Copy") != std::string::npos)
+  for (const std::string& line : SectionLines(guide, "Installing")) {
+    if (line.find("VELLUMIX.INI") != std::string::npos && line.find("Copy") != std::string::npos) {
       EXPECT_NE(line.find("unless"), std::string::npos) << line;
+    }
+  }
 
   // The guide's list of the package names each of its entries, and no other.
   std::set<std::string> listed;
