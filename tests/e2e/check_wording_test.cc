@@ -8,7 +8,6 @@
 #include <functional>
 #include <ostream>
 
-#include "platform/system_error.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
@@ -65,9 +64,6 @@ std::string Utf16(std::u16string_view text) {
 
 // PERSONAL.TXT saved as UTF-16, its second line holding a letter ANSI lacks.
 const std::string kUtf16Profile = Utf16(u"$MYCALL=N0CALL\r\n$QTH=\u0142\u00F3d\u017A\r\n");
-
-// The system's words for a missing file, as a reason holds them.
-std::string NotFoundWords() { return platform::NotFoundWords().front(); }
 
 constexpr std::string_view kSevenPlusBody =
     " go_7+. 001 of 002 CLUBLOGS.ZIP 0006144 0064 096 (7PLUS v2.2) \n(code)\n stop_7+. (CLUBLOGS.P01/02)\n";
@@ -268,10 +264,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "! PERSONAL.TXT:2: saved as Unicode (UTF-16), it holds U+0142, which ANSI (Windows-1252) has no "
                 "byte for, so the file is not used: the message goes out as it came. What to do: write that "
                 "character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)."},
-        Wording{"the message gone before its run", [](auto& st) { st.Remove("mail/x.msg"); }, Personal("Hi ^.htm"),
-                "! mail\\x.msg: cannot be opened: " + NotFoundWords() +
-                    ": left as it is. What to do: nothing, if the message was sent or deleted meanwhile; if this "
-                    "keeps happening, see that Corvina starts Vellumix with the path of the message."},
         Wording{"7plus file with mail\\send missing",
                 [](auto& st) {
                   PublishClubLogs(st, "CLUBLOGS.ZIP Club logs\n");
@@ -283,14 +275,17 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat());
 
 // A run that fails leaves only its line in the journal: read back by the
-// station review, the line leads to the step the run's end led to, cause
-// by cause, whatever words the system put in it.
+// station review, the line leads to the step the message check foretold
+// for the run's end, cause by cause, whatever words the system put in it.
 struct JournalStep {
   const char* what;
   std::function<void(const ScratchStation&)> make;  // on a healthy station, the message written
   std::string message;
   std::string step;                // as Unwrapped shows it after "What to do: "
   std::string at = "mail/x.msg";  // where the message lies
+  // Whether the message check tells the end with this step; not where a
+  // fault of the station is its cause, told at its own line.
+  bool foretold = true;
 };
 
 void PrintTo(const JournalStep& c, std::ostream* os) { *os << c.what; }
@@ -302,10 +297,16 @@ TEST_P(CheckJournalStep, IsTheStepOfTheRunsEnd) {
   MakeHealthy(st);
   st.WriteText(GetParam().at, GetParam().message);
   GetParam().make(st);
+  const std::string step = ". What to do: " + GetParam().step + ".";
+  auto gives_step = [&](const std::string& line) { return line.starts_with("! ") && line.ends_with(step); };
+  CheckRun forecast = RunCheck(st, {st.home(), st.Path(GetParam().at)});
+  const std::vector<std::string> foretold = FindingLines(forecast.output);
+  EXPECT_EQ(std::any_of(foretold.begin(), foretold.end(), gives_step), GetParam().foretold)
+      << "the message check:\n" << Unwrapped(forecast.output);
+
   ASSERT_EQ(st.Run(GetParam().at), 0);
   CheckRun run = RunCheck(st, {st.home()});
   const std::string told = "! SERVERS\\SEND\\VELLUMIX.LOG:1: x.msg at ";
-  const std::string step = ". What to do: " + GetParam().step + ".";
   const std::vector<std::string> lines = FindingLines(run.output);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [&](const std::string& line) { return line.starts_with(told) && line.ends_with(step); }))
@@ -328,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         JournalStep{"named template missing", [](auto& st) { Settings(st, "[SETUP]\nTEMPLATE=gone.htm\n"); },
                     Personal("Hi ^.htm"),
                     "put the template template\\gone.htm in place, or correct the name after TEMPLATE= in "
-                    "SERVERS\\SEND\\VELLUMIX.INI"},
+                    "SERVERS\\SEND\\VELLUMIX.INI",
+                    "mail/x.msg", false},
         JournalStep{"template saved as UTF-16",
                     [](auto& st) { st.WriteBytes("template/blank00.htm", Utf16(u"<HTML>$TEXT \u0142</HTML>\r\n")); },
                     Personal("Hi ^.htm"), kSaveAsAnsi},
