@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "platform/host_names.h"
 #include "platform/pending_file.h"
@@ -90,8 +91,15 @@ EndCause CauseInReason(std::string_view reason) {
     }
   }
   if (found != EndCause::kNone) return found;
-  for (const std::string& words : platform::NotFoundWords())
-    if (!words.empty() && reason.find(": " + Shown(words)) != std::string_view::npos) return EndCause::kNotFound;
+  // Asked of the system once: every line of a journal may need them.
+  static const std::vector<std::string> not_found = [] {
+    std::vector<std::string> parts;
+    for (const std::string& words : platform::NotFoundWords())
+      if (!words.empty()) parts.push_back(": " + Shown(words));
+    return parts;
+  }();
+  for (const std::string& part : not_found)
+    if (reason.find(part) != std::string_view::npos) return EndCause::kNotFound;
   return EndCause::kNone;
 }
 
