@@ -61,10 +61,13 @@ struct Markup {
   std::size_t size = 0;
 
   Markup(std::initializer_list<std::string_view> parts, std::string_view line_end) {
+    // The markup is fixed text well within kMost; the bound keeps a slip
+    // in it from writing past the array.
     for (std::string_view part : parts) {
       std::string_view text = part == "\n" ? line_end : part;
-      std::memcpy(bytes.data() + size, text.data(), text.size());
-      size += text.size();
+      const std::size_t n = std::min(text.size(), kMost - size);
+      std::memcpy(bytes.data() + size, text.data(), n);
+      size += n;
     }
   }
   char* CopyTo(char* to) const {
