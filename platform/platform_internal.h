@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/seam_table.h"
@@ -13,6 +14,11 @@
 #include "platform/test_seams.h"
 
 namespace vellumix::platform {
+
+// The system's codes for a file or folder that is not there, the first the
+// one the layer's own refusals take (ENOENT and ENOTDIR; on Windows
+// ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND).
+std::span<const int> NotFoundCodes();
 
 // Give an open file, a loaded library or a held lock back to the system.
 void CloseFileHandle(std::intptr_t handle);

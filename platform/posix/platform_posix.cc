@@ -42,22 +42,9 @@ SystemError SystemErrorOf(int code, std::string_view path) {
 
 SystemError LastSystemError(std::string_view path) { return SystemErrorOf(errno, path); }
 
-namespace {
-constexpr int kNotFoundCodes[] = {ENOENT, ENOTDIR};
-}  // namespace
-
-bool SystemError::NotFound() const {
-  return std::find(std::begin(kNotFoundCodes), std::end(kNotFoundCodes), code) != std::end(kNotFoundCodes);
-}
-
-SystemError NotFoundByLayer(std::string_view path, std::string_view words) {
-  return SystemError{kNotFoundCodes[0], std::string(words), std::string(path)};
-}
-
-std::vector<std::string> NotFoundWords() {
-  std::vector<std::string> words;
-  for (int code : kNotFoundCodes) words.push_back(SystemErrorOf(code, "").words);
-  return words;
+std::span<const int> NotFoundCodes() {
+  static constexpr int kCodes[] = {ENOENT, ENOTDIR};
+  return kCodes;
 }
 
 // What another program's hold looks like here: a file in use where the

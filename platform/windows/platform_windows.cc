@@ -62,22 +62,9 @@ SystemError SystemErrorOf(int code, std::string_view path) {
 
 SystemError LastSystemError(std::string_view path) { return SystemErrorOf(static_cast<int>(GetLastError()), path); }
 
-namespace {
-constexpr int kNotFoundCodes[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
-}  // namespace
-
-bool SystemError::NotFound() const {
-  return std::find(std::begin(kNotFoundCodes), std::end(kNotFoundCodes), code) != std::end(kNotFoundCodes);
-}
-
-SystemError NotFoundByLayer(std::string_view path, std::string_view words) {
-  return SystemError{kNotFoundCodes[0], std::string(words), std::string(path)};
-}
-
-std::vector<std::string> NotFoundWords() {
-  std::vector<std::string> words;
-  for (int code : kNotFoundCodes) words.push_back(SystemErrorOf(code, "").words);
-  return words;
+std::span<const int> NotFoundCodes() {
+  static constexpr int kCodes[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
+  return kCodes;
 }
 
 // What another program's hold looks like: a scanner, an indexer, a backup
