@@ -20,12 +20,14 @@ void ReviewUtf16(const std::string& file, const HostTextFile& text, Findings& fi
   if (text.misfit) {
     NeedsAttention(findings, file, text.misfit->line,
                    text.misfit->Why() + ": a run that reads it leaves the message as it came",
-                   "write the character another way and save the file as ANSI (" + std::string(kSaveAsAnsi) + ")");
+                   "write the character another way and save the file as ANSI (" + std::string(kSaveAsAnsi) + ")")
+        .Is(FindingKind::kUtf16Misfit);
     return;
   }
   findings.Note(file, 0,
                 "is saved as Unicode (UTF-16): Vellumix reads it as the ANSI text it holds, every character "
-                "fits; other tools may not, so save it as ANSI (" + std::string(kSaveAsAnsi) + ")");
+                "fits; other tools may not, so save it as ANSI (" + std::string(kSaveAsAnsi) + ")")
+      .Is(FindingKind::kUtf16Text);
 }
 
 // Whether a line of the file changes what a run does: a comment of the
@@ -69,12 +71,14 @@ void ReviewEncoding(const Station& station, const std::string& path, LineCounts 
       // Nothing a run does changes: worth saying once, without alarm.
       if (!told_on_a_comment)
         findings.Note(file, piece.line, what + " in a line that sets nothing, so nothing changes; save the "
-                                        "file as ANSI (" + std::string(kSaveAsAnsi) + ")");
+                                        "file as ANSI (" + std::string(kSaveAsAnsi) + ")")
+            .Is(FindingKind::kUtf8Text);
       told_on_a_comment = true;
       continue;
     }
     NeedsAttention(findings, file, piece.line, what + " on pages, and a file named with them is not found",
-                   "save the file as ANSI (" + std::string(kSaveAsAnsi) + ")");
+                   "save the file as ANSI (" + std::string(kSaveAsAnsi) + ")")
+        .Is(FindingKind::kUtf8Text);
     return;  // one line tells the operator what to do
   }
 }

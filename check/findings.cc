@@ -72,14 +72,14 @@ std::string Wrap(std::string_view head, std::string_view text) {
 
 }  // namespace
 
-void NeedsAttention(Findings& findings, std::string_view file, int line, std::string_view what,
-                    std::string_view step) {
+Finding& NeedsAttention(Findings& findings, std::string_view file, int line, std::string_view what,
+                        std::string_view step) {
   std::string text(what);
   text += ". ";
   text += kWhatToDo;
   text += step;
   if (!text.ends_with('.') && !text.ends_with('?')) text += '.';
-  findings.Attention(file, line, text);
+  return findings.Attention(file, line, text);
 }
 
 namespace {

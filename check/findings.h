@@ -34,8 +34,9 @@ std::string SystemWords(const platform::SystemError& error);
 
 // A finding that needs attention, told as what is wrong and then what the
 // operator does about it: "... What to do: make the folder mail\send\."
-void NeedsAttention(Findings& findings, std::string_view file, int line, std::string_view what,
-                    std::string_view step);
+// Returns it, for its kind and source to be set.
+Finding& NeedsAttention(Findings& findings, std::string_view file, int line, std::string_view what,
+                        std::string_view step);
 // The words that lead to the next step in every finding marked !.
 constexpr std::string_view kWhatToDo = "What to do: ";
 

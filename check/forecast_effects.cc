@@ -8,23 +8,23 @@
 namespace vellumix::check {
 namespace {
 
-// The page held as its bytes. The run makes its page in mail\: without the
-// folder it makes none.
+// The page held as its bytes. The run makes its page in mail\: where the
+// system would refuse to make a file there, the forecast is refused with
+// the same code, and so the same words.
 class ForecastPage : public PageDraft {
  public:
   ForecastPage(const Station& station, std::string& placed)
-      : folder_(MailWaitingFolder(station)), open_(platform::IsFolder(folder_)), placed_(placed) {
-    if (open_) out_ = platform::OutputStream::IntoText(*text_);
+      : made_(platform::ProbeCreateIn(MailWaitingFolder(station))), placed_(placed) {
+    if (made_) out_ = platform::OutputStream::IntoText(*text_);
   }
 
-  bool is_open() const override { return open_; }
-  platform::SystemError error() const override {
-    return open_ ? platform::SystemError{} : platform::NotFoundByLayer(folder_, "the folder is missing");
-  }
+  bool is_open() const override { return made_.ok(); }
+  platform::SystemError error() const override { return made_.error(); }
   platform::OutputStream& out() override { return out_; }
+  // Text held in memory is whole once written.
   platform::Status Finish() override {
-    if (out_.Close()) return platform::Status::Ok();
-    return platform::RefusedByLayer(folder_, "the page could not be written");
+    out_.Close();
+    return platform::Status::Ok();
   }
   platform::InputStream ReadBack() const override { return platform::InputStream::FromText(*text_); }
   // The record would lie in mail\, which the page already needs.
@@ -37,13 +37,34 @@ class ForecastPage : public PageDraft {
   }
 
  private:
-  std::string folder_;
-  bool open_;
+  platform::Status made_;
   std::string& placed_;
   // Apart, so that the stream writing into it may be moved.
   std::unique_ptr<std::string> text_ = std::make_unique<std::string>();
   platform::OutputStream out_;
 };
+
+// The current folder as the system names it, ending with a separator of
+// the kind it uses; empty where it cannot be told.
+std::string CurrentFolderPath() {
+  std::string whole = platform::CurrentFolder();
+  if (whole.empty() || platform::IsPathSeparator(whole.back())) return whole;
+  const std::size_t last = whole.find_last_of("\\/");
+  whole += last == std::string::npos ? '\\' : whole[last];
+  return whole;
+}
+
+// A path as it reads from anywhere: the folder it lies in as the system
+// names it once entered, and its name; as given where that folder cannot
+// be entered.
+std::string AsFromAnywhere(std::string_view path) {
+  const std::string_view name = platform::LastPathElement(path);
+  const std::string folder(path.substr(0, path.size() - name.size()));
+  platform::CurrentFolderChange there(folder.empty() ? std::string_view(".") : std::string_view(folder));
+  const std::string whole = there.changed() ? CurrentFolderPath() : std::string();
+  if (whole.empty()) return std::string(path);
+  return whole + std::string(name);
+}
 
 }  // namespace
 
@@ -63,8 +84,7 @@ platform::InputStream ForecastEffects::ReadPlacedPage(const std::string&) {
 // that cannot be read back) is met here too; then let go.
 platform::Result<PendingMail> ForecastEffects::PrepareMail(const Station& station, MailFolder folder,
                                                            const MailText& write) {
-  const std::string waiting = MailWaitingFolder(station);
-  if (!platform::IsFolder(waiting)) return platform::NotFoundByLayer(waiting, "the folder is missing");
+  if (platform::Status room = platform::ProbeCreateIn(MailWaitingFolder(station)); !room) return room.error();
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out);
@@ -76,7 +96,7 @@ void ForecastEffects::PostMail(const Station&, std::int32_t&, PendingMail&) {}
 platform::Status ForecastEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
                                             const MailWriter& write) {
   for (const std::string& needed : {MailWaitingFolder(station), MailFolderPath(station, folder)})
-    if (!platform::IsFolder(needed)) return platform::NotFoundByLayer(needed, "the folder is missing");
+    if (platform::Status room = platform::ProbeCreateIn(needed); !room) return room;
   std::string text;
   platform::OutputStream out = platform::OutputStream::IntoText(text);
   write(out, counter);
@@ -92,38 +112,44 @@ void ForecastEffects::WriteLibraryLog(const Station&, const std::string&, bool, 
 
 void ForecastEffects::RemoveLeftover(const std::string&) {}
 
-std::optional<std::vector<std::string>> ForecastEffects::EncodeInfoFile(const Station& station,
-                                                                        const std::string& work_folder,
-                                                                        const std::string& name,
-                                                                        const TextWriter& write) {
-  if (!platform::IsFolder(work_folder))
-    EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderMissing, ShownPath(station, work_folder),
-           ": the announcement cannot be encoded, nothing is queued");
+InfoEncoding ForecastEffects::EncodeInfoFile(const Station&, const std::string& work_folder, const std::string& name,
+                                             const TextWriter& write) {
+  // Entering the work folder changes nothing in it, and is refused as the
+  // run's entering would be.
+  {
+    platform::CurrentFolderChange work(work_folder);
+    if (!work.changed()) return InfoEncoding{work.error(), std::nullopt};
+  }
   // The same encoder asked the same question, in a folder of its own
   // outside the station; the folder is gone afterwards.
   std::string scratch = platform::MakeScratchFolder();
-  if (scratch.empty()) return std::nullopt;
-  std::optional<std::vector<std::string>> pieces;
+  if (scratch.empty()) return InfoEncoding{};
+  InfoEncoding info;
   {
     platform::CurrentFolderChange work(scratch);
-    if (work.changed()) pieces = EncodeWorkFile(name, write);
+    if (work.changed()) info.encoded = EncodeWorkFile(name, write);
   }
   platform::RemoveFolder(scratch);
-  return pieces;
+  return info;
 }
 
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
-                   std::string* page, ForecastReading* reading) {
+                   std::string* page) {
   RunState state;
-  state.station = StationAt(home);
-  state.message.path = std::string(message_path);
+  state.message.path = AsFromAnywhere(message_path);
+  // Corvina starts a run in the home folder: a relative PUB_DIR, or none,
+  // is read from there, whatever folder the check was started in.
+  platform::CurrentFolderChange at_home(home.empty() ? std::string_view(".") : home);
+  std::string whole_home = at_home.changed() ? CurrentFolderPath() : std::string();
+  if (whole_home.empty()) {
+    state.message.path = std::string(message_path);
+    whole_home = std::string(home);
+  }
+  state.station = StationAt(whole_home);
   state.explain = &explain;
   ForecastEffects forecast;
   RunEnd end = RunMessage(state, forecast);
   if (page != nullptr && end.outcome == Outcome::kConverted) *page = std::move(forecast.placed_page());
-  if (reading != nullptr)
-    *reading = ForecastReading{state.inputs, state.message.header,
-                               explain.LinesRead(ShownPath(state.station, SettingsPath(state.station)))};
   return end;
 }
 

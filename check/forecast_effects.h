@@ -6,7 +6,6 @@
 #ifndef VELLUMIX_CHECK_FORECAST_EFFECTS_H_
 #define VELLUMIX_CHECK_FORECAST_EFFECTS_H_
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,7 +28,7 @@ class ForecastEffects : public Effects {
   void WriteLibraryLog(const Station& station, const std::string& path, bool first,
                        const TextWriter& write) override;
   void RemoveLeftover(const std::string& path) override;
-  std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station, const std::string& work_folder,
+  InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder,
                                                          const std::string& name, const TextWriter& write) override;
 
   // The page that would have replaced the message, as its bytes on the disk.
@@ -39,20 +38,12 @@ class ForecastEffects : public Effects {
   std::string placed_page_;
 };
 
-// What the run read on its way, for vellumix-check to tell which of the
-// station's faults the message meets.
-struct ForecastReading {
-  RunInputs inputs;      // the settings and profile as read, where the run got so far
-  MessageHeader header;  // the subject without its ^.htm once the settings took it off
-  std::set<int> settings_lines;  // the lines of the settings file the run read
-};
-
 // What a run would do with the message at `message_path` in the station at
-// `home`: the run itself on the forecast's effects, recording its decisions
-// in `explain`. The page it would make, if any, is put in `page`; what it
-// read, in `reading`.
+// `home`: the run itself on the forecast's effects, standing in the home
+// folder as a run Corvina starts does, recording its decisions and what it
+// read in `explain`. The page it would make, if any, is put in `page`.
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,
-                   std::string* page = nullptr, ForecastReading* reading = nullptr);
+                   std::string* page = nullptr);
 
 }  // namespace vellumix::check
 

@@ -23,7 +23,8 @@ void CompareHomes(const Station& station, std::string_view message, const std::s
     NeedsAttention(findings, file, 0,
                    "a run takes its home folder from the message's path (" + shown_home +
                        "), which is not HOME: this review uses HOME",
-                   "give " + shown_home + " as HOME, or check a message that lies in HOME's mail folder");
+                   "give " + shown_home + " as HOME, or check a message that lies in HOME's mail folder")
+        .Is(FindingKind::kCheckArguments);
 }
 
 // How the run ends is the operator's business where it fails, and where a
@@ -42,13 +43,7 @@ bool EndsWell(const RunEnd& end) {
 void TellRecord(const Findings& record, const RunEnd& end, Findings& findings) {
   for (const Finding& f : record.all()) {
     if (f.effect && !EndsWell(end)) continue;
-    if (f.effect) {
-      findings.Effect(f.file, f.line, f.text);
-    } else if (f.attention) {
-      findings.Attention(f.file, f.line, f.text);
-    } else {
-      findings.Note(f.file, f.line, f.text);
-    }
+    findings.Add(f);
   }
 }
 
@@ -92,16 +87,20 @@ void TellAirTime(const std::string& file, std::optional<std::uint64_t> message_b
           " at 9600 baud";
   if (bits / 1200 > kLongOnTheAir) {
     NeedsAttention(findings, file, 0, text + ", which holds a shared channel a long time",
-                   "send a shorter message, or split it into several");
+                   "send a shorter message, or split it into several")
+        .Is(FindingKind::kLongOnTheAir);
     return;
   }
   findings.Note(file, 0, text);
 }
 
-bool NamedByAny(const Findings& findings, const std::string& file) {
-  if (file.empty()) return false;
-  for (const Finding& f : findings.all())
-    if (f.text.find(file) != std::string::npos) return true;
+// Whether a fault of the station is why the run ends where it does: one
+// at the file the run ends at, or one about it (a TEMPLATE= line naming the
+// template that cannot be opened).
+bool CausedBy(const Findings& faults, const RunEnd& end) {
+  if (end.file.empty()) return false;
+  for (const Finding& f : faults.all())
+    if (platform::EqualIgnoringCase(f.file, end.file) || platform::EqualIgnoringCase(f.names, end.file)) return true;
   return false;
 }
 
@@ -113,27 +112,26 @@ void ReviewMessage(std::string_view home, std::string_view message, Findings& fi
   CompareHomes(station, message, file, findings);
   Findings record;
   std::string made;
-  ForecastReading reading;
-  RunEnd end = ForecastRun(home, message, record, &made, &reading);
+  RunEnd end = ForecastRun(home, message, record, &made);
   TellRecord(record, end, findings);
   if (end.outcome == Outcome::kConverted) {
     TellAirTime(file, FileBytes(message), made.size(), findings);
     if (page != nullptr) *page = std::move(made);
   }
   Findings met;
-  TellStationFaultsMet(station, end, reading, findings, met);
+  TellStationFaultsMet(station, end, record, findings, met);
   // A conversion and an announcement have told their own last step. Where
   // a fault of the station names the file the run ends at, that fault is
   // the cause, told at its own line with what to do, and the end is its
   // consequence.
   if (!EndsWell(end)) {
-    if (EndNeedsAttention(end) && !NamedByAny(met, end.file)) {
-      NeedsAttention(findings, end.file, end.line, end.detail, NextStepAfter(station, end));
+    if (EndNeedsAttention(end) && !CausedBy(met, end)) {
+      NeedsAttention(findings, end.file, end.line, end.detail, NextStepAfter(station, end)).Is(FindingKind::kRunEnd);
     } else {
-      findings.Note(end.file, end.line, end.detail);
+      findings.Note(end.file, end.line, end.detail).Is(FindingKind::kRunEnd);
     }
   }
-  for (const Finding& f : met.all()) findings.Attention(f.file, f.line, f.text);
+  for (const Finding& f : met.all()) findings.Add(f);
 }
 
 }  // namespace vellumix::check

@@ -71,14 +71,17 @@ void ReviewMessage(std::string_view home, std::string_view message, Findings& fi
 // first 7plus part announced nowhere), in plain words.
 std::string NextStepAfter(const Station& station, const RunEnd& end);
 
-// The station's own faults that the message meets, each marked !: those in
-// the template and fragments its page is made from (unknown names,
-// fragments that bring themselves in), in the profile values the page or
-// its reports print, in the lines of the settings its run reads, in a
-// library log it counts a use in and in packet.ini where a 7plus file is
-// looked for. `told` is what the check has told of the run so far; each
-// fault met goes into `met`.
-void TellStationFaultsMet(const Station& station, const RunEnd& end, const ForecastReading& reading,
+// The review of the station's own files: settings, templates and
+// fragments, PERSONAL.TXT, the library logs, packet.ini and the files'
+// encodings.
+void ReviewStationFiles(const Station& station, Findings& findings);
+
+// The station's own faults that the message meets, each marked !: those of
+// ReviewStationFiles that lie in what its run read, as the run's `record`
+// names it (the settings lines read, the template and fragments, the
+// profile values printed, the library logs, packet.ini). `told` is what the
+// check has told of the run so far; each fault met goes into `met`.
+void TellStationFaultsMet(const Station& station, const RunEnd& end, const Explanations& record,
                           const Findings& told, Findings& met);
 
 // The names after each "$" of a template or fragment, read as the run

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::string_view kSaveAsAnsi =
     "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
+constexpr std::string_view kMessageGone =
+    "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina starts "
+    "Vellumix with the path of the message";
 constexpr std::string_view kMayBeOpen =
     "see that the file is not open in another program and that the disk has room, then check again";
 
@@ -21,7 +24,7 @@ std::string EncoderName() {
 }
 
 bool FolderNotThere(const RunEnd& end) {
-  return end.cause == EndCause::kFolderMissing || end.cause == EndCause::kNotFound;
+  return end.cause == EndCause::kMissing;
 }
 
 std::string AnnouncementStep(const RunEnd& end) {
@@ -30,8 +33,7 @@ std::string AnnouncementStep(const RunEnd& end) {
       return "copy " + EncoderName() + " into the folder that holds the program (vellumix and vellumix-check)";
     case EndCause::kFileMissing:  // packet.ini, the one file read for PUB_DIR
       return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
-    case EndCause::kFolderMissing:
-    case EndCause::kNotFound:
+    case EndCause::kMissing:
       return "make the folder " + end.file;
     case EndCause::kPathTooLong:
       return "give the folders of the public tree shorter names";
@@ -89,12 +91,10 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       return "run vellumix-check on the home folder alone: it names the record in " + end.file +
              " and what to do with it";
     case Outcome::kMessageUnreadable:
-      if (end.cause == EndCause::kNotFound)
-        return "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina "
-               "starts Vellumix with the path of the message";
+      if (end.cause == EndCause::kMissing) return std::string(kMessageGone);
       return std::string(kMayBeOpen);
     case Outcome::kHeaderLineTooLong:
-      return "nothing can be done here: such a message goes out as it came; ask its sender for a shorter line";
+      return "shorten that line in Corvina and send the message again; as it stands it goes out as it came";
     case Outcome::kSettingsUnreadable:
       return end.cause == EndCause::kUtf16Misfit ? std::string(kSaveAsAnsi) : std::string(kMayBeOpen);
     case Outcome::kProfileUnreadable:
@@ -102,8 +102,10 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
     case Outcome::kNoTemplate:
       return NoTemplateStep(station, end);
     case Outcome::kPageNotWhole:
-      // The page is made in mail\, whichever file the end names.
-      if (FolderNotThere(end)) return "make the folder " + ShownPath(station, MailWaitingFolder(station));
+      // The page is made in mail\; a message missing there went meanwhile.
+      if (FolderNotThere(end) && end.file == ShownPath(station, MailWaitingFolder(station)))
+        return "make the folder " + end.file;
+      if (FolderNotThere(end)) return std::string(kMessageGone);
       if (end.cause == EndCause::kUtf16Misfit) return std::string(kSaveAsAnsi);
       return std::string(kMayBeOpen);
     case Outcome::kFollowUpNotWritten:

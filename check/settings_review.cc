@@ -46,7 +46,8 @@ void ReviewSection(SettingsWalk& walk, const SettingsLine& line, int number) {
     NeedsAttention(walk.findings, walk.file, number,
                    "[" + std::string(line.written_section) + "] is read as [" + name +
                        "]: only the first ten characters of a section's name count",
-                   "make sure no other section starts with the same ten characters");
+                   "make sure no other section starts with the same ten characters")
+        .Is(FindingKind::kSectionNameCut);
   if (name == kSetup) {
     if (!walk.setup_seen && !walk.first_addressee.empty())
       NeedsAttention(walk.findings, walk.file, number,
@@ -55,14 +56,19 @@ void ReviewSection(SettingsWalk& walk, const SettingsLine& line, int number) {
                          "): for a message with ^.htm in its subject, to anyone but " + walk.first_addressee +
                          ", Vellumix stops reading at line " + std::to_string(walk.first_addressee_line) +
                          ", so neither [SETUP] nor the addressee's own section below it counts",
-                     "move [SETUP] and its lines to the top of the file, above every other section");
+                     "move [SETUP] and its lines to the top of the file, above every other section")
+          .Is(FindingKind::kSetupBelowAddressee)
+          // Met by a run whose reading stops there, not by one that reads
+          // the addressee's own section and goes on.
+          .About({walk.file, walk.first_addressee_line, Taken::kStop});
     walk.setup_seen = true;
     return;
   }
   if (platform::EqualIgnoringCase(name, kSetup))
     NeedsAttention(walk.findings, walk.file, number,
                    "[" + name + "] is not [SETUP]: only the name in capitals holds for every message",
-                   "write it as [SETUP]");
+                   "write it as [SETUP]")
+        .Is(FindingKind::kSetupMisspelt);
   if (!walk.setup_seen && walk.first_addressee.empty()) {
     walk.first_addressee = name;
     walk.first_addressee_line = number;
@@ -74,19 +80,22 @@ void TellUnknownKey(SettingsWalk& walk, const SettingsLine& line, int number) {
   const std::string what = Quoted(line.key) + " is no key Vellumix knows: the line is passed over";
   if (std::optional<std::string> meant = NearestName(line.key, SettingsKeyNames())) {
     NeedsAttention(walk.findings, walk.file, number, what,
-                   "did you mean " + *meant + "? Write " + *meant + "=" + std::string(line.value) + " on this line");
+                   "did you mean " + *meant + "? Write " + *meant + "=" + std::string(line.value) + " on this line")
+        .Is(FindingKind::kSettingsLinePassedOver);
     return;
   }
   std::string keys;
   for (std::string_view key : SettingsKeyNames()) keys += (keys.empty() ? "" : ", ") + std::string(key);
-  NeedsAttention(walk.findings, walk.file, number, what, "correct the key; the keys are " + keys);
+  NeedsAttention(walk.findings, walk.file, number, what, "correct the key; the keys are " + keys)
+      .Is(FindingKind::kSettingsLinePassedOver);
 }
 
 void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
   std::string setting = std::string(line.key) + "=" + std::string(line.value);
   if (!walk.in_section) {
     NeedsAttention(walk.findings, walk.file, number, setting + " is passed over: it stands before any section",
-                   "move the line below [SETUP], or below the section of the addressee it is meant for");
+                   "move the line below [SETUP], or below the section of the addressee it is meant for")
+        .Is(FindingKind::kSettingsLinePassedOver);
     return;
   }
   switch (KindOfSettingsKey(line.key)) {
@@ -100,7 +109,9 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
                        setting + ": " + ShownPath(walk.station, path) +
                            " does not exist, so the messages this section converts go out unconverted",
                        "put the template " + ShownPath(walk.station, path) +
-                           " in place, or correct the name on this line");
+                           " in place, or correct the name on this line")
+            .Is(FindingKind::kTemplateNamedMissing)
+            .Names(ShownPath(walk.station, path));
         return;
       }
       walk.review.named_templates.push_back(path);
@@ -116,7 +127,8 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
       if (line.key == kJournalKey && walk.section != kSetup) {
         NeedsAttention(walk.findings, walk.file, number,
                        setting + " is passed over: the run journal is turned off in [SETUP] only",
-                       "move the line into [SETUP]");
+                       "move the line into [SETUP]")
+            .Is(FindingKind::kSettingsLinePassedOver);
         return;
       }
       std::string reading = IsYes(line.value) ? "yes" : "no";
@@ -125,7 +137,8 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
         NeedsAttention(walk.findings, walk.file, number,
                        setting + " is read as " + reading +
                            ": a value counts as yes when it holds YES in capitals anywhere",
-                       "write " + std::string(line.key) + "=YES or " + std::string(line.key) + "=NO");
+                       "write " + std::string(line.key) + "=YES or " + std::string(line.key) + "=NO")
+            .Is(FindingKind::kSettingsValueUnclear);
       return;
     }
   }
@@ -138,7 +151,8 @@ void ReviewComment(SettingsWalk& walk, std::string_view piece, int number) {
   const std::string upper = platform::UpperAscii(text.substr(0, text.find('=')));
   NeedsAttention(walk.findings, walk.file, number,
                  text + " is passed over: a line that starts with a small letter is taken as a comment",
-                 "write the key in capitals: " + upper + text.substr(text.find('=')));
+                 "write the key in capitals: " + upper + text.substr(text.find('=')))
+      .Is(FindingKind::kSettingsLinePassedOver);
 }
 
 // The line that starts with the piece at `first`, its pieces joined.
@@ -156,7 +170,36 @@ void ReviewCutKey(SettingsWalk& walk, const SettingsLine& line, const std::strin
   NeedsAttention(walk.findings, walk.file, number,
                  whole + " is longer than the 79 characters a line holds: the run takes the value " +
                      Quoted(line.value) + ", its first " + std::to_string(line.value.size()) + " characters",
-                 "shorten the line to 79 characters or fewer");
+                 "shorten the line to 79 characters or fewer")
+      .Is(FindingKind::kValueCut);
+}
+
+// The rest of a line longer than the 79 characters the run reads at once,
+// judged as the run reads it: as a line of its own. A rest that reads as a
+// key or a section changes what the run does; one that reads as a comment
+// changes nothing, worth a note only after a key or a section.
+void ReviewLineRest(SettingsWalk& walk, const NumberedPiece& first, const NumberedPiece& rest) {
+  const SettingsLine head = ClassifySettingsLine(first.text);
+  const SettingsLine read = ClassifySettingsLine(rest.text);
+  const std::string rest_text = Quoted(rest.text.substr(0, rest.text.find_first_of("\r\n")));
+  if (read.kind == SettingsLineKind::kKey || read.kind == SettingsLineKind::kSection) {
+    const std::string head_text = Quoted(first.text.substr(0, 20) + "...");
+    const std::string does = read.kind == SettingsLineKind::kKey
+                                 ? "sets " + std::string(read.key) + "=" + std::string(read.value)
+                                 : "opens the section [" + std::string(read.section) + "]";
+    NeedsAttention(walk.findings, walk.file, rest.line,
+                   "the line " + head_text + " is longer than the 79 characters the run reads at once: its rest " +
+                       rest_text + " is read as a line of its own, and " + does,
+                   "shorten the line to 79 characters or fewer, or put its rest on a line of its own where it "
+                   "is meant to count")
+        .Is(FindingKind::kLineTooLong);
+    return;
+  }
+  if (head.kind == SettingsLineKind::kKey || head.kind == SettingsLineKind::kSection)
+    walk.findings.Note(walk.file, rest.line,
+                       "the line is longer than the 79 characters the run reads at once: its rest " + rest_text +
+                           " is passed over")
+        .Is(FindingKind::kLineTooLong);
 }
 
 }  // namespace
@@ -174,15 +217,16 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
     return review;
   }
   const std::vector<NumberedPiece> pieces = ReadNumberedPieces(in, kPieceLimit);
+  std::size_t line_start = 0;  // the first piece of the line being read
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const NumberedPiece& piece = pieces[i];
+    if (piece.continues_line) {
+      ReviewLineRest(walk, pieces[line_start], piece);
+      continue;
+    }
+    line_start = i;
     SettingsLine line = ClassifySettingsLine(piece.text);
-    if (piece.continues_line && (line.kind == SettingsLineKind::kKey || line.kind == SettingsLineKind::kSection))
-      NeedsAttention(findings, walk.file, piece.line,
-                     "the line is longer than 79 characters: its rest is read as a line of its own",
-                     "shorten the line above it to 79 characters or fewer");
-    if (line.kind == SettingsLineKind::kKey && !piece.continues_line && i + 1 < pieces.size() &&
-        pieces[i + 1].continues_line)
+    if (line.kind == SettingsLineKind::kKey && i + 1 < pieces.size() && pieces[i + 1].continues_line)
       ReviewCutKey(walk, line, WholeLine(pieces, i), piece.line);
     switch (line.kind) {
       case SettingsLineKind::kEmpty: break;
@@ -195,7 +239,8 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
   if (in.Failed())
     NeedsAttention(findings, walk.file, 0,
                    "cannot be read whole" + SystemWords(in.error()) + ": no message is converted",
-                   "see that the file is not open in another program, then check again");
+                   "see that the file is not open in another program, then check again")
+        .Is(FindingKind::kFileNotWhole);
   if (walk.order.empty()) {
     findings.Note(walk.file, 0, "no sections: every key is passed over");
   } else {

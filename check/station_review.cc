@@ -1,4 +1,6 @@
 // PERSONAL.TXT, the library logs, packet.ini and the folders a run needs.
+#include <algorithm>
+
 #include "check/review.h"
 #include "library/library_folders.h"
 #include "library/library_log.h"
@@ -17,6 +19,14 @@ constexpr std::string_view kSeeItCanBeRead = "see that the file is not open in a
 
 std::string LineText(std::string_view piece) { return std::string(piece.substr(0, piece.find_first_of("\r\n"))); }
 
+// The profile key a line of PERSONAL.TXT was meant to set, as the operator
+// meant it: "$QTH" for " $qth=Springfield" and for "QTH=Springfield".
+std::string MeantProfileKey(std::string_view line) {
+  line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
+  std::string key = platform::UpperAscii(line.substr(0, line.find('=')));
+  return key.starts_with('$') ? key : "$" + key;
+}
+
 // Why a line of PERSONAL.TXT sets nothing; empty for a line that holds no
 // setting at all.
 void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, int line, Findings& findings) {
@@ -25,20 +35,28 @@ void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, in
   std::string text = "\"" + line_text + "\"";
   if (line_text.find_first_not_of(' ') == std::string::npos) return;
   std::optional<KeyValue> split = SplitKeyValue(piece);
+  // Met by a run that prints the value the line was meant to set.
+  const SourceRead meant{file, 0, Taken::kValue, MeantProfileKey(line_text)};
   if (!split) {
     const std::string trimmed = line_text.substr(line_text.find_first_not_of(' '));
     NeedsAttention(findings, file, line, text + " sets nothing: a key must start the line, with no blank before it",
-                   "take out the blanks before the key: " + trimmed);
+                   "take out the blanks before the key: " + trimmed)
+        .Is(FindingKind::kProfileLineSetsNothing)
+        .About(meant);
     return;
   }
   std::string key = LineText(split->key);
   if (ReadProfileSetting(platform::UpperAscii(piece))) {
     NeedsAttention(findings, file, line,
                    text + " sets nothing: keys are matched in capitals (" + platform::UpperAscii(key) + ")",
-                   "write the key in capitals: " + platform::UpperAscii(key) + "=" + LineText(split->value));
+                   "write the key in capitals: " + platform::UpperAscii(key) + "=" + LineText(split->value))
+        .Is(FindingKind::kProfileLineSetsNothing)
+        .About(meant);
   } else if (!key.starts_with('$') && ReadProfileSetting("$" + std::string(piece))) {
     NeedsAttention(findings, file, line, text + " sets nothing: the key needs its $ ($" + key + ")",
-                   "write $" + line_text);
+                   "write $" + line_text)
+        .Is(FindingKind::kProfileLineSetsNothing)
+        .About(meant);
   } else if (std::optional<std::string> meant = NearestName(key, ProfileKeyNames())) {
     // Corvina reads keys of its own here too: no alarm, only the hint.
     findings.Note(file, line, key + " is not read by Vellumix (did you mean " + *meant + "?)");
@@ -54,7 +72,8 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
   if (!in.is_open()) {
     if (platform::Exists(path)) {
       NeedsAttention(findings, file, 0, "cannot be read" + SystemWords(in.error()) + ": uses are not counted",
-                     std::string(kSeeItCanBeRead));
+                     std::string(kSeeItCanBeRead))
+          .Is(FindingKind::kLogUnreadable);
     } else {
       findings.Note(file, 0, "no log yet: the first use of a library file makes it");
     }
@@ -76,24 +95,27 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
       NeedsAttention(findings, file, piece.line,
                      LineText(piece.text) + " is not a line of the log: its fifth word is no count; the next "
                                             "use of the file counts it from 1",
-                     "write the line as name, day, month, year and count (logo.gif 16 Dec 26 4), or take it out");
+                     "write the line as name, day, month, year and count (logo.gif 16 Dec 26 4), or take it out")
+          .Is(FindingKind::kLogLineMalformed);
     std::string library_file = LibraryPath(station, kind, entry->name);
     if (!folders.Has(library_file)) {
       ++gone;
       findings.Note(file, piece.line,
                     ShownPath(station, library_file) + " is gone from the library: the entry is dropped at "
-                                                     "the next use");
+                                                     "the next use")
+          .Is(FindingKind::kLogEntryGone);
     }
   }
   if (in.Failed())
     NeedsAttention(findings, file, 0, "cannot be read whole" + SystemWords(in.error()) + ": uses are not counted",
-                   std::string(kSeeItCanBeRead));
+                   std::string(kSeeItCanBeRead))
+        .Is(FindingKind::kLogUnreadable);
   findings.Note(file, 0,
                 std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") + std::to_string(gone) +
                     " of them gone from the library");
 }
 
-// The value of the first PUB_DIR line as the file holds it, however long.
+// The first PUB_DIR line's value as the file holds it, however long.
 std::optional<std::string> WholePublicDir(const Station& station) {
   platform::InputStream ini = platform::InputStream::Open(PacketIniPath(station));
   if (!ini.is_open()) return std::nullopt;
@@ -115,7 +137,8 @@ void ReviewProfile(const Station& station, Findings& findings) {
     NeedsAttention(findings, file, 0,
                    "missing or unreadable" + SystemWords(in.error()) +
                        ": the run stops before the page, no message is converted",
-                   "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign");
+                   "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign")
+        .Is(FindingKind::kProfileMissing);
     return;
   }
   bool call_sign = false;
@@ -133,22 +156,31 @@ void ReviewProfile(const Station& station, Findings& findings) {
     std::string text = "sets " + std::string(setting->key) + " to \"" + setting->value + "\"";
     if (setting->cut) {
       NeedsAttention(findings, file, piece.line, text + ": the value is cut to what the field holds",
-                     "shorten the value to " + std::to_string(setting->value.size()) + " characters or fewer");
+                     "shorten the value to " + std::to_string(setting->value.size()) + " characters or fewer")
+          .Is(FindingKind::kValueCut)
+          .About({file, piece.line, Taken::kValue, std::string(setting->key)});
     } else {
       findings.Note(file, piece.line, text);
     }
   }
   if (in.Failed())
     NeedsAttention(findings, file, 0, "cannot be read whole" + SystemWords(in.error()) + ": no message is converted",
-                   "see that the file is not open in another program, then check again");
+                   "see that the file is not open in another program, then check again")
+        .Is(FindingKind::kFileNotWhole);
   if (call_sign) return;
+  // Met by a run that prints the call sign or signs with it.
+  const SourceRead call_sign_read{file, 0, Taken::kValue, std::string(kCallSignKey)};
   if (blank_call_sign_line != 0) {
     NeedsAttention(findings, file, blank_call_sign_line,
                    "no $MYCALL: the line is blank after $MYCALL=, so pages and reports carry no call sign",
-                   "write your call sign after $MYCALL= on this line");
+                   "write your call sign after $MYCALL= on this line")
+        .Is(FindingKind::kNoCallSign)
+        .About(call_sign_read);
   } else {
     NeedsAttention(findings, file, 0, "no $MYCALL: pages and reports carry no call sign",
-                   "add a line $MYCALL= followed by your call sign");
+                   "add a line $MYCALL= followed by your call sign")
+        .Is(FindingKind::kNoCallSign)
+        .About(call_sign_read);
   }
 }
 
@@ -160,56 +192,58 @@ void ReviewLibraryLogs(const Station& station, Findings& findings) {
 void ReviewPublicDir(const Station& station, Findings& findings) {
   std::string file = ShownPath(station, PacketIniPath(station));
   std::optional<Utf16Misfit> misfit;
-  std::optional<std::string> public_dir = ReadPublicDir(station, &misfit);
+  int line = 0;
+  std::optional<std::string> public_dir = ReadPublicDir(station, &misfit, &line);
   if (misfit) return;  // the encoding review names the character and its line
   if (!public_dir) {
     NeedsAttention(findings, file, 0, "missing or unreadable: no 7plus file is announced",
                    "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public "
-                   "folder tree");
+                   "folder tree")
+        .Is(FindingKind::kPacketIniMissing);
     return;
   }
   if (public_dir->empty()) {
     findings.Note(file, 0,
-                  "no PUB_DIR line: 7plus files are looked for in HTMLIB, HTMLMID and the folder the host "
-                  "starts Vellumix in");
+                  "no PUB_DIR line: 7plus files are looked for in HTMLIB, HTMLMID and the folder Corvina starts "
+                  "Vellumix in, the home folder");
     return;
   }
   const std::string folder = public_dir->substr(0, public_dir->size() - 1);
   const std::string whole = WholePublicDir(station).value_or(folder);
   if (whole.size() > folder.size()) {
-    NeedsAttention(findings, file, 0,
+    NeedsAttention(findings, file, line,
                    "PUB_DIR=" + whole + " is " + std::to_string(whole.size()) +
-                       " characters long, but the run reads packet.ini in pieces of 79 characters and takes "
-                       "only its first " + std::to_string(folder.size()) + ": PUB_DIR=" + folder,
-                   "move the public folder tree to a folder with a shorter path, and name that in PUB_DIR=");
+                       " characters long, but the run reads only the first 79 characters of a line, so it looks "
+                       "in PUB_DIR=" + folder,
+                   "move the public folder tree to a folder with a shorter path, and name that in PUB_DIR=")
+        .Is(FindingKind::kValueCut);
   }
   const bool relative =
       !folder.empty() && !platform::IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
   if (!relative) {
     if (platform::IsFolder(folder)) {
-      findings.Note(file, 0, "PUB_DIR=" + folder + " is the public folder tree");
+      findings.Note(file, line, "PUB_DIR=" + folder + " is the public folder tree");
     } else {
-      NeedsAttention(findings, file, 0, "PUB_DIR=" + folder + " is no folder: files there are not announced",
-                     "make the folder " + folder + ", or correct the line PUB_DIR= in packet.ini");
+      NeedsAttention(findings, file, line, "PUB_DIR=" + folder + " is no folder: files there are not announced",
+                     "make the folder " + folder + ", or correct the line PUB_DIR= in packet.ini")
+          .Is(FindingKind::kPublicDirNotAFolder);
     }
     return;
   }
   // A run reads a relative PUB_DIR from the folder Corvina starts it in,
-  // which this check cannot know: the home folder is the likely one.
+  // the home folder.
   const std::string from_home = station.home_dir + folder;
   const std::string how = "PUB_DIR=" + folder + " is relative: a run reads it from the folder Corvina starts it in";
   if (platform::IsFolder(from_home)) {
-    findings.Note(file, 0, how + "; started in the home folder, that is " + ShownPath(station, from_home) +
-                               "\\, which is a folder");
-  } else if (platform::IsFolder(folder)) {
-    findings.Note(file, 0, how + "; started where this check was, that is a folder, but " +
-                               ShownPath(station, from_home) + "\\ in the home folder is none");
+    findings.Note(file, line, how + "; started in the home folder, that is " + ShownPath(station, from_home) +
+                                  "\\, which is a folder");
   } else {
-    NeedsAttention(findings, file, 0,
-                   how + ", and it is no folder from the home folder (" + ShownPath(station, from_home) +
-                       "\\) nor from here: files there are not announced",
+    NeedsAttention(findings, file, line,
+                   how + ", and from the home folder that is " + ShownPath(station, from_home) +
+                       "\\, which is no folder: files there are not announced",
                    "make the folder " + ShownPath(station, from_home) +
-                       "\\, or give the whole path after PUB_DIR= in packet.ini");
+                       "\\, or give the whole path after PUB_DIR= in packet.ini")
+        .Is(FindingKind::kPublicDirNotAFolder);
   }
 }
 
@@ -223,7 +257,8 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
       NeedsAttention(findings, ShownPath(station, folder), 0,
                      "cannot be listed" + SystemWords(entries.error()) +
                          ": a record of unfinished work there cannot be seen",
-                     "see that the folder can be read by the user Corvina runs as");
+                     "see that the folder can be read by the user Corvina runs as")
+          .Is(FindingKind::kFolderUnlistable);
     return;
   }
   for (const platform::FolderEntry& entry : *entries) {
@@ -235,7 +270,8 @@ void ReviewUnfinishedWork(const Station& station, Findings& findings) {
       NeedsAttention(findings, ShownPath(station, path), 0,
                      "a record of work a cut-off run had committed to, which cannot be read" +
                          SystemWords(reading.error()) + ": until it can, every run leaves its message as it came",
-                     "open it in Notepad to see what it names, then delete it");
+                     "open it in Notepad to see what it names, then delete it")
+          .Is(FindingKind::kUnfinishedWork);
       continue;
     }
     switch (*reading) {
@@ -270,7 +306,8 @@ void ReviewFolders(const Station& station, Findings& findings) {
     if (platform::IsFolder(folder.path)) {
       findings.Note(shown, 0, "present");
     } else {
-      NeedsAttention(findings, shown, 0, "missing: " + std::string(folder.without), "make the folder " + shown);
+      NeedsAttention(findings, shown, 0, "missing: " + std::string(folder.without), "make the folder " + shown)
+          .Is(FindingKind::kFolderMissing);
     }
   }
 }

@@ -118,7 +118,8 @@ void TellUnknownName(const FragmentGraph& graph, const std::vector<std::string>&
   NeedsAttention(findings, shown, spot.line,
                  "$" + spot.name + " is no variable, and there is no fragment " + fragment +
                      ": the page shows nothing in its place",
-                 step);
+                 step)
+      .Is(FindingKind::kUnknownName);
 }
 
 // The names of one template or fragment. A fragment that brings itself in
@@ -134,7 +135,8 @@ void ReviewNames(FragmentGraph& graph, const std::vector<std::string>& known, co
       NeedsAttention(findings, shown, spot.line,
                      "a $ with no name after it is left out of the page (a name is written in capitals and "
                      "digits, as $MYCALL)",
-                     "write the name right after the $, or take the $ out");
+                     "write the name right after the $, or take the $ out")
+          .Is(FindingKind::kEmptyName);
       continue;
     }
     if (!IsFragmentName(spot.name)) continue;
@@ -152,7 +154,8 @@ void ReviewNames(FragmentGraph& graph, const std::vector<std::string>& known, co
                        DeepestChain(graph, deepest_spot->name) + "): the page is left without those past " +
                        std::to_string(kFragmentDepthLimit),
                    "put the text of the innermost fragments into the ones that bring them in, so that no more "
-                   "than " + std::to_string(kFragmentDepthLimit) + " lie inside each other");
+                   "than " + std::to_string(kFragmentDepthLimit) + " lie inside each other")
+        .Is(FindingKind::kFragmentsTooDeep);
 }
 
 void TellLoops(const FragmentGraph& graph, Findings& findings) {
@@ -166,7 +169,8 @@ void TellLoops(const FragmentGraph& graph, Findings& findings) {
             : "$" + brought + " brings in again a fragment that is already open here (" + loop.round +
                   "): the page repeats them up to " + std::to_string(kFragmentDepthLimit) + " times";
     NeedsAttention(findings, ShownPath(graph.station, FragmentPath(graph.station, fragment)), spot.second, what,
-                   "take $" + brought + " out of this line");
+                   "take $" + brought + " out of this line")
+        .Is(FindingKind::kFragmentLoop);
   }
 }
 
@@ -209,12 +213,53 @@ void ReviewBlankTemplates(const Station& station, const SettingsReview& settings
                    "without a TEMPLATE key is never converted",
                    "put a template named blank00.htm in " + shown_folder +
                        ", or name one for every message with a line TEMPLATE=name.htm under [SETUP] in " +
-                       ShownPath(station, SettingsPath(station)));
+                       ShownPath(station, SettingsPath(station)))
+        .Is(FindingKind::kNoBlankTemplate);
     return;
   }
   findings.Note(shown_folder, 0,
                 std::to_string(count) + " of the 60 blank templates blank00.htm to blank59.htm exist: " + present);
 }
+
+// A second $TEXT or $DATA in the order a page is made from the template at
+// `path`: the text is brought in once, so there the page gets only the
+// marker comment. Told once per place, fragments followed as the copy
+// follows them (to their depth limit), each round cut where it closes.
+class TextAgainWalk {
+ public:
+  TextAgainWalk(FragmentGraph& graph, std::set<std::pair<std::string, int>>& told, Findings& findings)
+      : graph_(graph), told_(told), findings_(findings) {}
+
+  void Walk(const std::string& shown, const std::vector<NamedSpot>& names, int depth) {
+    for (const NamedSpot& spot : names) {
+      if (spot.name == "TEXT" || spot.name == "DATA") {
+        if (brought_ && told_.emplace(shown, spot.line).second)
+          findings_.Note(shown, spot.line,
+                         "$" + spot.name +
+                             " again: the message text is brought in once, so here the page gets only the comment "
+                             "that marks where the text goes")
+              .Is(FindingKind::kTextAgain);
+        brought_ = true;
+        continue;
+      }
+      if (!IsFragmentName(spot.name) || depth >= kFragmentDepthLimit || IsOpen(spot.name)) continue;
+      auto names_of = graph_.fragment_names.find(spot.name);
+      if (names_of == graph_.fragment_names.end()) continue;
+      open_.push_back(spot.name);
+      Walk(ShownPath(graph_.station, FragmentPath(graph_.station, spot.name)), names_of->second, depth + 1);
+      open_.pop_back();
+    }
+  }
+
+ private:
+  bool IsOpen(const std::string& name) const { return std::find(open_.begin(), open_.end(), name) != open_.end(); }
+
+  FragmentGraph& graph_;
+  std::set<std::pair<std::string, int>>& told_;
+  Findings& findings_;
+  std::vector<std::string> open_;
+  bool brought_ = false;
+};
 
 }  // namespace
 
@@ -232,17 +277,23 @@ void ReviewTemplates(const Station& station, const SettingsReview& settings, Fin
   if (!platform::IsFolder(TemplateFolder(station))) {
     NeedsAttention(findings, ShownPath(station, TemplateFolder(station)), 0,
                    "the template folder is missing: no message is converted",
-                   "make the folder " + ShownPath(station, TemplateFolder(station)) + " and put the templates in it");
+                   "make the folder " + ShownPath(station, TemplateFolder(station)) + " and put the templates in it")
+        .Is(FindingKind::kTemplateFolderMissing);
     return;
   }
   ReviewBlankTemplates(station, settings, findings);
   FragmentGraph graph{station, {}, {}, {}, {}, {}, {}};
   const std::vector<std::string> known = KnownNames(station);
+  std::vector<std::pair<std::string, std::vector<NamedSpot>>> templates;
   for (const std::string& path : TemplatePaths(station, settings)) {
     bool found = false;
     std::vector<NamedSpot> names = NamesIn(path, &found);
-    if (found) ReviewNames(graph, known, ShownPath(station, path), names, true, findings);
+    if (!found) continue;
+    ReviewNames(graph, known, ShownPath(station, path), names, true, findings);
+    templates.emplace_back(ShownPath(station, path), std::move(names));
   }
+  std::set<std::pair<std::string, int>> told_again;
+  for (const auto& [shown, names] : templates) TextAgainWalk(graph, told_again, findings).Walk(shown, names, 0);
   // Each fragment's own names, once.
   for (const auto& [name, names] : std::map(graph.fragment_names))
     ReviewNames(graph, known, ShownPath(station, FragmentPath(station, name)), names, false, findings);

@@ -31,14 +31,21 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
   ReadAddressee(station, message);
   FileSearch search;
   std::optional<Utf16Misfit> misfit;
-  std::optional<std::string> public_dir = ReadPublicDir(station, &misfit);
+  int public_dir_line = 0;
+  std::optional<std::string> public_dir = ReadPublicDir(station, &misfit, &public_dir_line);
+  const std::string packet_ini = ShownPath(station, PacketIniPath(station));
   if (misfit)
     EndRun(Outcome::kAnnouncementFailed, EndCause::kUtf16Misfit, ShownPath(station, PacketIniPath(station)),
            misfit->Rest() + ": nothing is announced", misfit->line);
   if (!public_dir)
     EndRun(Outcome::kAnnouncementFailed, EndCause::kFileMissing, ShownPath(station, PacketIniPath(station)),
            ": nothing is announced");
+  // The whole file where no line names PUB_DIR: every line was looked at.
+  ExplainRead(explain, {packet_ini, public_dir_line, public_dir_line == 0 ? Taken::kWholeFile : Taken::kLine});
   search.public_dir = *public_dir;
+  // Without PUB_DIR the walk starts in the folder the run stands in.
+  ExplainRead(explain, {search.public_dir.empty() ? std::string(".") : ShownPath(station, search.public_dir), 0,
+                        Taken::kFolder});
   PublishedFile published;
   published.name = sevenplus_file_name;
   FindPublishedFile(station, search, published.name);
@@ -71,29 +78,42 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
 // queues the encoding in mail\send to the message's addressee. Always ends
 // the run; the work files are gone by then.
 [[noreturn]] void SendInfoMessage(const Station& station, const MessageHeader& header,
-                                  const PublishedFile& published, Effects& effects) {
+                                  const PublishedFile& published, Effects& effects, Explanations* explain) {
   const std::string work = WorkFolder(station);
   const StationProfile profile = LoadStationProfile(station);
   const std::string send = MailFolderPath(station, MailFolder::kSend);
   if (!platform::IsFolder(send))
-    EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderMissing, ShownPath(station, send),
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kMissing, ShownPath(station, send),
            ": the information message cannot be queued");
-  std::optional<std::vector<std::string>> encoded =
+  ExplainProfileValue(explain, station, profile, "$MYCALL");
+  InfoEncoding info =
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),
                              [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
-  if (!encoded)
+  if (const platform::SystemError& refused = info.work_folder.error(); !info.work_folder) {
+    if (refused.NotFound())
+      EndRun(Outcome::kAnnouncementFailed, EndCause::kMissing, ShownPath(station, work),
+             ": the announcement cannot be encoded, nothing is queued");
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work),
+           "cannot be entered: " + refused.words + ": the announcement cannot be encoded, nothing is queued");
+  }
+  if (!info.encoded)
     EndRun(Outcome::kAnnouncementFailed, EndCause::kEncoderFailed, ShownPath(station, work),
            " of the info file: nothing is queued");
+  const std::vector<std::string>& encoded = *info.encoded;
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
   const platform::Status queued = effects.QueueMail(station, name_clock, MailFolder::kSend,
                                         [&](platform::OutputStream& out, std::int32_t number) {
-                                          WriteInfoMessage(out, header, number, *encoded);
+                                          WriteInfoMessage(out, header, number, encoded);
                                         });
-  if (!queued)
-    EndRun(Outcome::kAnnouncementFailed, CauseOf(queued.error()), ShownPath(station, send),
-           "the information message cannot be queued here: " + queued.Describe());
+  if (!queued) {
+    if (queued.error().NotFound())
+      EndRun(Outcome::kAnnouncementFailed, EndCause::kMissing, ShownPath(station, send),
+             ": the information message cannot be queued");
+    EndRun(Outcome::kAnnouncementFailed, ShownPath(station, send),
+           "the information message cannot be queued here: " + queued.error().words);
+  }
   EndRun(Outcome::kAnnounced, ShownPath(station, send), std::string(kInfoQueued));
 }
 
@@ -102,7 +122,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
 void PublishSevenPlusFile(const Station& station, Message& message, std::string_view sevenplus_file_name,
                           Effects& effects, Explanations* explain) {
   const PublishedFile published = PrepareAnnouncement(station, message, sevenplus_file_name, explain);
-  SendInfoMessage(station, message.header, published, effects);
+  SendInfoMessage(station, message.header, published, effects, explain);
 }
 
 }  // namespace vellumix

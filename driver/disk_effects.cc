@@ -100,18 +100,14 @@ void DiskEffects::WriteLibraryLog(const Station& station, const std::string& pat
 
 void DiskEffects::RemoveLeftover(const std::string& path) { platform::DeleteFile(path); }
 
-std::optional<std::vector<std::string>> DiskEffects::EncodeInfoFile(const Station& station,
-                                                                    const std::string& work_folder,
-                                                                    const std::string& name,
-                                                                    const TextWriter& write) {
+InfoEncoding DiskEffects::EncodeInfoFile(const Station&, const std::string& work_folder, const std::string& name,
+                                         const TextWriter& write) {
   // The encoder works on bare names in the current folder. When TEMP
   // cannot be made current, writing and removing work files in whatever
   // folder is current could destroy someone else's file.
   platform::CurrentFolderChange work(work_folder);
-  if (!work.changed())
-    EndRun(Outcome::kAnnouncementFailed, CauseOf(work.error()), ShownPath(station, work_folder),
-           "cannot be entered: " + work.error().words + ": the announcement cannot be encoded");
-  return EncodeWorkFile(name, write);
+  if (!work.changed()) return InfoEncoding{work.error(), std::nullopt};
+  return InfoEncoding{platform::Status::Ok(), EncodeWorkFile(name, write)};
 }
 
 }  // namespace vellumix

@@ -22,7 +22,7 @@ class DiskEffects : public Effects {
   void WriteLibraryLog(const Station& station, const std::string& path, bool first,
                        const TextWriter& write) override;
   void RemoveLeftover(const std::string& path) override;
-  std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station, const std::string& work_folder,
+  InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder,
                                                          const std::string& name, const TextWriter& write) override;
 
   // Whether the run holds its station, which trimming the journal needs.

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "station/host_text.h"
+#include "station/station_profile.h"
 
 namespace vellumix {
 namespace {
@@ -38,13 +39,18 @@ std::optional<PendingMail> Prepare(const Outbox& outbox, MailFolder folder, std:
   const std::string shown = ShownPath(station, folder_path);
   // A file that could never be posted must not let the page go out.
   if (!platform::IsFolder(folder_path))
-    EndRun(Outcome::kFollowUpNotWritten, EndCause::kFolderMissing, shown,
+    EndRun(Outcome::kFollowUpNotWritten, EndCause::kMissing, shown,
            ", so " + std::string(what) + " cannot be written: the message goes out unconverted");
   platform::Result<PendingMail> mail = outbox.effects.PrepareMail(station, folder, write);
-  if (!mail)
-    EndRun(Outcome::kFollowUpNotWritten, CauseOf(mail.error()), ShownPath(station, MailWaitingFolder(station)),
-           std::string(what) + " cannot be written whole: " + mail.error().Describe() +
+  if (!mail) {
+    const std::string waiting = ShownPath(station, MailWaitingFolder(station));
+    if (mail.error().NotFound())
+      EndRun(Outcome::kFollowUpNotWritten, EndCause::kMissing, waiting,
+             ", so " + std::string(what) + " cannot be written: the message goes out unconverted");
+    EndRun(Outcome::kFollowUpNotWritten, waiting,
+           std::string(what) + " cannot be written whole: " + mail.error().words +
                ": the message goes out unconverted");
+  }
   mail->what = std::string(what);
   return std::move(*mail);
 }
@@ -121,6 +127,8 @@ std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const M
   auto keep = [&](std::optional<PendingMail> mail) {
     if (mail) follow_ups.push_back(std::move(*mail));
   };
+  // The report and the copy are signed with the call sign.
+  if (s.SYSTEM || s.COPY) ExplainProfileValue(explain, station, inputs.profile, "$MYCALL");
   if (s.SYSTEM) keep(WriteSystemReport(outbox, mycall, message.header.TO, page.template_name));
   if (s.COPY) keep(WritePageCopy(outbox, message.path, mycall, message.header.TO, *page.draft));
   if (s.ASCII) keep(ResendAsText(outbox, message.path));

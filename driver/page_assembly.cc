@@ -74,6 +74,7 @@ OpenedTemplate OpenTemplate(const Station& station, const RunInputs& inputs, Exp
   if (!file.stream.is_open())
     EndRun(Outcome::kNoTemplate, EndCause::kTemplateCannotBeOpened, ShownPath(station, path),
            ": the message goes out unconverted");
+  ExplainRead(explain, {ShownPath(station, path), 0, Taken::kWholeFile});
   if (file.misfit)
     EndRun(Outcome::kNoTemplate, EndCause::kUtf16Misfit, ShownPath(station, path),
            file.misfit->Rest() + ": the message goes out unconverted", file.misfit->line);
@@ -84,12 +85,15 @@ OpenedTemplate OpenTemplate(const Station& station, const RunInputs& inputs, Exp
 // with its variables; closes the message and the template. False when a
 // stream feeding the page failed.
 bool WritePageText(const Station& station, const RunInputs& inputs, Message& message,
-                   const std::string& template_name, platform::InputStream& template_stream,
-                   platform::OutputStream& out) {
+                   const std::string& template_name, OpenedTemplate& opened, platform::OutputStream& out,
+                   Explanations* explain) {
   const ConverterSettings& settings = inputs.settings;
+  platform::InputStream& template_stream = opened.stream;
   WriteHeaderLines(out, message.header, settings.TRIGGER);
   PageValues values{inputs.profile, inputs.stamp, message.header, template_name};
   PageWriter page{station, values, message.stream, out, settings.NEWLINE, settings.PARAGRAPH};
+  page.explain = explain;
+  page.source = ShownPath(station, opened.path);
   CopyTemplateText(page, template_stream);
   const bool whole = !page.failed && !message.stream.Failed() && !template_stream.Failed();
   message.stream.Close();
@@ -98,7 +102,11 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
 }
 
 [[noreturn]] void PageCannotBeCreated(const Station& station, const platform::SystemError& error) {
-  EndRun(Outcome::kPageNotWhole, CauseOf(error), ShownPath(station, MailWaitingFolder(station)),
+  const std::string folder = ShownPath(station, MailWaitingFolder(station));
+  if (error.NotFound())
+    EndRun(Outcome::kPageNotWhole, EndCause::kMissing, folder,
+           ": the page cannot be made there, the message goes out unconverted");
+  EndRun(Outcome::kPageNotWhole, folder,
          "the page cannot be created here: " + error.words + ": the message goes out unconverted");
 }
 
@@ -126,25 +134,25 @@ class WatchedOutput {
 
 }  // namespace
 
-AssembledPage AssemblePage(RunState& state, Effects& effects) {
-  auto [template_path, template_stream] = OpenTemplate(state.station, state.inputs, state.explain);
+AssembledPage AssemblePage(const Station& station, const RunInputs& inputs, Message& message, Effects& effects,
+                           Explanations* explain) {
+  OpenedTemplate opened = OpenTemplate(station, inputs, explain);
   AssembledPage page;
-  page.template_name = std::string(platform::LastPathElement(template_path).substr(0, kTemplateNameLimit));
-  const std::string message_file = ShownPath(state.station, state.message.path);
-  page.draft = effects.StartPage(state.station);
-  if (!page.draft->is_open()) PageCannotBeCreated(state.station, page.draft->error());
+  page.template_name = std::string(platform::LastPathElement(opened.path).substr(0, kTemplateNameLimit));
+  const std::string message_file = ShownPath(station, message.path);
+  page.draft = effects.StartPage(station);
+  if (!page.draft->is_open()) PageCannotBeCreated(station, page.draft->error());
   // The lines that may link to library files are found as the page goes
   // out, so that the count need not read the whole page back.
   ReferenceLineFinder references;
   WatchedOutput watched(page.draft->out(), references);
-  bool whole = WritePageText(state.station, state.inputs, state.message, page.template_name, template_stream,
-                             page.draft->out());
+  bool whole = WritePageText(station, inputs, message, page.template_name, opened, page.draft->out(), explain);
   whole = page.draft->Finish().ok() && whole;
   page.first_reference_line = references.first_line();
   page.written = references.TakeKeptPage();
   if (!whole)
     EndRun(Outcome::kPageNotWhole, message_file,
-           "the page could not be made whole" + WhyNotWhole(state.message, template_stream, *page.draft) +
+           "the page could not be made whole" + WhyNotWhole(message, opened.stream, *page.draft) +
                ": the message goes out unconverted");
   return page;
 }
@@ -153,7 +161,11 @@ void ReplaceMessage(const Station& station, const Message& message, const Conver
                     AssembledPage& page, Explanations* explain) {
   const std::string message_file = ShownPath(station, message.path);
   if (platform::Status replaced = page.draft->ReplaceMessage(message.path); !replaced) {
-    EndRun(Outcome::kPageNotWhole, CauseOf(replaced.error()), message_file,
+    // Sent or deleted while the page was made, most likely.
+    if (replaced.error().NotFound())
+      EndRun(Outcome::kPageNotWhole, EndCause::kMissing, message_file,
+             ": the page could not be put in its place");
+    EndRun(Outcome::kPageNotWhole, message_file,
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }

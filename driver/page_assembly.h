@@ -10,7 +10,8 @@
 
 #include "station/effects.h"
 #include "platform/stream.h"
-#include "driver/run_state.h"
+#include "station/outcome.h"
+#include "station/records.h"
 
 namespace vellumix {
 
@@ -37,7 +38,8 @@ std::optional<std::string> FindBlankTemplate(const Station& station, int second)
 // Chooses the template and writes the page whole, flushed to the disk;
 // closes the message and the template. The run ends, the message untouched,
 // when a file cannot be opened or the page could not be written whole.
-AssembledPage AssemblePage(RunState& state, Effects& effects);
+AssembledPage AssemblePage(const Station& station, const RunInputs& inputs, Message& message, Effects& effects,
+                           Explanations* explain);
 
 // Puts the page in the place of the message in one step. The run ends when
 // that fails, the message as it was.

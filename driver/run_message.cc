@@ -26,43 +26,42 @@ namespace {
 // The longest 7plus file name that is taken; the host's buffer holds 24.
 constexpr std::size_t kSevenPlusNameLimit = 24;
 
-void TakeSevenPlusWords(Announcement& announcement, std::string_view go_line) {
+void TakeSevenPlusWords(SevenPlusPart& part, std::string_view go_line) {
   std::vector<std::string_view> words = Words(UpToNul(go_line));
-  announcement.sevenplus_part = words.size() > 1 ? std::string(words[1]) : std::string();
-  announcement.sevenplus_file_name =
-      words.size() > 4 ? std::string(words[4].substr(0, kSevenPlusNameLimit)) : std::string();
+  part.number = words.size() > 1 ? std::string(words[1]) : std::string();
+  part.file_name = words.size() > 4 ? std::string(words[4].substr(0, kSevenPlusNameLimit)) : std::string();
 }
 
 // What a message carrying a 7plus part leads to: a first part of any file
 // but an info file is announced.
 enum class SevenPlusOutcome { kInfoFile, kLaterPart, kAnnounce };
 
-SevenPlusOutcome DecideSevenPlusBlock(Announcement& announcement) {
-  announcement.sevenplus_file_name = platform::UpperAscii(announcement.sevenplus_file_name);
-  if (Contains(announcement.sevenplus_file_name, ".INF")) return SevenPlusOutcome::kInfoFile;
-  if (announcement.sevenplus_part != "001") return SevenPlusOutcome::kLaterPart;
+SevenPlusOutcome DecideSevenPlusBlock(SevenPlusPart& part) {
+  part.file_name = platform::UpperAscii(part.file_name);
+  if (Contains(part.file_name, ".INF")) return SevenPlusOutcome::kInfoFile;
+  if (part.number != "001") return SevenPlusOutcome::kLaterPart;
   return SevenPlusOutcome::kAnnounce;
 }
 
-[[noreturn]] void FinishSevenPlusBlock(RunState& state, Effects& effects) {
-  const Announcement& a = state.announcement;
-  const std::string file = ShownPath(state.station, state.message.path);
-  switch (DecideSevenPlusBlock(state.announcement)) {
+[[noreturn]] void FinishSevenPlusBlock(const Station& station, Message& message, SevenPlusPart& part,
+                                       Effects& effects, Explanations* explain) {
+  const std::string file = ShownPath(station, message.path);
+  switch (DecideSevenPlusBlock(part)) {
     case SevenPlusOutcome::kInfoFile:
       EndRun(Outcome::kBlockFound, file,
-             "carries a 7plus part of an info file (" + a.sevenplus_file_name +
+             "carries a 7plus part of an info file (" + part.file_name +
                  "): goes out unconverted, nothing is announced");
     case SevenPlusOutcome::kLaterPart:
       EndRun(Outcome::kBlockFound, file,
-             "carries part " + a.sevenplus_part + " of the 7plus file " + a.sevenplus_file_name +
+             "carries part " + part.number + " of the 7plus file " + part.file_name +
                  ": goes out unconverted; only part 001 is announced");
     case SevenPlusOutcome::kAnnounce:
       break;
   }
-  Explain(state.explain, file, 0,
-          "carries part 001 of the 7plus file " + a.sevenplus_file_name +
+  Explain(explain, file, 0,
+          "carries part 001 of the 7plus file " + part.file_name +
               ": goes out unconverted, and the file is announced if it is found");
-  PublishSevenPlusFile(state.station, state.message, a.sevenplus_file_name, effects, state.explain);
+  PublishSevenPlusFile(station, message, part.file_name, effects, explain);
 }
 
 // Once the page has gone out its follow-ups must too, even when the run is
@@ -95,7 +94,7 @@ RunInputs ReadRunInputs(const Station& station, Message& message, Explanations* 
 void Convert(RunState& state, Effects& effects) {
   ReadMessageHeader(state.station, state.message);
   state.inputs = ReadRunInputs(state.station, state.message, state.explain, state.journal_wanted);
-  AssembledPage page = AssemblePage(state, effects);
+  AssembledPage page = AssemblePage(state.station, state.inputs, state.message, effects, state.explain);
   std::vector<PendingMail> follow_ups =
       PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);
   IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
@@ -115,16 +114,21 @@ void Convert(RunState& state, Effects& effects) {
 
 }  // namespace
 
-void FormMessagePath(RunState& state, std::string_view command_line) {
-  state.message.path = MessagePathFrom(command_line);
+std::string FormMessagePath(std::string_view command_line) { return MessagePathFrom(command_line); }
+
+RunState RunFor(std::string_view command_line) {
+  RunState state;
+  state.message.path = FormMessagePath(command_line);
   state.station = StationOfMessage(state.message.path);
+  return state;
 }
 
-void ScreenMessage(RunState& state, Effects& effects) {
-  const std::string file = ShownPath(state.station, state.message.path);
-  switch (FindClosedBlock(state.station, state.message, state.announcement)) {
+void ScreenMessage(const Station& station, Message& message, Effects& effects, Explanations* explain) {
+  const std::string file = ShownPath(station, message.path);
+  SevenPlusPart part;
+  switch (FindClosedBlock(station, message, part)) {
     case Block::kSevenPlus:
-      FinishSevenPlusBlock(state, effects);
+      FinishSevenPlusBlock(station, message, part, effects, explain);
     case Block::kText:
       EndRun(Outcome::kBlockFound, file, "holds a go_text ... stop_text block: goes out unconverted");
     case Block::kHtml:
@@ -134,15 +138,13 @@ void ScreenMessage(RunState& state, Effects& effects) {
   }
   // The conversion reads the message from its start through the same
   // stream: a short message is not read from the disk again.
-  state.message.stream.Rewind();
+  message.stream.Rewind();
 }
 
-Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement) {
+Block FindClosedBlock(const Station& station, Message& message, SevenPlusPart& part) {
   platform::InputStream& stream = message.stream;
   stream = platform::InputStream::Open(message.path);
-  if (!stream.is_open())
-    EndRun(Outcome::kMessageUnreadable, CauseOf(stream.error()), ShownPath(station, message.path),
-           "cannot be opened: " + stream.error().words + ": left as it is");
+  if (!stream.is_open()) MessageCannotBeOpened(station, message);
   const BlockMarks* open_block = nullptr;
   std::string piece;
   while (ReadPieceToScreen(stream, piece, open_block, kPieceLimit)) {
@@ -151,14 +153,14 @@ Block FindClosedBlock(const Station& station, Message& message, Announcement& an
     if (open_block == nullptr) {
       open_block = FindStartMark(piece);
       if (open_block != nullptr && open_block->block == Block::kSevenPlus)
-        TakeSevenPlusWords(announcement, platform::LowerAscii(piece));
+        TakeSevenPlusWords(part, platform::LowerAscii(piece));
       continue;
     }
     if (HoldsEndMark(piece, *open_block)) return open_block->block;
   }
   // A message that could not be read whole may hide a block.
   if (stream.Failed())
-    EndRun(Outcome::kMessageUnreadable, CauseOf(stream.error()), ShownPath(station, message.path),
+    EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
            "cannot be read whole: " + stream.error().words + ": left as it is");
   return Block::kNone;
 }
@@ -188,7 +190,7 @@ void MakeDateStamp(RunInputs& inputs) {
 RunEnd RunMessage(RunState& state, Effects& effects) {
   try {
     effects.HoldStation(state.station);
-    ScreenMessage(state, effects);
+    ScreenMessage(state.station, state.message, effects, state.explain);
     Convert(state, effects);
     return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.path), 0,
                   "converted: the page replaced the message"};
@@ -205,8 +207,7 @@ int RunVellumix(std::string_view command_line) {
   // The host must see exit status 0 whatever happens: the message is
   // replaced only by a complete page.
   try {
-    RunState state;
-    FormMessagePath(state, command_line);
+    RunState state = RunFor(command_line);
     DiskEffects disk;
     const RunEnd end = RunMessage(state, disk);
     // The page's own date stamp where the run read the clock for it; the

@@ -21,20 +21,22 @@ int RunVellumix(std::string_view command_line);
 // once (RunVellumix: the disk).
 RunEnd RunMessage(RunState& state, Effects& effects);
 
-// message.path is the message the command line names (MessagePathFrom);
-// the station is the one it lies in (StationOfMessage).
-void FormMessagePath(RunState& state, std::string_view command_line);
+// The message the command line names (MessagePathFrom).
+std::string FormMessagePath(std::string_view command_line);
+// A run at its start: the message the command line names, in the station
+// it lies in (StationOfMessage).
+RunState RunFor(std::string_view command_line);
 
 // Ends the run for a message that holds a 7plus part, a go_text block or an
 // HTML page; a first 7plus part is published before the run ends. Else the
 // message's stream is left open at its start, for the conversion.
-void ScreenMessage(RunState& state, Effects& effects);
+void ScreenMessage(const Station& station, Message& message, Effects& effects, Explanations* explain);
 
 // Reads the message from its start to the end of its first whole block (a
 // 7plus part, a go_text ... stop_text block or an HTML page) and names it;
 // kNone, the message read to its end, when it has none. Notes a 7plus
 // part's number and file name. The run ends when the message cannot be read.
-Block FindClosedBlock(const Station& station, Message& message, Announcement& announcement);
+Block FindClosedBlock(const Station& station, Message& message, SevenPlusPart& part);
 
 // Reads the clock once and fills the date stamp from it.
 void MakeDateStamp(RunInputs& inputs);

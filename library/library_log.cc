@@ -105,6 +105,8 @@ void AppendLine(LibraryLog& log, LogLine line) {
 void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
   std::string path = LibraryLogPath(upkeep.run.station, log.kind);
   platform::InputStream in = platform::InputStream::Open(path);
+  // Every line of the log is taken and written out again.
+  ExplainRead(upkeep.run.explain, {ShownLog(upkeep, log.kind), 0, Taken::kWholeFile});
   if (!in.is_open()) {
     // A log that is there but cannot be read must not be replaced by a new one.
     log.condition = platform::Exists(path) ? LogCondition::kUnusable : LogCondition::kMissing;
@@ -285,7 +287,8 @@ void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference
       if (log.condition == LogCondition::kUnusable)
         ExplainAttention(run.explain, ShownLog(upkeep, log.kind), 0,
                          "cannot be read: uses are not counted. What to do: see that the file is not open in "
-                         "another program, then check again.");
+                         "another program, then check again.",
+                         FindingKind::kLogUnreadable);
     }
     if (log.condition == LogCondition::kUnusable) continue;
     CountUse(upkeep, log, reference.name);

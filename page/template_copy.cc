@@ -1,8 +1,11 @@
 #include "page/template_copy.h"
 
+#include <utility>
+
 #include "page/text_rendering.h"
 #include "station/host_text.h"
 #include "station/outcome.h"
+#include "station/station_profile.h"
 
 namespace vellumix {
 namespace {
@@ -23,18 +26,19 @@ using StringValue = std::string (*)(const PageValues&);
 struct Variable {
   std::string_view name;
   StringValue value;  // null for TEXT and DATA
+  std::string_view profile_key = {};  // the key of PERSONAL.TXT the value comes from
 };
 
 // In the order a name is compared with them.
 const Variable kVariables[] = {
-    {"MYCALL", [](const PageValues& v) { return v.profile.MYCALL; }},
-    {"1STNAME", [](const PageValues& v) { return v.profile.FIRSTNAME; }},
-    {"2NDNAME", [](const PageValues& v) { return v.profile.SECONDNAME; }},
-    {"QTH", [](const PageValues& v) { return v.profile.QTH; }},
-    {"QRA", [](const PageValues& v) { return v.profile.QRA; }},
-    {"WAB", [](const PageValues& v) { return v.profile.WAB; }},
-    {"BBS", [](const PageValues& v) { return v.profile.BBS; }},
-    {"VERSION", [](const PageValues& v) { return v.profile.VERSION; }},
+    {"MYCALL", [](const PageValues& v) { return v.profile.MYCALL; }, "$MYCALL"},
+    {"1STNAME", [](const PageValues& v) { return v.profile.FIRSTNAME; }, "$1STNAME"},
+    {"2NDNAME", [](const PageValues& v) { return v.profile.SECONDNAME; }, "$2NDNAME"},
+    {"QTH", [](const PageValues& v) { return v.profile.QTH; }, "$QTH"},
+    {"QRA", [](const PageValues& v) { return v.profile.QRA; }, "$QRA"},
+    {"WAB", [](const PageValues& v) { return v.profile.WAB; }, "$WAB"},
+    {"BBS", [](const PageValues& v) { return v.profile.BBS; }, "$BBS"},
+    {"VERSION", [](const PageValues& v) { return v.profile.VERSION; }, "$PROGRAM_VERSION"},
     {"YYYY", [](const PageValues& v) { return v.stamp.YYYY; }},
     {"YY", [](const PageValues& v) { return v.stamp.YY; }},
     {"MMM", [](const PageValues& v) { return v.stamp.MMM; }},
@@ -59,13 +63,20 @@ void ExpandFragment(PageWriter& page, std::string_view name) {
   const std::string path = FragmentPath(page.station, name);
   HostTextFile fragment = OpenHostText(path);
   if (!fragment.stream.is_open()) return;
+  const std::string shown = ShownPath(page.station, path);
+  if (page.explain != nullptr)
+    page.explain->Read({shown, 0, Taken::kWholeFile, {}, page.source, page.source_line});
   // Left out, the fragment would make a page other than the operator's.
   if (fragment.misfit)
-    EndRun(Outcome::kPageNotWhole, EndCause::kUtf16Misfit, ShownPath(page.station, path),
+    EndRun(Outcome::kPageNotWhole, EndCause::kUtf16Misfit, shown,
            fragment.misfit->Rest() + ": the message goes out unconverted", fragment.misfit->line);
+  std::string outer = std::exchange(page.source, shown);
+  const int outer_line = std::exchange(page.source_line, 1);
   ++page.fragment_depth;
   CopyTemplateText(page, fragment.stream);
   --page.fragment_depth;
+  page.source = std::move(outer);
+  page.source_line = outer_line;
   if (fragment.stream.Failed()) page.failed = true;
 }
 
@@ -113,6 +124,7 @@ void CopyTemplateText(PageWriter& page, platform::InputStream& in) {
     int c = in.Get();
     if (c == platform::InputStream::kEnd) break;
     if (c != '$') {
+      if (c == '\n') ++page.source_line;
       out.Put(static_cast<char>(c));
       continue;
     }
@@ -120,6 +132,7 @@ void CopyTemplateText(PageWriter& page, platform::InputStream& in) {
     int ending = ReadVariableName(in, name);
     ExpandVariable(page, name);
     if (ending == platform::InputStream::kEnd) break;
+    if (ending == '\n') ++page.source_line;
     if (ending >= 0) out.Put(static_cast<char>(ending));
   }
   if (in.Failed()) page.failed = true;
@@ -129,8 +142,19 @@ void ExpandVariable(PageWriter& page, std::string_view name) {
   for (const Variable& v : kVariables) {
     if (name != v.name) continue;
     if (v.value != nullptr) {
+      if (!v.profile_key.empty() && page.explain != nullptr)
+        ExplainProfileValue(page.explain, page.station, page.values.profile, v.profile_key);
       page.out.Write(v.value(page.values));
     } else {
+      // The text is read once: a second $TEXT or $DATA finds the message
+      // at its end and writes only the marker.
+      if (page.text_brought && page.explain != nullptr)
+        page.explain->Note(page.source, page.source_line,
+                           "$" + std::string(name) +
+                               " again: the message text is brought in once, so here the page gets only the "
+                               "comment that marks where the text goes")
+            .Is(FindingKind::kTextAgain);
+      page.text_brought = true;
       WriteMarkerComment(page);
       if (name == "TEXT") {
         RenderMessageText(page);

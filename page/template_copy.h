@@ -41,6 +41,15 @@ struct PageWriter {
   // Fragment files open at once, and fragments brought in so far.
   int fragment_depth = 0;
   int fragment_expansions = 0;
+  // Where the run records what it read (the template, each fragment with
+  // the line that brought it in, the profile values printed) and decided;
+  // nowhere in a real run.
+  Explanations* explain = nullptr;
+  // The file being copied, as the operator names it, and its line.
+  std::string source = {};
+  int source_line = 1;
+  // Whether the message text has been brought in ($TEXT or $DATA).
+  bool text_brought = false;
 };
 
 // Whether a name is one of the variables; any other names a fragment.
@@ -53,7 +62,8 @@ std::vector<std::string_view> VariableNames();
 using TemplateNameSeen = std::function<void(std::string_view name, int line)>;
 void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen);
 
-// Copies `in` from where it stands to its end into the page.
+// Copies `in` from where it stands to its end into the page; `in` is the
+// file page.source names, standing at page.source_line.
 void CopyTemplateText(PageWriter& page, platform::InputStream& in);
 
 // Writes the expansion of one name into the page.

@@ -57,6 +57,11 @@ Status SyncFolder(std::string_view folder);
 Status SetCurrentFolder(std::string_view path);
 std::string CurrentFolder();
 
+// What making a file in `folder` would meet, asked without making one: a
+// folder that is not there, no folder, or one that refuses new files, with
+// the code (and so the words) the making itself would get.
+Status ProbeCreateIn(std::string_view folder);
+
 // Makes a folder current and goes back to the one before when it goes out
 // of scope, so that a relative home folder keeps naming the same folders.
 class CurrentFolderChange {

@@ -11,6 +11,7 @@
 // implementations), so that the test build can refuse any one of them.
 #define VELLUMIX_POSIX_SYSTEM_CALLS(CALL) \
   CALL(open)                              \
+  CALL(access)                            \
   CALL(openat)                            \
   CALL(read)                              \
   CALL(write)                             \

@@ -52,6 +52,14 @@ struct LibraryMove {
   bool target_present = false;
 };
 
+// What became of an info file given to the encoder: whether the work
+// folder could be made current (the system's refusal where not), and the
+// encoding, where a whole one came.
+struct InfoEncoding {
+  platform::Status work_folder;
+  std::optional<std::vector<std::string>> encoded;
+};
+
 // Writes a file's text.
 using TextWriter = std::function<void(platform::OutputStream& out)>;
 
@@ -93,12 +101,10 @@ class Effects {
 
   // Writes the info file `name` in the station's work folder `work_folder`,
   // has the encoder library encode it, and returns the encoding read back;
-  // the work files are gone afterwards. The run ends when the folder cannot
-  // be used; nullopt when no whole encoding came.
-  virtual std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station,
-                                                                 const std::string& work_folder,
-                                                                 const std::string& name,
-                                                                 const TextWriter& write) = 0;
+  // the work files are gone afterwards. Tells why the work folder could not
+  // be used, and has no encoding where no whole one came.
+  virtual InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder, const std::string& name,
+                                      const TextWriter& write) = 0;
 };
 
 }  // namespace vellumix

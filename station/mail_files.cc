@@ -72,10 +72,17 @@ void ReadHeaderLines(const Station& station, Message& message, int lines) {
 void ReadMessageHeader(const Station& station, Message& message) {
   // The screening leaves the message open at its start.
   if (!message.stream.is_open()) message.stream = platform::InputStream::Open(message.path);
-  if (!message.stream.is_open())
-    EndRun(Outcome::kMessageUnreadable, CauseOf(message.stream.error()), ShownPath(station, message.path),
-           "cannot be opened: " + message.stream.error().words + ": left as it is");
+  if (!message.stream.is_open()) MessageCannotBeOpened(station, message);
   ReadHeaderLines(station, message, kHeaderLines);
+}
+
+void MessageCannotBeOpened(const Station& station, const Message& message) {
+  const platform::SystemError& error = message.stream.error();
+  // Sent or deleted meanwhile, most likely.
+  if (error.NotFound())
+    EndRun(Outcome::kMessageUnreadable, EndCause::kMissing, ShownPath(station, message.path), ": left as it is");
+  EndRun(Outcome::kMessageUnreadable, ShownPath(station, message.path),
+         "cannot be opened: " + error.words + ": left as it is");
 }
 
 std::string NextFreeName(const Station& station, std::int32_t& counter, MailFolder folder) {

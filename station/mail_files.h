@@ -28,6 +28,10 @@ constexpr std::size_t kMidWidth = 14;
 // the message cannot be opened, or at a header line too long for its field.
 void ReadMessageHeader(const Station& station, Message& message);
 
+// Ends the run for a message whose stream could not be opened, in the
+// run's own words where the system found no such file.
+[[noreturn]] void MessageCannotBeOpened(const Station& station, const Message& message);
+
 // The lines that address a message (TYPE, TO and ADDRESS), read again from
 // the message's start.
 constexpr int kAddressingLines = 3;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/host_names.h"
+
 namespace vellumix {
 namespace {
 
@@ -77,10 +79,9 @@ std::string LocatedText(std::string_view file, int line, std::string_view text) 
 std::string_view CauseWords(EndCause cause) {
   switch (cause) {
     case EndCause::kNone:
-    case EndCause::kNotFound:
       return "";
     case EndCause::kFileMissing: return "missing or unreadable";
-    case EndCause::kFolderMissing: return "missing";
+    case EndCause::kMissing: return "missing";
     case EndCause::kUtf16Misfit: return "saved as Unicode (UTF-16)";
     case EndCause::kNoBlankTemplate: return "no blank template exists";
     case EndCause::kTemplateCannotBeOpened: return "the template cannot be opened";
@@ -90,10 +91,6 @@ std::string_view CauseWords(EndCause cause) {
     case EndCause::kConvertDeclined: return "not converted";
   }
   return "";
-}
-
-EndCause CauseOf(const platform::SystemError& error) {
-  return error.NotFound() ? EndCause::kNotFound : EndCause::kNone;
 }
 
 void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
@@ -106,27 +103,55 @@ void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view 
   throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail), cause}};
 }
 
-void Explanations::Note(std::string_view file, int line, std::string_view text) {
+bool Meets(const SourceRead& read, const SourceRead& about) {
+  if (!platform::EqualIgnoringCase(read.file, about.file)) return false;
+  if (read.taken == Taken::kWholeFile || about.taken == Taken::kWholeFile) return true;
+  switch (about.taken) {
+    case Taken::kValue:
+      return read.taken == Taken::kValue && read.key == about.key && (about.line == 0 || about.line == read.line);
+    case Taken::kStop:
+      return read.taken == Taken::kStop && read.line == about.line;
+    case Taken::kLine:
+      return read.taken != Taken::kFolder && read.line == about.line;
+    case Taken::kFolder:
+      return read.taken == Taken::kFolder;
+    case Taken::kWholeFile:
+      break;
+  }
+  return true;
+}
+
+SourceRead Explanation::Source() const {
+  if (about) return *about;
+  return SourceRead{file, line, line == 0 ? Taken::kWholeFile : Taken::kLine};
+}
+
+Explanation& Explanations::Note(std::string_view file, int line, std::string_view text) {
   explanations_.push_back({false, Printable(file), line, Printable(text)});
+  return explanations_.back();
 }
 
-void Explanations::Attention(std::string_view file, int line, std::string_view text) {
+Explanation& Explanations::Attention(std::string_view file, int line, std::string_view text) {
   explanations_.push_back({true, Printable(file), line, Printable(text)});
+  return explanations_.back();
 }
 
-void Explanations::Effect(std::string_view file, int line, std::string_view text) {
+Explanation& Explanations::Effect(std::string_view file, int line, std::string_view text) {
   explanations_.push_back({false, Printable(file), line, Printable(text), true});
+  return explanations_.back();
 }
 
-void Explanations::LineRead(std::string_view file, int line) {
-  auto at = lines_read_.find(file);
-  if (at == lines_read_.end()) at = lines_read_.emplace(std::string(file), std::set<int>()).first;
-  at->second.insert(line);
+void Explanations::Add(Explanation explanation) { explanations_.push_back(std::move(explanation)); }
+
+void Explanations::Read(SourceRead read) {
+  for (const SourceRead& r : reads_)
+    if (r.taken == read.taken && r.line == read.line && r.key == read.key && r.file == read.file) return;
+  reads_.push_back(std::move(read));
 }
 
-std::set<int> Explanations::LinesRead(std::string_view file) const {
-  auto at = lines_read_.find(file);
-  return at == lines_read_.end() ? std::set<int>() : at->second;
+bool Explanations::ReadWhat(const Explanation& finding) const {
+  const SourceRead about = finding.Source();
+  return std::any_of(reads_.begin(), reads_.end(), [&](const SourceRead& read) { return Meets(read, about); });
 }
 
 bool Explanations::NeedAttention() const {

@@ -7,8 +7,7 @@
 #define VELLUMIX_STATION_OUTCOME_H_
 
 #include <functional>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,14 +43,13 @@ std::string_view OutcomeName(Outcome outcome);
 
 // What the operator's next step after a run's end turns on beyond the
 // outcome, carried with the end so that no one reads it from the words.
-// Each cause but kNone and kNotFound has fixed words that open the reason
+// Each cause but kNone has fixed words of the run's own that open the reason
 // (CauseWords): the journal keeps only the reason, and its reader knows
 // the cause again by them.
 enum class EndCause {
   kNone,
   kFileMissing,             // a file the run reads: missing or unreadable
-  kFolderMissing,           // a folder the run writes in
-  kNotFound,                // the system found no such file or folder (in its own words)
+  kMissing,                 // the system found no such file or folder: one the run needs or writes in
   kUtf16Misfit,             // saved as UTF-16, with a character ANSI lacks
   kNoBlankTemplate,
   kTemplateCannotBeOpened,  // the template TEMPLATE names
@@ -62,11 +60,11 @@ enum class EndCause {
 };
 constexpr EndCause kLastEndCause = EndCause::kConvertDeclined;
 
-// The words a reason of `cause` opens with; empty for kNone, and for
-// kNotFound, whose words are the system's.
+// The words a reason of `cause` opens with; empty for kNone. A refusal of
+// the system for a file or folder it finds nowhere is told as kMissing, in
+// these words, not the system's: those change with the language of
+// Windows, and the journal's reader must know the cause again.
 std::string_view CauseWords(EndCause cause);
-// kNotFound where the system found no such file or folder, else kNone.
-EndCause CauseOf(const platform::SystemError& error);
 
 // An outcome with what explains it: the file it is about (as the operator
 // names it, under the home folder), the line where there is one, a
@@ -94,7 +92,90 @@ struct RunStopped {
 // An end with a cause: the detail is the cause's words followed by `rest`.
 [[noreturn]] void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line = 0);
 
-// One decision of a run, told to the operator.
+// What a run took from a file it read, as a build tool records a step's
+// inputs: the file as the operator names it, and of it the whole, one
+// line, the value of one key, or the line a reading stopped at.
+// vellumix-check tells a fault of the station as met by a message only
+// where the message's run took what the fault lies in.
+enum class Taken {
+  kWholeFile,  // every line of it shapes what the run makes: a template, a fragment, a log
+  kLine,       // one line, and what it says
+  kValue,      // the value of `key`, from `line` (0 where no line sets it)
+  kStop,       // the line a reading stopped at, and nothing after it
+  kFolder,     // a folder looked in: the start of the public tree's walk
+};
+
+struct SourceRead {
+  std::string file;
+  int line = 0;
+  Taken taken = Taken::kWholeFile;
+  std::string key;  // for kValue: the key as the file writes it ("$QTH")
+  // For a fragment: the file and line whose name brought it in.
+  std::string brought_by_file = {};
+  int brought_by_line = 0;
+};
+
+// Whether a run that read `read` took what `about` (a fault's source) lies
+// in: a file read whole meets every fault in it; a fault of a whole file is
+// met by any reading of it; a fault of a line, value or stop by a reading
+// of that line, value or stop. Files are compared without regard to case.
+bool Meets(const SourceRead& read, const SourceRead& about);
+
+// What kind of thing a finding or a run's decision tells, so that none
+// is ever known by its words.
+enum class FindingKind {
+  kNone,              // a plain note of what was read or decided
+  // The settings file.
+  kSettingsLinePassedOver,  // a key in small letters, unknown, before a section, LOG outside [SETUP]
+  kSettingsValueUnclear,    // a yes/no value that is neither YES nor NO
+  kSectionNameCut,
+  kSetupMisspelt,
+  kSetupBelowAddressee,
+  kTemplateNamedMissing,
+  kLineTooLong,             // a line longer than the run reads as one
+  kValueCut,                // a value longer than the run takes
+  // Templates and fragments.
+  kTemplateFolderMissing,
+  kNoBlankTemplate,
+  kUnknownName,
+  kEmptyName,
+  kFragmentLoop,
+  kFragmentsTooDeep,
+  kTextAgain,
+  // PERSONAL.TXT.
+  kProfileMissing,
+  kProfileLineSetsNothing,
+  kNoCallSign,
+  // Any file the run reads.
+  kFileNotWhole,
+  kUtf8Text,
+  kUtf16Text,
+  kUtf16Misfit,
+  // Library logs and the files they count.
+  kLogUnreadable,
+  kLogLineMalformed,
+  kLogEntryGone,
+  kLinkedFileMissing,
+  // packet.ini and the public tree.
+  kPacketIniMissing,
+  kPublicDirNotAFolder,
+  // Folders and records of the station.
+  kFolderMissing,
+  kFolderUnlistable,
+  kUnfinishedWork,
+  // The encoder library.
+  kEncoder,
+  // The run journal.
+  kJournalRun,
+  // A run's end, or what the page costs.
+  kRunEnd,
+  kLongOnTheAir,
+  // The HOME given, or a file the check itself writes.
+  kCheckArguments,
+};
+
+// One decision of a run, told to the operator; or, in vellumix-check, one
+// finding.
 struct Explanation {
   bool attention = false;  // something the operator should put right
   std::string file;        // as the operator names it; empty where none
@@ -104,23 +185,49 @@ struct Explanation {
   // rather than a decision: a run that fails afterwards undoes it, so
   // vellumix-check tells it only of a run that ends well.
   bool effect = false;
+  FindingKind kind = FindingKind::kNone;
+  // What in the station it lies in, where that is not its own file and
+  // line read as a line (a file's fault of the whole file at line 0).
+  std::optional<SourceRead> about = std::nullopt;
+  // Another file it is about, as the operator names it: the template a
+  // TEMPLATE= line names.
+  std::string names = {};
+
+  Explanation& Is(FindingKind k) {
+    kind = k;
+    return *this;
+  }
+  Explanation& About(SourceRead source) {
+    about = std::move(source);
+    return *this;
+  }
+  Explanation& Names(std::string other_file) {
+    names = std::move(other_file);
+    return *this;
+  }
+  // What it lies in: `about`, or else its own file and line.
+  SourceRead Source() const;
 };
 
 class Explanations {
  public:
-  void Note(std::string_view file, int line, std::string_view text);
-  void Attention(std::string_view file, int line, std::string_view text);
-  void Effect(std::string_view file, int line, std::string_view text);
+  // Each returns the entry just added, for its kind and source to be set.
+  Explanation& Note(std::string_view file, int line, std::string_view text);
+  Explanation& Attention(std::string_view file, int line, std::string_view text);
+  Explanation& Effect(std::string_view file, int line, std::string_view text);
+  void Add(Explanation explanation);
   bool NeedAttention() const;
   const std::vector<Explanation>& all() const { return explanations_; }
-  // A line of `file` the run read and went by: vellumix-check tells a
-  // fault of the station as met by a message only where its run read it.
-  void LineRead(std::string_view file, int line);
-  std::set<int> LinesRead(std::string_view file) const;
+
+  // What the run read and went by; each reading kept once.
+  void Read(SourceRead read);
+  const std::vector<SourceRead>& reads() const { return reads_; }
+  // Whether the run read what `finding` lies in.
+  bool ReadWhat(const Explanation& finding) const;
 
  private:
   std::vector<Explanation> explanations_;
-  std::map<std::string, std::set<int>, std::less<>> lines_read_;
+  std::vector<SourceRead> reads_;
 };
 
 // Where a run that is watched records; a run without a sink records nothing.
@@ -130,11 +237,12 @@ inline void Explain(Explanations* sink, std::string_view file, int line, std::st
 inline void ExplainEffect(Explanations* sink, std::string_view file, int line, std::string_view text) {
   if (sink != nullptr) sink->Effect(file, line, text);
 }
-inline void ExplainLineRead(Explanations* sink, std::string_view file, int line) {
-  if (sink != nullptr) sink->LineRead(file, line);
+inline void ExplainAttention(Explanations* sink, std::string_view file, int line, std::string_view text,
+                             FindingKind kind = FindingKind::kNone) {
+  if (sink != nullptr) sink->Attention(file, line, text).Is(kind);
 }
-inline void ExplainAttention(Explanations* sink, std::string_view file, int line, std::string_view text) {
-  if (sink != nullptr) sink->Attention(file, line, text);
+inline void ExplainRead(Explanations* sink, SourceRead read) {
+  if (sink != nullptr) sink->Read(std::move(read));
 }
 
 }  // namespace vellumix

@@ -16,7 +16,7 @@ std::optional<std::string> PublicDirLine(std::string_view piece) {
   return std::string(line->value);
 }
 
-std::optional<std::string> ReadPublicDir(const Station& station, std::optional<Utf16Misfit>* misfit) {
+std::optional<std::string> ReadPublicDir(const Station& station, std::optional<Utf16Misfit>* misfit, int* line) {
   HostTextFile text = OpenHostText(PacketIniPath(station));
   platform::InputStream& ini = text.stream;
   if (!ini.is_open()) return std::nullopt;
@@ -25,8 +25,13 @@ std::optional<std::string> ReadPublicDir(const Station& station, std::optional<U
     return std::nullopt;
   }
   std::string piece;
+  int at = 1;
   while (ini.ReadPiece(piece, kPieceLimit)) {
-    if (std::optional<std::string> value = PublicDirLine(piece)) return *value + "\\";
+    if (std::optional<std::string> value = PublicDirLine(piece)) {
+      if (line != nullptr) *line = at;
+      return *value + "\\";
+    }
+    if (!piece.empty() && piece.back() == '\n') ++at;
   }
   if (ini.Failed()) return std::nullopt;
   return std::string();

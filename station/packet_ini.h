@@ -19,8 +19,10 @@ std::optional<std::string> PublicDirLine(std::string_view piece);
 // without one; nullopt when packet.ini cannot be read (a PUB_DIR line may
 // lie past a failed read: the current folder is no stand-in for it). A
 // file saved as UTF-16 that holds a character Windows-1252 lacks is not
-// read, and the character is put in `misfit`.
-std::optional<std::string> ReadPublicDir(const Station& station, std::optional<Utf16Misfit>* misfit = nullptr);
+// read, and the character is put in `misfit`. The line PUB_DIR stands on
+// goes into `line` (0 without one).
+std::optional<std::string> ReadPublicDir(const Station& station, std::optional<Utf16Misfit>* misfit = nullptr,
+                                         int* line = nullptr);
 
 }  // namespace vellumix
 

@@ -6,6 +6,8 @@
 #define VELLUMIX_STATION_RECORDS_H_
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,14 @@ struct StationProfile {
   std::string WAB;
   std::string BBS;
   std::string VERSION;     // $PROGRAM_VERSION
+  // The line of PERSONAL.TXT that last set each key ("$QTH"), for the
+  // run's record of the values a page prints.
+  std::map<std::string, int, std::less<>> set_on;
+  // The line that set `key`; 0 where none did.
+  int LineOf(std::string_view key) const {
+    auto at = set_on.find(key);
+    return at == set_on.end() ? 0 : at->second;
+  }
 };
 
 // What the run reads once and from then on only looks at.
@@ -86,9 +96,9 @@ struct PublishedFile {
 };
 
 // What a message carrying a 7plus part says of it: which part of which file.
-struct Announcement {
-  std::string sevenplus_part;
-  std::string sevenplus_file_name;
+struct SevenPlusPart {
+  std::string number;     // "001"
+  std::string file_name;  // as the go_7+ line gives it
 };
 
 }  // namespace vellumix

@@ -75,10 +75,9 @@ bool OpensAPart(std::string_view reason, std::string_view words) {
   return reason.find(": " + std::string(words)) != std::string_view::npos;
 }
 
-// The cause whose words open a part of the reason, the longest where
-// several do ("missing or unreadable" before "missing"); else kNotFound
-// where the system's own words for a file not found make a part of it, as
-// this system writes them and the journal shows them.
+// The cause whose words (the run's own, CauseWords) open a part of the
+// reason, the longest where several do ("missing or unreadable" before
+// "missing").
 EndCause CauseInReason(std::string_view reason) {
   EndCause found = EndCause::kNone;
   std::size_t longest = 0;
@@ -90,17 +89,7 @@ EndCause CauseInReason(std::string_view reason) {
       longest = words.size();
     }
   }
-  if (found != EndCause::kNone) return found;
-  // Asked of the system once: every line of a journal may need them.
-  static const std::vector<std::string> not_found = [] {
-    std::vector<std::string> parts;
-    for (const std::string& words : platform::NotFoundWords())
-      if (!words.empty()) parts.push_back(": " + Shown(words));
-    return parts;
-  }();
-  for (const std::string& part : not_found)
-    if (reason.find(part) != std::string_view::npos) return EndCause::kNotFound;
-  return EndCause::kNone;
+  return found;
 }
 
 // Busy runs go on appending while the journal is trimmed (they need no

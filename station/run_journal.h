@@ -40,8 +40,8 @@ struct JournalEntry {
   std::string message;
   Outcome outcome = Outcome::kConverted;
   std::string reason;
-  // The cause the run's end carried, known again by its words (CauseWords,
-  // or the system's own for a file not found).
+  // The cause the run's end carried, known again by the run's own words
+  // that open it (CauseWords), never by the system's.
   EndCause cause = EndCause::kNone;
 };
 std::optional<JournalEntry> ReadJournalLine(std::string_view line);

@@ -145,18 +145,18 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
     const bool goes_on = ApplySettingsLine(parse, station, to, kind);
     if (kind.kind != SettingsLineKind::kSection) {
       // Lines above every section, and those of a section that applies.
-      if (!in_a_section || parse.section_active) ExplainLineRead(explain, shown, line);
+      if (!in_a_section || parse.section_active) ExplainRead(explain, {shown, line, Taken::kLine});
     } else {
       in_a_section = true;
       std::string name(kind.section);
       if (!goes_on) {
-        ExplainLineRead(explain, shown, line);
+        ExplainRead(explain, {shown, line, Taken::kStop});
         Explain(explain, shown, line,
                 "reading stops at [" + name + "]: the message is triggered and [" + name +
                     "] is neither [SETUP] nor the addressee's");
         stopped = true;
       } else if (parse.section_active) {
-        ExplainLineRead(explain, shown, line);
+        ExplainRead(explain, {shown, line, Taken::kLine});
         read += (read.empty() ? "" : ", ") + ("[" + name + "] line " + std::to_string(line));
         if (name != kSetup || platform::EqualIgnoringCase(to, kSetup))
           Explain(explain, shown, line, "[" + name + "] is the addressee's section: it sets off the trigger");
@@ -168,18 +168,7 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   settings = std::move(parse.settings);
   Explain(explain, shown, 0, "sections read: " + (read.empty() ? std::string("none") : read));
   // The journal reads the whole file, as the host's reading of it would.
-  // Where the reading stopped above [SETUP], [SETUP]'s own line counts as
-  // read: that it comes too late is told there.
-  bool setup_seen = false;
-  while (file.ReadPiece(piece, kPieceLimit)) {
-    const SettingsLine kind = ClassifySettingsLine(piece);
-    journal.Apply(kind);
-    if (!setup_seen && kind.kind == SettingsLineKind::kSection && kind.section == kSetup) {
-      ExplainLineRead(explain, shown, line);
-      setup_seen = true;
-    }
-    if (!piece.empty() && piece.back() == '\n') ++line;
-  }
+  while (file.ReadPiece(piece, kPieceLimit)) journal.Apply(ClassifySettingsLine(piece));
   if (!file.Failed()) settings.LOG = journal.wanted;
   return true;
 }

@@ -45,10 +45,19 @@ std::optional<ProfileSetting> ReadProfileSetting(std::string_view piece) {
   return ProfileSetting{k->key, std::string(line->value.substr(0, k->width)), line->value.size() > k->width};
 }
 
-void ApplyProfileLine(StationProfile& profile, std::string_view piece) {
-  std::optional<KeyValue> line = SplitKeyValue(piece);
-  if (!line) return;
-  if (const ProfileKey* k = FindProfileKey(line->key)) profile.*(k->field) = std::string(line->value.substr(0, k->width));
+void ApplyProfileLine(StationProfile& profile, std::string_view piece, int line) {
+  std::optional<KeyValue> split = SplitKeyValue(piece);
+  if (!split) return;
+  const ProfileKey* k = FindProfileKey(split->key);
+  if (k == nullptr) return;
+  profile.*(k->field) = std::string(split->value.substr(0, k->width));
+  profile.set_on.insert_or_assign(std::string(k->key), line);
+}
+
+void ExplainProfileValue(Explanations* explain, const Station& station, const StationProfile& profile,
+                         std::string_view key) {
+  if (explain == nullptr) return;
+  explain->Read({ShownPath(station, ProfilePath(station)), profile.LineOf(key), Taken::kValue, std::string(key)});
 }
 
 StationProfile LoadStationProfile(const Station& station) {
@@ -63,7 +72,13 @@ StationProfile LoadStationProfile(const Station& station) {
            text.misfit->Rest() + ": the message goes out as it came", text.misfit->line);
   StationProfile profile;
   std::string piece;
-  while (file.ReadPiece(piece, kPieceLimit)) ApplyProfileLine(profile, piece);
+  int line = 1;
+  while (file.ReadPiece(piece, kPieceLimit)) {
+    // The rest of a line longer than a piece is a piece of its own, on the
+    // line it goes on.
+    ApplyProfileLine(profile, piece, line);
+    if (!piece.empty() && piece.back() == '\n') ++line;
+  }
   if (file.Failed())
     EndRun(Outcome::kProfileUnreadable, ShownPath(station, path), "cannot be read whole: the message goes out as it came");
   return profile;

@@ -28,8 +28,13 @@ std::optional<ProfileSetting> ReadProfileSetting(std::string_view piece);
 // the one meant.
 std::vector<std::string_view> ProfileKeyNames();
 
-// Applies one piece of PERSONAL.TXT to the profile.
-void ApplyProfileLine(StationProfile& profile, std::string_view piece);
+// Applies one piece of PERSONAL.TXT, from `line` of it, to the profile.
+void ApplyProfileLine(StationProfile& profile, std::string_view piece, int line = 0);
+
+// The run's record of the value of `key` ("$MYCALL") it prints or signs
+// with: the line of PERSONAL.TXT that set it, or none.
+void ExplainProfileValue(Explanations* explain, const Station& station, const StationProfile& profile,
+                         std::string_view key);
 
 }  // namespace vellumix
 

@@ -647,6 +647,13 @@ Status SetCurrentFolder(std::string_view path) {
   return Status::Ok();
 }
 
+Status ProbeCreateIn(std::string_view folder) {
+  const std::string native = NativeFolder(folder);
+  if (SYSTEM_CALL(access, -1, access(native.empty() ? "." : native.c_str(), W_OK | X_OK)) != 0)
+    return LastSystemError(folder);
+  return Status::Ok();
+}
+
 std::string CurrentFolder() {
   if (FaultInjected(Operation::kQuery, ".")) return {};
   std::string buffer(PATH_MAX, '\0');

@@ -313,6 +313,14 @@ Status SetCurrentFolder(std::string_view path) {
   return Status::Ok();
 }
 
+Status ProbeCreateIn(std::string_view folder) {
+  const DWORD attributes = Attributes(folder);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::Ok();
+  // A file made in a folder that is not there, or in a file, is refused
+  // as a path not found, whatever the folder's own look-up said.
+  return SystemErrorOf(ERROR_PATH_NOT_FOUND, folder);
+}
+
 std::string CurrentFolder() {
   if (FaultInjected(Operation::kQuery, ".")) return {};
   DWORD size = SYSTEM_CALL(GetCurrentDirectoryW, 0, GetCurrentDirectoryW(0, nullptr));

@@ -215,10 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The run announces nothing, and the reason lies in packet.ini.
         FaultMet{"a PUB_DIR that names no folder, for a 7plus file",
                  [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
-                 "! packet.ini: PUB_DIR=/no/such/folder is no folder", true, Personal("logs", std::string(kSevenPlusBody))},
+                 "! packet.ini:1: PUB_DIR=/no/such/folder is no folder", true, Personal("logs", std::string(kSevenPlusBody))},
         FaultMet{"a PUB_DIR that names no folder, for a page",
                  [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=/no/such/folder\n"); },
-                 "! packet.ini: PUB_DIR=/no/such/folder is no folder", false}),
+                 "! packet.ini:1: PUB_DIR=/no/such/folder is no folder", false}),
     NameFromWhat());
 
 // One cause, one !: where a station's fault names the file the run ends
@@ -265,7 +265,7 @@ TEST(CheckMessageText, AHomeWithoutMailMakesNoPage) {
   CheckRun run = RunCheck(st, {st.home(), st.Path("post/x.msg")});
   EXPECT_EQ(run.status, 1) << run.output;
   const std::string output = Unwrapped(run.output);
-  EXPECT_NE(output.find("! mail\\: the page cannot be created here: the folder is missing: the message goes out unconverted"),
+  EXPECT_NE(output.find("! mail\\: missing: the page cannot be made there, the message goes out unconverted"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(output.find("moves 7decode"), std::string::npos) << run.output;

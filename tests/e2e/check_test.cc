@@ -136,13 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "! htmlib.log:1: logo.gif 16 Dec is not a line of the log: its fifth word is no count"},
         StationSlip{"PUB_DIR names no folder",
                     [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=no/such/folder\n"); },
-                    "! packet.ini: PUB_DIR=no/such/folder is relative: a run reads it from the folder Corvina "
-                    "starts it in, and it is no folder from the home folder"},
+                    "! packet.ini:1: PUB_DIR=no/such/folder is relative: a run reads it from the folder Corvina "
+                    "starts it in, and from the home folder that is no\\such\\folder\\, which is no folder"},
         StationSlip{"PUB_DIR past what a line holds",
                     // 85 characters: the run reads the first 71, a folder that does not exist.
                     [](auto& st) { LongPubDir(st, 85); },
-                    " is 85 characters long, but the run reads packet.ini in pieces of 79 characters and takes "
-                    "only its first 71"},
+                    " is 85 characters long, but the run reads only the first 79 characters of a line, so it looks "
+                    "in PUB_DIR="},
         StationSlip{"TEMPLATE past what a line holds",
                     [](auto& st) {
                       std::string name = std::string(72, 't') + ".htm";
@@ -189,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
     Notes, CheckStationNotes,
     ::testing::Values(
         StationNote{"relative PUB_DIR that exists from HOME", [](auto& st) { st.WriteText("packet.ini", "PUB_DIR=pub\n"); },
-                    "  packet.ini: PUB_DIR=pub is relative: a run reads it from the folder Corvina starts it in; "
+                    "  packet.ini:1: PUB_DIR=pub is relative: a run reads it from the folder Corvina starts it in; "
                     "started in the home folder, that is pub\\, which is a folder"},
         StationNote{"a PUB_DIR of 70 characters is shown whole",
-                    [](auto& st) { LongPubDir(st, 70); }, "packet.ini: PUB_DIR={PUB_DIR} is the public folder tree"},
+                    [](auto& st) { LongPubDir(st, 70); }, "packet.ini:1: PUB_DIR={PUB_DIR} is the public folder tree"},
         StationNote{"a template name past 14 characters",
                     [](auto& st) {
                       st.WriteText("template/club-news-of-the-week.htm", "$TEXT");

@@ -1,7 +1,8 @@
 // What vellumix-check foretells is what the run then does: on random
 // stations (settings, templates, fragments, folders, library files, subject
 // marks, blocks and 7plus parts drawn at random), the forecast on one copy
-// and the run on another end the same way, make the same page, post as many
+// and the run on another end the same way, for the same reason in the same
+// words, make the same page, post as many
 // follow-ups as the forecast told and move the files it told of; and what
 // the message check tells promises no change a failing run does not make.
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ class RandomStation {
     if (chance(10)) st.Remove("mail/send");
     if (chance(10)) st.Remove("PERSONAL.TXT");
     if (chance(10)) st.Remove("packet.ini");
+    if (chance(10)) st.Remove("TEMP");
     if (chance(30)) {
       st.WriteBytes("htmlib/LOGS.ZIP", "zip");
       st.WriteText("htmlib/FILENAME.LST", chance(70) ? "LOGS.ZIP club logs\n" : "OTHER.ZIP x\n");
@@ -94,15 +96,19 @@ TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
     Explanations record;
     std::string page;
     RunEnd forecast = check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record, &page);
-    RunState state;
-    FormMessagePath(state, ran.Path("mail/x.msg"));
+    RunState state = RunFor(ran.Path("mail/x.msg"));
     RunEnd end = RunOnDisk(state);
 
     ++seen[end.outcome];
     check::Findings told;
     check::ReviewMessage(foretold.home(), foretold.Path("mail/x.msg"), told, nullptr);
     EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(forecast.outcome)) << end.detail << " / " << forecast.detail;
+    // The same reason, in the same words: a failure is worded once, from
+    // what the system said to the disk or would say to the forecast.
     EXPECT_EQ(end.file, forecast.file);
+    EXPECT_EQ(end.line, forecast.line);
+    EXPECT_EQ(end.detail, forecast.detail);
+    EXPECT_EQ(end.cause, forecast.cause);
     if (end.outcome == Outcome::kConverted) {
       EXPECT_EQ(ran.ReadBytes("mail/x.msg"), page);
       const std::size_t posted =
@@ -127,7 +133,8 @@ TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
   }
   // The draws reach the run's main ends, so the agreement is shown on each.
   for (Outcome outcome : {Outcome::kConverted, Outcome::kNotConverted, Outcome::kBlockFound, Outcome::kAnnounced,
-                          Outcome::kNothingToAnnounce, Outcome::kHeaderLineTooLong, Outcome::kFollowUpNotWritten})
+                          Outcome::kNothingToAnnounce, Outcome::kHeaderLineTooLong, Outcome::kFollowUpNotWritten,
+                          Outcome::kAnnouncementFailed})
     EXPECT_GT(seen[outcome], 0) << OutcomeName(outcome);
 }
 

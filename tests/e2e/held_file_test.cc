@@ -32,8 +32,7 @@ constexpr std::string_view kSubject = "Hi ^.htm";
 
 #ifndef _WIN32
 RunEnd RunOn(const ScratchStation& st) {
-  RunState state;
-  FormMessagePath(state, st.Path("mail/x.msg"));
+  RunState state = RunFor(st.Path("mail/x.msg"));
   return RunOnDisk(state);
 }
 

@@ -78,16 +78,9 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
   ASSERT_EQ(st.Run("mail/d.msg"), 0);
   ASSERT_EQ(st.Run("mail/gone.msg"), 0);
 
-  std::vector<std::string> early = JournalLines(st);
-  // The system's own words for a missing file differ between systems.
-  ASSERT_FALSE(early.empty());
-  const std::string missing = early.back();
-  early.pop_back();
-  const std::string head = "2026-12-16 10:11:12  gone.msg  message unreadable: mail\\gone.msg: cannot be opened: ";
-  const std::string tail = ": left as it is";
-  EXPECT_TRUE(missing.starts_with(head) && missing.ends_with(tail) && missing.size() > head.size() + tail.size())
-      << missing;
-  EXPECT_EQ(early,
+  // A message that is gone is told in the run's own words, the same on
+  // every system and in every language.
+  EXPECT_EQ(JournalLines(st),
             (std::vector<std::string>{
                 "2026-12-16 10:11:12  a.msg  converted: mail\\a.msg: converted: the page replaced the message",
                 "2026-12-16 10:11:12  b.msg  not converted: mail\\b.msg:4: the subject holds ^.txt or ^.cw: never "
@@ -96,6 +89,7 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
                 "unconverted",
                 "2026-12-16 10:11:12  d.msg  no template: template\\: no blank template exists: the message goes "
                 "out unconverted",
+                "2026-12-16 10:11:12  gone.msg  message unreadable: mail\\gone.msg: missing: left as it is",
             }));
 
   // vellumix-check tells the failures after the last conversion.

@@ -36,8 +36,7 @@ constexpr std::string_view kFirstPart = " go_7+. 001 of 002 LOGS.ZIP 0006144 006
 class RunOutcome : public ::testing::TestWithParam<EndCase> {};
 
 RunEnd RunIn(const ScratchStation& st, Explanations* explain) {
-  RunState state;
-  FormMessagePath(state, st.Path("mail/x.msg"));
+  RunState state = RunFor(st.Path("mail/x.msg"));
   state.explain = explain;
   return RunOnDisk(state);
 }
@@ -137,8 +136,7 @@ TEST(RunOutcomeKinds, ABusyStationIsNamed) {
   platform::StationLock other = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
   ASSERT_TRUE(other.held());
   LockWaitGuard short_wait(std::chrono::milliseconds(50));
-  RunState state;
-  FormMessagePath(state, st.Path("mail/x.msg"));
+  RunState state = RunFor(st.Path("mail/x.msg"));
   RunEnd end = RunOnDisk(state);
   EXPECT_EQ(end.outcome, Outcome::kStationBusy);
   EXPECT_EQ(st.ReadText("mail/x.msg"), kHealthy);
@@ -191,8 +189,7 @@ TEST(ForecastEffects, MeetTheRefusalsTheRunMeets) {
     Explanations record;
     RunEnd forecast = check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record);
     EXPECT_EQ(TakeSnapshot(foretold), before) << "a forecast wrote";
-    RunState state;
-    FormMessagePath(state, ran.Path("mail/x.msg"));
+    RunState state = RunFor(ran.Path("mail/x.msg"));
     RunEnd end = RunOnDisk(state);
     EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(c.outcome)) << end.detail;
     EXPECT_EQ(end.file, c.file) << end.detail;
@@ -214,8 +211,7 @@ TEST(RunRecord, ARunHandedASinkRecordsWhatItsForecastTells) {
   Explanations forecast;
   check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), forecast);
   Explanations record;
-  RunState state;
-  FormMessagePath(state, ran.Path("mail/x.msg"));
+  RunState state = RunFor(ran.Path("mail/x.msg"));
   state.explain = &record;
   EXPECT_EQ(RunOnDisk(state).outcome, Outcome::kConverted);
   ASSERT_EQ(record.all().size(), forecast.all().size());

@@ -118,8 +118,7 @@ TEST(CommandLine, FormsHomeDirFromEitherSeparator) {
       {"D:\\A\"B\\MAIL\\X12.MSG\" x", "D:\\A\"B\\MAIL\\X12.MSG\"", "D:\\A\"B\\"},
   };
   for (const Case& c : cases) {
-    RunState state;
-    FormMessagePath(state, c.command_line);
+    RunState state = RunFor(c.command_line);
     EXPECT_EQ(state.message.path, c.message_path) << c.command_line;
     EXPECT_EQ(state.station.home_dir, c.home_dir) << c.command_line;
   }

@@ -23,7 +23,7 @@ void FreshRun(RunState& state) {
 bool Screened(RunState& state) {
   try {
     DiskEffects disk;
-    ScreenMessage(state, disk);
+    ScreenMessage(state.station, state.message, disk, nullptr);
     return true;
   } catch (const RunStopped&) {
     return false;

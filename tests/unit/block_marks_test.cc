@@ -49,10 +49,14 @@ Block ScreenPieceByPiece(platform::InputStream in) {
   return Block::kNone;
 }
 
-Block Screen(const ScratchStation& st, RunState& state) {
-  state.station.home_dir = st.home();
-  state.message.path = st.Path("mail/x.msg");
-  return FindClosedBlock(state.station, state.message, state.announcement);
+// What a run's screening finds in mail/x.msg, and the 7plus part it notes.
+struct Screened {
+  Message message;
+  SevenPlusPart part;
+};
+Block Screen(const ScratchStation& st, Screened& screened) {
+  screened.message.path = st.Path("mail/x.msg");
+  return FindClosedBlock(Station{st.home()}, screened.message, screened.part);
 }
 
 struct BlockCase {
@@ -119,7 +123,7 @@ class BlockSearch : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(BlockSearch, FindsWhatReadingPieceByPieceFinds) {
   ScratchStation st;
   st.WriteBytes("mail/x.msg", GetParam().stored);
-  RunState state;
+  Screened state;
   EXPECT_EQ(Screen(st, state), GetParam().block);
   EXPECT_EQ(ScreenPieceByPiece(platform::InputStream::FromText(GetParam().stored)), GetParam().block);
 }
@@ -131,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(, BlockSearch, ::testing::ValuesIn(BlockCases()), testi
 TEST(BlockSearchGo7Plus, TakesTheWordsOfItsPiece) {
   ScratchStation st;
   st.WriteBytes("mail/x.msg", LineAt(65530, " GO_7+. 002 of 003 PICTURE.JPG 0000 1\r\nline\r\n stop_7+.\r\n"));
-  RunState state;
+  Screened state;
   EXPECT_EQ(Screen(st, state), Block::kSevenPlus);
-  EXPECT_EQ(state.announcement.sevenplus_part, "002");
-  EXPECT_EQ(state.announcement.sevenplus_file_name, "picture.jpg");
+  EXPECT_EQ(state.part.number, "002");
+  EXPECT_EQ(state.part.file_name, "picture.jpg");
 }
 
 // Messages made at random of marks, their parts, long lines and the bytes
@@ -162,7 +166,7 @@ TEST(BlockSearchAtRandom, AgreesWithReadingPieceByPiece) {
       }
     }
     st.WriteBytes("mail/x.msg", stored);
-    RunState state;
+    Screened state;
     ASSERT_EQ(Screen(st, state), ScreenPieceByPiece(platform::InputStream::FromText(stored))) << "seed " << seed;
   }
 }

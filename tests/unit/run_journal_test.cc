@@ -73,21 +73,14 @@ RunEnd Ended(const std::function<void()>& end_run) {
 }
 
 // The journal keeps the reason alone: its reader knows each cause again by
-// the words the run's reason was built from, and the system's own words
-// for a file not found by what this system calls it.
+// the run's own words the reason was built from, never by the system's.
 TEST(JournalLine, EveryCauseSurvivesTheJournal) {
-  ScratchStation st;
-  const platform::SystemError gone = platform::InputStream::Open(st.Path("mail/gone.msg")).error();
   for (int i = 0; i <= static_cast<int>(kLastEndCause); ++i) {
     const EndCause cause = static_cast<EndCause>(i);
     SCOPED_TRACE(i);
     for (const char* file : {"SERVERS\\SEND\\VELLUMIX.INI", "missing\\x: y"}) {
-      const RunEnd end = Ended([&] {
-        if (cause == EndCause::kNotFound) {
-          EndRun(Outcome::kMessageUnreadable, CauseOf(gone), file, "cannot be opened: " + gone.words + ": left as it is");
-        }
-        EndRun(Outcome::kNoTemplate, cause, file, ": the message goes out unconverted", 3);
-      });
+      const RunEnd end =
+          Ended([&] { EndRun(Outcome::kNoTemplate, cause, file, ": the message goes out unconverted", 3); });
       ASSERT_EQ(end.cause, cause);
       const std::string line = JournalLine(kTestClockSeconds, "mail/x.msg", end);
       std::optional<JournalEntry> entry = ReadJournalLine(line);
@@ -115,7 +108,7 @@ TEST(JournalLine, OnlyTheWordsThatOpenAPartAreACause) {
       {{Outcome::kProfileUnreadable, "PERSONAL.TXT", 0, "missing or unreadable: the message goes out as it came"},
        EndCause::kFileMissing},
       {{Outcome::kAnnouncementFailed, "mail\\send\\", 0, "missing: the information message cannot be queued"},
-       EndCause::kFolderMissing},
+       EndCause::kMissing},
   };
   for (const Case& c : cases) {
     const std::string line = JournalLine(kTestClockSeconds, "mail/x.msg", c.end);

@@ -115,26 +115,27 @@ TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
   EXPECT_EQ(o.settings.template_path, st.home() + "template\\my");
 }
 
-// The lines the reading goes by, as the run tells them: above every
-// section, the sections that apply with their lines, the section it stops
-// at, and then [SETUP]'s own line, which comes too late.
-TEST(SettingsFile, TellsTheLinesItReads) {
+// The lines the reading goes by, as the run records them: above every
+// section, the sections that apply with their lines, and the section it
+// stops at, after which nothing counts ([SETUP] below it included).
+TEST(SettingsFile, RecordsTheLinesItReads) {
   struct Case {
     const char* what;
     std::string ini;
     std::string subject;
     std::set<int> lines;
+    int stop;  // 0: it reads to the end
   };
   const Case cases[] = {
-      {"no sections", "; note\nSYSTEM=YES\n", "Hi ^.htm", {1, 2}},
+      {"no sections", "; note\nSYSTEM=YES\n", "Hi ^.htm", {1, 2}, 0},
       {"setup and the addressee's, not another's",
-       "; note\n[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\nASCII=YES\n", "Hi", {1, 2, 3, 6, 7}},
+       "; note\n[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\nASCII=YES\n", "Hi", {1, 2, 3, 6, 7}, 0},
       {"stops at another section once triggered", "[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\n",
-       "Hi ^.htm", {1, 2, 3}},
-      {"stops above SETUP, which is told where it stands", "[ALL]\nCOPY=YES\n[SETUP]\nSYSTEM=YES\n[SETUP]\n",
-       "Hi ^.htm", {1, 3}},
+       "Hi ^.htm", {1, 2}, 3},
+      {"stops above SETUP, which is never read", "[ALL]\nCOPY=YES\n[SETUP]\nSYSTEM=YES\n[SETUP]\n", "Hi ^.htm",
+       {}, 1},
       {"a line past 79 characters is one line", "[SETUP]\nX=" + std::string(90, 'a') + "\nCOPY=YES\n", "Hi ^.htm",
-       {1, 2, 3}},
+       {1, 2, 3}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,7 +150,19 @@ TEST(SettingsFile, TellsTheLinesItReads) {
       ReadConverterSettings(station, message, &explain);
     } catch (const RunStopped&) {
     }
-    EXPECT_EQ(explain.LinesRead("SERVERS\\SEND\\VELLUMIX.INI"), c.lines);
+    std::set<int> lines;
+    int stop = 0;
+    for (const SourceRead& read : explain.reads()) {
+      EXPECT_EQ(read.file, "SERVERS\\SEND\\VELLUMIX.INI");
+      if (read.taken == Taken::kStop) {
+        stop = read.line;
+      } else {
+        EXPECT_EQ(read.taken, Taken::kLine);
+        lines.insert(read.line);
+      }
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(stop, c.stop);
   }
 }
 
