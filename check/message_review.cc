@@ -97,10 +97,15 @@ void TellAirTime(const std::string& file, std::optional<std::uint64_t> message_b
 // Whether a fault of the station is why the run ends where it does: one
 // at the file the run ends at, or one about it (a TEMPLATE= line naming the
 // template that cannot be opened).
-bool CausedBy(const Findings& faults, const RunEnd& end) {
+// A first 7plus part found nowhere was looked for where packet.ini's
+// PUB_DIR leads: a fault there is why.
+bool CausedBy(const Station& station, const Findings& faults, const RunEnd& end) {
   if (end.file.empty()) return false;
-  for (const Finding& f : faults.all())
+  const std::string packet_ini = ShownPath(station, PacketIniPath(station));
+  for (const Finding& f : faults.all()) {
     if (platform::EqualIgnoringCase(f.file, end.file) || platform::EqualIgnoringCase(f.names, end.file)) return true;
+    if (end.outcome == Outcome::kNothingToAnnounce && platform::EqualIgnoringCase(f.file, packet_ini)) return true;
+  }
   return false;
 }
 
@@ -125,7 +130,7 @@ void ReviewMessage(std::string_view home, std::string_view message, Findings& fi
   // the cause, told at its own line with what to do, and the end is its
   // consequence.
   if (!EndsWell(end)) {
-    if (EndNeedsAttention(end) && !CausedBy(met, end)) {
+    if (EndNeedsAttention(end) && !CausedBy(station, met, end)) {
       NeedsAttention(findings, end.file, end.line, end.detail, NextStepAfter(station, end)).Is(FindingKind::kRunEnd);
     } else {
       findings.Note(end.file, end.line, end.detail).Is(FindingKind::kRunEnd);

@@ -89,6 +89,7 @@ void TellStationFaultsMet(const Station& station, const RunEnd& end, const Expla
 struct NamedSpot {
   std::string name;
   int line = 0;
+  bool ended_by_dollar = false;  // the "$" after it is written as it stands
 };
 std::vector<NamedSpot> NamesIn(const std::string& path, bool* found);
 

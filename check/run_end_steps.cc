@@ -24,7 +24,16 @@ std::string EncoderName() {
 }
 
 bool FolderNotThere(const RunEnd& end) {
-  return end.cause == EndCause::kMissing;
+  return end.cause == EndCause::kMissing || end.cause == EndCause::kNotAFolder;
+}
+
+// A folder to make, or a file in its way to move first.
+std::string MakeTheFolder(const RunEnd& end) {
+  if (end.cause != EndCause::kNotAFolder) return "make the folder " + end.file;
+  std::string file = end.file;
+  while (!file.empty() && (file.back() == '\\' || file.back() == '/')) file.pop_back();
+  return "a file named " + file + " stands where the folder must be: rename or move it, then make the folder " +
+         end.file;
 }
 
 std::string AnnouncementStep(const RunEnd& end) {
@@ -34,7 +43,8 @@ std::string AnnouncementStep(const RunEnd& end) {
     case EndCause::kFileMissing:  // packet.ini, the one file read for PUB_DIR
       return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
     case EndCause::kMissing:
-      return "make the folder " + end.file;
+    case EndCause::kNotAFolder:
+      return MakeTheFolder(end);
     case EndCause::kPathTooLong:
       return "give the folders of the public tree shorter names";
     case EndCause::kUtf16Misfit:
@@ -94,7 +104,7 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       if (end.cause == EndCause::kMissing) return std::string(kMessageGone);
       return std::string(kMayBeOpen);
     case Outcome::kHeaderLineTooLong:
-      return "shorten that line in Corvina and send the message again; as it stands it goes out as it came";
+      return "write that line shorter in Corvina and send the message again";
     case Outcome::kSettingsUnreadable:
       return end.cause == EndCause::kUtf16Misfit ? std::string(kSaveAsAnsi) : std::string(kMayBeOpen);
     case Outcome::kProfileUnreadable:
@@ -103,13 +113,12 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       return NoTemplateStep(station, end);
     case Outcome::kPageNotWhole:
       // The page is made in mail\; a message missing there went meanwhile.
-      if (FolderNotThere(end) && end.file == ShownPath(station, MailWaitingFolder(station)))
-        return "make the folder " + end.file;
+      if (FolderNotThere(end) && end.file == ShownPath(station, MailWaitingFolder(station))) return MakeTheFolder(end);
       if (FolderNotThere(end)) return std::string(kMessageGone);
       if (end.cause == EndCause::kUtf16Misfit) return std::string(kSaveAsAnsi);
       return std::string(kMayBeOpen);
     case Outcome::kFollowUpNotWritten:
-      if (FolderNotThere(end)) return "make the folder " + end.file;
+      if (FolderNotThere(end)) return MakeTheFolder(end);
       return std::string(kMayBeOpen);
     case Outcome::kAnnouncementFailed:
       return AnnouncementStep(end);

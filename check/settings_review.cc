@@ -68,7 +68,9 @@ void ReviewSection(SettingsWalk& walk, const SettingsLine& line, int number) {
     NeedsAttention(walk.findings, walk.file, number,
                    "[" + name + "] is not [SETUP]: only the name in capitals holds for every message",
                    "write it as [SETUP]")
-        .Is(FindingKind::kSetupMisspelt);
+        .Is(FindingKind::kSetupMisspelt)
+        // Every message whose reading gets there passes it over.
+        .About({walk.file, number, Taken::kPassedOver});
   if (!walk.setup_seen && walk.first_addressee.empty()) {
     walk.first_addressee = name;
     walk.first_addressee_line = number;

@@ -305,6 +305,13 @@ void ReviewFolders(const Station& station, Findings& findings) {
     const std::string shown = ShownPath(station, folder.path);
     if (platform::IsFolder(folder.path)) {
       findings.Note(shown, 0, "present");
+    } else if (platform::Exists(folder.path)) {
+      std::string file = shown;
+      while (!file.empty() && (file.back() == '\\' || file.back() == '/')) file.pop_back();
+      NeedsAttention(findings, shown, 0, "a file, not a folder: " + std::string(folder.without),
+                     "a file named " + file + " stands where the folder must be: rename or move it, then make the "
+                     "folder " + shown)
+          .Is(FindingKind::kFolderMissing);
     } else {
       NeedsAttention(findings, shown, 0, "missing: " + std::string(folder.without), "make the folder " + shown)
           .Is(FindingKind::kFolderMissing);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "check/review.h"
+#include "driver/page_assembly.h"
 #include "page/template_copy.h"
 #include "platform/platform.h"
 #include "station/host_text.h"
@@ -139,6 +140,12 @@ void ReviewNames(FragmentGraph& graph, const std::vector<std::string>& known, co
           .Is(FindingKind::kEmptyName);
       continue;
     }
+    if (spot.ended_by_dollar)
+      NeedsAttention(findings, shown, spot.line,
+                     "$" + spot.name + " is ended by the $ right after it, which the page shows as it stands: the "
+                     "name after that $ is not read",
+                     "put a blank or a line end between the two names")
+          .Is(FindingKind::kEmptyName);
     if (!IsFragmentName(spot.name)) continue;
     int d = FragmentDepth(graph, spot.name);
     if (d == 0 && reported.insert(spot.name).second) TellUnknownName(graph, known, shown, spot, findings);
@@ -230,6 +237,9 @@ class TextAgainWalk {
   TextAgainWalk(FragmentGraph& graph, std::set<std::pair<std::string, int>>& told, Findings& findings)
       : graph_(graph), told_(told), findings_(findings) {}
 
+  // Whether the walk met a $TEXT or $DATA.
+  bool brought() const { return brought_; }
+
   void Walk(const std::string& shown, const std::vector<NamedSpot>& names, int depth) {
     for (const NamedSpot& spot : names) {
       if (spot.name == "TEXT" || spot.name == "DATA") {
@@ -269,7 +279,9 @@ std::vector<NamedSpot> NamesIn(const std::string& path, bool* found) {
   platform::InputStream& in = text.stream;
   *found = in.is_open();
   if (in.is_open())
-    ScanTemplateNames(in, [&](std::string_view name, int line) { spots.push_back({std::string(name), line}); });
+    ScanTemplateNames(in, [&](std::string_view name, int line, bool ended_by_dollar) {
+      spots.push_back({std::string(name), line, ended_by_dollar});
+    });
   return spots;
 }
 
@@ -293,7 +305,12 @@ void ReviewTemplates(const Station& station, const SettingsReview& settings, Fin
     templates.emplace_back(ShownPath(station, path), std::move(names));
   }
   std::set<std::pair<std::string, int>> told_again;
-  for (const auto& [shown, names] : templates) TextAgainWalk(graph, told_again, findings).Walk(shown, names, 0);
+  for (const auto& [shown, names] : templates) {
+    TextAgainWalk walk(graph, told_again, findings);
+    walk.Walk(shown, names, 0);
+    if (!walk.brought())
+      NeedsAttention(findings, shown, 0, kNoTextWhat, kNoTextStep).Is(FindingKind::kNoText);
+  }
   // Each fragment's own names, once.
   for (const auto& [name, names] : std::map(graph.fragment_names))
     ReviewNames(graph, known, ShownPath(station, FragmentPath(station, name)), names, false, findings);

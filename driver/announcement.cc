@@ -62,6 +62,11 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
     case ListedResult::kListed:
       break;
     case ListedResult::kListUnreadable:
+      // No list at all lists nothing: the file is not announced, as one
+      // the list has no line for.
+      if (!platform::Exists(listing.list_path))
+        EndRun(Outcome::kNothingToAnnounce, EndCause::kNoLineForFile, ShownPath(station, listing.list_path),
+               " " + ShownPath(station, search.found_path) + " is missing, so it has no line for " + published.name);
       EndRun(Outcome::kAnnouncementFailed, ShownPath(station, listing.list_path),
              "the FILENAME.LST beside " + ShownPath(station, search.found_path) + " cannot be read: nothing is announced");
     case ListedResult::kNotListed:
@@ -83,7 +88,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
   const StationProfile profile = LoadStationProfile(station);
   const std::string send = MailFolderPath(station, MailFolder::kSend);
   if (!platform::IsFolder(send))
-    EndRun(Outcome::kAnnouncementFailed, EndCause::kMissing, ShownPath(station, send),
+    EndRun(Outcome::kAnnouncementFailed, FolderNotThere(send), ShownPath(station, send),
            ": the information message cannot be queued");
   ExplainProfileValue(explain, station, profile, "$MYCALL");
   InfoEncoding info =
@@ -91,7 +96,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
                              [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
   if (const platform::SystemError& refused = info.work_folder.error(); !info.work_folder) {
     if (refused.NotFound())
-      EndRun(Outcome::kAnnouncementFailed, EndCause::kMissing, ShownPath(station, work),
+      EndRun(Outcome::kAnnouncementFailed, FolderNotThere(work), ShownPath(station, work),
              ": the announcement cannot be encoded, nothing is queued");
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work),
            "cannot be entered: " + refused.words + ": the announcement cannot be encoded, nothing is queued");

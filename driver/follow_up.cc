@@ -39,13 +39,13 @@ std::optional<PendingMail> Prepare(const Outbox& outbox, MailFolder folder, std:
   const std::string shown = ShownPath(station, folder_path);
   // A file that could never be posted must not let the page go out.
   if (!platform::IsFolder(folder_path))
-    EndRun(Outcome::kFollowUpNotWritten, EndCause::kMissing, shown,
+    EndRun(Outcome::kFollowUpNotWritten, FolderNotThere(folder_path), shown,
            ", so " + std::string(what) + " cannot be written: the message goes out unconverted");
   platform::Result<PendingMail> mail = outbox.effects.PrepareMail(station, folder, write);
   if (!mail) {
     const std::string waiting = ShownPath(station, MailWaitingFolder(station));
     if (mail.error().NotFound())
-      EndRun(Outcome::kFollowUpNotWritten, EndCause::kMissing, waiting,
+      EndRun(Outcome::kFollowUpNotWritten, FolderNotThere(MailWaitingFolder(station)), waiting,
              ", so " + std::string(what) + " cannot be written: the message goes out unconverted");
     EndRun(Outcome::kFollowUpNotWritten, waiting,
            std::string(what) + " cannot be written whole: " + mail.error().words +

@@ -95,6 +95,9 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
   page.explain = explain;
   page.source = ShownPath(station, opened.path);
   CopyTemplateText(page, template_stream);
+  if (!page.text_brought && explain != nullptr)
+    explain->Attention(page.source, 0, std::string(kNoTextWhat) + ". What to do: " + std::string(kNoTextStep) + ".")
+        .Is(FindingKind::kNoText);
   const bool whole = !page.failed && !message.stream.Failed() && !template_stream.Failed();
   message.stream.Close();
   template_stream.Close();
@@ -104,7 +107,7 @@ bool WritePageText(const Station& station, const RunInputs& inputs, Message& mes
 [[noreturn]] void PageCannotBeCreated(const Station& station, const platform::SystemError& error) {
   const std::string folder = ShownPath(station, MailWaitingFolder(station));
   if (error.NotFound())
-    EndRun(Outcome::kPageNotWhole, EndCause::kMissing, folder,
+    EndRun(Outcome::kPageNotWhole, FolderNotThere(MailWaitingFolder(station)), folder,
            ": the page cannot be made there, the message goes out unconverted");
   EndRun(Outcome::kPageNotWhole, folder,
          "the page cannot be created here: " + error.words + ": the message goes out unconverted");

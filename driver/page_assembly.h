@@ -18,6 +18,12 @@ namespace vellumix {
 // The longest template name a page and a report show.
 constexpr std::size_t kTemplateNameLimit = 14;
 
+// A template that brings in the message text nowhere, itself or through a
+// fragment, and what the operator does about it.
+constexpr std::string_view kNoTextWhat =
+    "brings in no $TEXT or $DATA, nor does a fragment it brings in: its pages carry none of the message's text";
+constexpr std::string_view kNoTextStep = "write $TEXT where the text belongs on the page";
+
 // A page made for the message, waiting in mail\ until it replaces it.
 struct AssembledPage {
   std::string template_name;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "library/library_folders.h"
+#include "library/reference_scanner.h"
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
@@ -152,6 +153,24 @@ std::optional<std::string> FindArrivedFile(const Station& station, LibraryFolder
   return std::nullopt;
 }
 
+// A link to a file that is nowhere, told where it was written: the line of
+// the template or fragment that holds it, or else the message.
+void TellMissingLink(const LibraryRun& run, const LibraryReference& reference, const std::string& shown_log) {
+  const std::string shown_file = ShownPath(run.station, LibraryPath(run.station, reference.kind, reference.name));
+  const std::string what = "links to " + shown_file +
+                           ", which is not in the library, 7decode or htmstore: the link shows nothing, and its use "
+                           "is not counted in " + shown_log + ". What to do: copy the file to " + shown_file;
+  if (std::optional<LinkPlace> place = FindLinkSource(run.station, *run.explain, reference)) {
+    run.explain->Attention(place->file, place->line, what + ", or correct the link on this line.")
+        .Is(FindingKind::kLinkedFileMissing)
+        .Names(shown_file);
+    return;
+  }
+  run.explain->Attention(shown_log, 0, "the page " + what + ", or correct the link in the message.")
+      .Is(FindingKind::kLinkedFileMissing)
+      .Names(shown_file);
+}
+
 // A file used for the first time: from the library, or moved in from the
 // first arrival folder that holds it. False when it is nowhere.
 bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, const CalendarTime& today) {
@@ -164,11 +183,7 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
   } else {
     std::optional<std::string> arrival_path = FindArrivedFile(run.station, upkeep.folders, name);
     if (!arrival_path) {
-      ExplainAttention(run.explain, shown_log, 0,
-                       "the page links to " + shown_file +
-                           ", which is not in the library, 7decode or htmstore: not counted, and the link "
-                           "shows nothing. What to do: copy the file to " + shown_file +
-                           ", or correct the link in the message.");
+      if (run.explain != nullptr) TellMissingLink(run, LibraryReference{std::string(name), log.kind}, shown_log);
       return false;
     }
     ExplainEffect(run.explain, shown_log, 0,

@@ -155,6 +155,27 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
   return references;
 }
 
+std::optional<LinkPlace> FindLinkSource(const Station& station, const Explanations& record,
+                                        const LibraryReference& reference) {
+  const std::string templates = ShownPath(station, TemplateFolder(station));
+  for (const SourceRead& read : record.reads()) {
+    if (read.taken != Taken::kWholeFile || !StartsWithIgnoringCase(read.file, platform::LowerAscii(templates)))
+      continue;
+    HostTextFile text = OpenHostText(station.home_dir + read.file);
+    if (!text.stream.is_open()) continue;
+    std::string piece;
+    int line = 1;
+    while (text.stream.ReadPiece(piece, std::string::npos)) {
+      for (const Prefix& prefix : kPrefixes)
+        if (prefix.kind == reference.kind &&
+            ContainsIgnoringCase(piece, std::string(prefix.text) + reference.name))
+          return LinkPlace{read.file, line};
+      if (piece.back() == '\n') ++line;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> ReferenceLineFinder::TakeKeptPage() {
   if (!keeping_) return std::nullopt;
   keeping_ = false;

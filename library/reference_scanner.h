@@ -54,6 +54,17 @@ void CountNoLibraryUses(const LibraryRun& run, std::string_view shown);
 // lower-cased and cut after the first "." and three characters.
 std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& page);
 
+// Where the page's link to `reference` was written: the first line of a
+// file the run read whole under the template folder (its template or a
+// fragment, as `record` names them) that holds it; none where the page
+// took it from the message.
+struct LinkPlace {
+  std::string file;  // as the operator names it
+  int line = 0;
+};
+std::optional<LinkPlace> FindLinkSource(const Station& station, const Explanations& record,
+                                        const LibraryReference& reference);
+
 }  // namespace vellumix
 
 #endif  // VELLUMIX_LIBRARY_REFERENCE_SCANNER_H_

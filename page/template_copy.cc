@@ -112,7 +112,7 @@ void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen) 
     if (c != '$') continue;
     std::string name;
     int ending = ReadVariableName(in, name);
-    seen(name, line);
+    seen(name, line, ending == '$');
     if (ending == platform::InputStream::kEnd) break;
     if (ending == '\n') ++line;
   }

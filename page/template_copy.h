@@ -58,8 +58,9 @@ bool IsVariable(std::string_view name);
 std::vector<std::string_view> VariableNames();
 
 // Every name after a "$" in `in`, read as CopyTemplateText reads it, with
-// the line it stands on (from 1).
-using TemplateNameSeen = std::function<void(std::string_view name, int line)>;
+// the line it stands on (from 1), and whether a "$" ended it: that one goes
+// into the page as it stands, and starts no name.
+using TemplateNameSeen = std::function<void(std::string_view name, int line, bool ended_by_dollar)>;
 void ScanTemplateNames(platform::InputStream& in, const TemplateNameSeen& seen);
 
 // Copies `in` from where it stands to its end into the page; `in` is the

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/host_names.h"
+#include "platform/platform.h"
 
 namespace vellumix {
 namespace {
@@ -82,6 +83,7 @@ std::string_view CauseWords(EndCause cause) {
       return "";
     case EndCause::kFileMissing: return "missing or unreadable";
     case EndCause::kMissing: return "missing";
+    case EndCause::kNotAFolder: return "a file, not a folder";
     case EndCause::kUtf16Misfit: return "saved as Unicode (UTF-16)";
     case EndCause::kNoBlankTemplate: return "no blank template exists";
     case EndCause::kTemplateCannotBeOpened: return "the template cannot be opened";
@@ -91,6 +93,10 @@ std::string_view CauseWords(EndCause cause) {
     case EndCause::kConvertDeclined: return "not converted";
   }
   return "";
+}
+
+EndCause FolderNotThere(std::string_view folder) {
+  return platform::Exists(folder) ? EndCause::kNotAFolder : EndCause::kMissing;
 }
 
 void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
@@ -112,6 +118,9 @@ bool Meets(const SourceRead& read, const SourceRead& about) {
     case Taken::kStop:
       return read.taken == Taken::kStop && read.line == about.line;
     case Taken::kLine:
+      return (read.taken == Taken::kLine || read.taken == Taken::kValue || read.taken == Taken::kStop) &&
+             read.line == about.line;
+    case Taken::kPassedOver:
       return read.taken != Taken::kFolder && read.line == about.line;
     case Taken::kFolder:
       return read.taken == Taken::kFolder;

@@ -50,6 +50,7 @@ enum class EndCause {
   kNone,
   kFileMissing,             // a file the run reads: missing or unreadable
   kMissing,                 // the system found no such file or folder: one the run needs or writes in
+  kNotAFolder,              // a file stands where the run needs a folder
   kUtf16Misfit,             // saved as UTF-16, with a character ANSI lacks
   kNoBlankTemplate,
   kTemplateCannotBeOpened,  // the template TEMPLATE names
@@ -65,6 +66,10 @@ constexpr EndCause kLastEndCause = EndCause::kConvertDeclined;
 // these words, not the system's: those change with the language of
 // Windows, and the journal's reader must know the cause again.
 std::string_view CauseWords(EndCause cause);
+
+// Why a folder the run needs is not there, in the run's own words: a file
+// stands in its place (kNotAFolder), or nothing does (kMissing).
+EndCause FolderNotThere(std::string_view folder);
 
 // An outcome with what explains it: the file it is about (as the operator
 // names it, under the home folder), the line where there is one, a
@@ -100,6 +105,7 @@ struct RunStopped {
 enum class Taken {
   kWholeFile,  // every line of it shapes what the run makes: a template, a fragment, a log
   kLine,       // one line, and what it says
+  kPassedOver, // one line looked at and passed over: a section for another addressee
   kValue,      // the value of `key`, from `line` (0 where no line sets it)
   kStop,       // the line a reading stopped at, and nothing after it
   kFolder,     // a folder looked in: the start of the public tree's walk
@@ -142,6 +148,7 @@ enum class FindingKind {
   kFragmentLoop,
   kFragmentsTooDeep,
   kTextAgain,
+  kNoText,
   // PERSONAL.TXT.
   kProfileMissing,
   kProfileLineSetsNothing,

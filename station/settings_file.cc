@@ -155,7 +155,9 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
                 "reading stops at [" + name + "]: the message is triggered and [" + name +
                     "] is neither [SETUP] nor the addressee's");
         stopped = true;
-      } else if (parse.section_active) {
+      } else if (!parse.section_active) {
+        ExplainRead(explain, {shown, line, Taken::kPassedOver});
+      } else {
         ExplainRead(explain, {shown, line, Taken::kLine});
         read += (read.empty() ? "" : ", ") + ("[" + name + "] line " + std::to_string(line));
         if (name != kSetup || platform::EqualIgnoringCase(to, kSetup))

@@ -31,6 +31,16 @@ std::string HomePath(const Station& station, std::string_view relative) {
   return path;
 }
 
+// Whether `path` starts with `folder`, either kind of slash matching either.
+bool StartsWithFolder(std::string_view path, std::string_view folder) {
+  if (path.size() < folder.size()) return false;
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    const bool both_separators = platform::IsPathSeparator(path[i]) && platform::IsPathSeparator(folder[i]);
+    if (path[i] != folder[i] && !both_separators) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string MessagePathFrom(std::string_view command_line) {
@@ -63,7 +73,7 @@ Station StationAt(std::string_view home) {
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {
-  if (!station.home_dir.empty() && path.starts_with(station.home_dir)) path.remove_prefix(station.home_dir.size());
+  if (!station.home_dir.empty() && StartsWithFolder(path, station.home_dir)) path.remove_prefix(station.home_dir.size());
   std::string shown(path);
   for (char& c : shown)
     if (c == '/') c = '\\';

@@ -648,6 +648,10 @@ Status SetCurrentFolder(std::string_view path) {
 }
 
 Status ProbeCreateIn(std::string_view folder) {
+  struct stat st;
+  if (!StatOnDisk(folder.empty() ? std::string_view(".") : folder, st)) return LastSystemError(folder);
+  // Making a file inside a file is refused as a path through no folder.
+  if (!S_ISDIR(st.st_mode)) return SystemErrorOf(ENOTDIR, folder);
   const std::string native = NativeFolder(folder);
   if (SYSTEM_CALL(access, -1, access(native.empty() ? "." : native.c_str(), W_OK | X_OK)) != 0)
     return LastSystemError(folder);

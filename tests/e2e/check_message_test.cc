@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultMet{"a fragment of the page that brings itself in",
                  [](auto& st) {
                    st.WriteText("template/FOOTER.VLX", "<HR>$FOOTER\n");
-                   st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT$FOOTER</HTML>\n");
+                   st.WriteText("template/blank00.htm", "<HTML>$HEAD\n$TEXT $FOOTER</HTML>\n");
                  },
                  "! template\\FOOTER.VLX:1: $FOOTER brings this fragment into itself", true},
         FaultMet{"a blank call sign the page prints",
@@ -277,8 +277,10 @@ TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
   st.WriteText("template/blank00.htm", std::string(1200, 'x'));
   st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
   CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
-  EXPECT_EQ(run.status, 0) << run.output;
+  // A template without the message's text is marked, at the template.
+  EXPECT_EQ(run.status, 1) << run.output;
   const std::string output = Unwrapped(run.output);
+  EXPECT_NE(output.find("! template\\blank00.htm: brings in no $TEXT or $DATA"), std::string::npos) << run.output;
   EXPECT_NE(output.find("the page replaces the message; its subject: \"Hi  ^.htm\""), std::string::npos) << run.output;
   // 1200 bytes of template and 38 of header lines on the disk: 12380 bits.
   EXPECT_NE(output.find("  mail\\x.msg: the page is 1238 bytes, the message 44: on the air about 10 s at 1200 "
@@ -340,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& st) {
                    st.WriteText("SERVERS/SEND/VELLUMIX.INI",
                                 "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\nNEWLINE=YES\n[ALL]\nTEMPLATE=news.htm\n");
-                   st.WriteText("template/news.htm", "<HTML>$HEAD$DATA$TEXT<IMG SRC=\"../htmlib/logo.gif\"></HTML>");
+                   st.WriteText("template/news.htm", "<HTML>$HEAD\n$DATA\n$TEXT<IMG SRC=\"../htmlib/logo.gif\"></HTML>");
                    st.WriteText("7decode/new.gif", "GIF");
                  },
                  Message("B", "ALL", "@WW", "Club news", "0815_X", "<IMG SRC=\"../htmlib/new.gif\">\nline\n")}),

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Wording{"a fragment that brings itself in",
                 [](auto& st) {
                   st.WriteText("template/FOOTER.VLX", "<HR>\n73 $FOOTER\n");
-                  st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT$FOOTER</HTML>\n");
+                  st.WriteText("template/blank00.htm", "<HTML>$HEAD\n$TEXT $FOOTER</HTML>\n");
                 },
                 "",
                 "! template\\FOOTER.VLX:2: $FOOTER brings this fragment into itself: the page repeats it up to 14 "
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& st) {
                   st.WriteText("template/A.VLX", "$B\n");
                   st.WriteText("template/B.VLX", "\n$A\n");
-                  st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT$A</HTML>\n");
+                  st.WriteText("template/blank00.htm", "<HTML>$HEAD\n$TEXT $A</HTML>\n");
                 },
                 "",
                 "! template\\B.VLX:2: $A brings in again a fragment that is already open here ($A -> $B -> $A): "
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "! TEMP\\: missing: the announcement cannot be encoded, nothing is queued. What to do: make the "
                 "folder TEMP\\."},
         Wording{"a short page on the air", nullptr, Personal("Hi ^.htm"),
-                "  mail\\x.msg: the page is 72 bytes, the message 44: on the air about 1 s at 1200 baud, under 1 s "
+                "  mail\\x.msg: the page is 149 bytes, the message 44: on the air about 1 s at 1200 baud, under 1 s "
                 "at 9600 baud"},
         Wording{"a long page on the air", [](auto& st) { st.WriteText("template/blank00.htm", "$DATA"); },
                 Personal("Hi ^.htm", LongBody()),
@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& st) { st.WriteText("template/blank00.htm", "$DATA"); },
                 Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/gone.gif\">\n"),
                 "! htmlib.log: the page links to htmlib\\gone.gif, which is not in the library, 7decode or "
-                "htmstore: not counted, and the link shows nothing. What to do: copy the file to htmlib\\gone.gif, "
-                "or correct the link in the message."},
+                "htmstore: the link shows nothing, and its use is not counted in htmlib.log. What to do: copy the "
+                "file to htmlib\\gone.gif, or correct the link in the message."},
         Wording{"PERSONAL.TXT missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, Personal("Hi ^.htm"),
                 "! PERSONAL.TXT: missing or unreadable: the message goes out as it came. What to do: write "
                 "PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign."},

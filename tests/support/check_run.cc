@@ -68,7 +68,7 @@ Snapshot TakeSnapshot(const ScratchStation& st) {
 
 void MakeHealthy(const ScratchStation& st) {
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "; settings\n[SETUP]\nSYSTEM=YES\n\n[DL1ABC]\nCOPY=NO\n");
-  st.WriteText("template/blank00.htm", "<HTML>$HEAD$TEXT</HTML>\n");
+  st.WriteText("template/blank00.htm", "<HTML>$HEAD\n$TEXT</HTML>\n");
   st.WriteText("template/HEAD.VLX", "<H1>$SUBJECT</H1>\n");
   st.MakeFolder("TEMP");
   st.MakeFolder("pub");

@@ -116,26 +116,28 @@ TEST(SettingsFile, TemplateKeyNamesAFileInTheTemplateFolder) {
 }
 
 // The lines the reading goes by, as the run records them: above every
-// section, the sections that apply with their lines, and the section it
-// stops at, after which nothing counts ([SETUP] below it included).
+// section, the sections that apply with their lines, the headings of
+// sections it passes over, and the section it stops at, after which nothing
+// counts ([SETUP] below it included).
 TEST(SettingsFile, RecordsTheLinesItReads) {
   struct Case {
     const char* what;
     std::string ini;
     std::string subject;
     std::set<int> lines;
+    std::set<int> passed_over;
     int stop;  // 0: it reads to the end
   };
   const Case cases[] = {
-      {"no sections", "; note\nSYSTEM=YES\n", "Hi ^.htm", {1, 2}, 0},
+      {"no sections", "; note\nSYSTEM=YES\n", "Hi ^.htm", {1, 2}, {}, 0},
       {"setup and the addressee's, not another's",
-       "; note\n[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\nASCII=YES\n", "Hi", {1, 2, 3, 6, 7}, 0},
+       "; note\n[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\nASCII=YES\n", "Hi", {1, 2, 3, 6, 7}, {4}, 0},
       {"stops at another section once triggered", "[SETUP]\nSYSTEM=YES\n[OTHER]\nCOPY=YES\n[N0CALL]\n",
-       "Hi ^.htm", {1, 2}, 3},
+       "Hi ^.htm", {1, 2}, {}, 3},
       {"stops above SETUP, which is never read", "[ALL]\nCOPY=YES\n[SETUP]\nSYSTEM=YES\n[SETUP]\n", "Hi ^.htm",
-       {}, 1},
+       {}, {}, 1},
       {"a line past 79 characters is one line", "[SETUP]\nX=" + std::string(90, 'a') + "\nCOPY=YES\n", "Hi ^.htm",
-       {1, 2, 3}, 0},
+       {1, 2, 3}, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,17 +153,21 @@ TEST(SettingsFile, RecordsTheLinesItReads) {
     } catch (const RunStopped&) {
     }
     std::set<int> lines;
+    std::set<int> passed_over;
     int stop = 0;
     for (const SourceRead& read : explain.reads()) {
       EXPECT_EQ(read.file, "SERVERS\\SEND\\VELLUMIX.INI");
       if (read.taken == Taken::kStop) {
         stop = read.line;
+      } else if (read.taken == Taken::kPassedOver) {
+        passed_over.insert(read.line);
       } else {
         EXPECT_EQ(read.taken, Taken::kLine);
         lines.insert(read.line);
       }
     }
     EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(passed_over, c.passed_over);
     EXPECT_EQ(stop, c.stop);
   }
 }
