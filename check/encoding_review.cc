@@ -14,19 +14,19 @@ namespace {
 // Long enough that a template's line is seen whole.
 constexpr std::size_t kLineLimit = 4096;
 
-constexpr std::string_view kSaveAsAnsi = "in Notepad: File, Save As, Encoding: ANSI";
+constexpr std::string_view kHowToSaveAsAnsi = "in Notepad: File, Save As, Encoding: ANSI";
 
 void ReviewUtf16(const std::string& file, const HostTextFile& text, Findings& findings) {
   if (text.misfit) {
     NeedsAttention(findings, file, text.misfit->line,
                    text.misfit->Why() + ": a run that reads it leaves the message as it came",
-                   "write the character another way and save the file as ANSI (" + std::string(kSaveAsAnsi) + ")")
+                   "write the character another way and save the file as ANSI (" + std::string(kHowToSaveAsAnsi) + ")")
         .Is(FindingKind::kUtf16Misfit);
     return;
   }
   findings.Note(file, 0,
                 "is saved as Unicode (UTF-16): Vellumix reads it as the ANSI text it holds, every character "
-                "fits; other tools may not, so save it as ANSI (" + std::string(kSaveAsAnsi) + ")")
+                "fits; other tools may not, so save it as ANSI (" + std::string(kHowToSaveAsAnsi) + ")")
       .Is(FindingKind::kUtf16Text);
 }
 
@@ -59,7 +59,7 @@ void ReviewEncoding(const Station& station, const std::string& path, LineCounts 
     if (first && text.starts_with(kUtf8ByteOrderMark)) {
       findings.Note(file, 1,
                     "starts with a UTF-8 byte order mark: Vellumix passes it over; the file is read as ANSI "
-                    "(Windows-1252), so save it as ANSI (" + std::string(kSaveAsAnsi) + ")");
+                    "(Windows-1252), so save it as ANSI (" + std::string(kHowToSaveAsAnsi) + ")");
       text.remove_prefix(kUtf8ByteOrderMark.size());
     }
     first = false;
@@ -71,13 +71,13 @@ void ReviewEncoding(const Station& station, const std::string& path, LineCounts 
       // Nothing a run does changes: worth saying once, without alarm.
       if (!told_on_a_comment)
         findings.Note(file, piece.line, what + " in a line that sets nothing, so nothing changes; save the "
-                                        "file as ANSI (" + std::string(kSaveAsAnsi) + ")")
+                                        "file as ANSI (" + std::string(kHowToSaveAsAnsi) + ")")
             .Is(FindingKind::kUtf8Text);
       told_on_a_comment = true;
       continue;
     }
     NeedsAttention(findings, file, piece.line, what + " on pages, and a file named with them is not found",
-                   "save the file as ANSI (" + std::string(kSaveAsAnsi) + ")")
+                   "save the file as ANSI (" + std::string(kHowToSaveAsAnsi) + ")")
         .Is(FindingKind::kUtf8Text);
     return;  // one line tells the operator what to do
   }

@@ -42,7 +42,7 @@ bool EndsWell(const RunEnd& end) {
 // it (a report written before a page that never goes out is thrown away).
 void TellRecord(const Findings& record, const RunEnd& end, Findings& findings) {
   for (const Finding& f : record.all()) {
-    if (f.effect && !EndsWell(end)) continue;
+    if (f.changes_station && !EndsWell(end)) continue;
     findings.Add(f);
   }
 }

@@ -9,7 +9,7 @@
 namespace vellumix::check {
 namespace {
 
-constexpr std::string_view kSaveAsAnsi =
+constexpr std::string_view kWriteItAnotherWay =
     "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
 constexpr std::string_view kMessageGone =
     "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina starts "
@@ -48,7 +48,7 @@ std::string AnnouncementStep(const RunEnd& end) {
     case EndCause::kPathTooLong:
       return "give the folders of the public tree shorter names";
     case EndCause::kUtf16Misfit:
-      return std::string(kSaveAsAnsi);
+      return std::string(kWriteItAnotherWay);
     default:
       return std::string(kMayBeOpen);
   }
@@ -64,7 +64,7 @@ std::string NoTemplateStep(const Station& station, const RunEnd& end) {
       return "put the template " + end.file + " in place, or correct the name after TEMPLATE= in " +
              ShownPath(station, SettingsPath(station));
     case EndCause::kUtf16Misfit:
-      return std::string(kSaveAsAnsi);
+      return std::string(kWriteItAnotherWay);
     default:
       return std::string(kMayBeOpen);
   }
@@ -75,7 +75,7 @@ std::string ProfileStep(const RunEnd& end) {
     case EndCause::kFileMissing:
       return "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign";
     case EndCause::kUtf16Misfit:
-      return std::string(kSaveAsAnsi);
+      return std::string(kWriteItAnotherWay);
     default:
       return std::string(kMayBeOpen);
   }
@@ -106,7 +106,7 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
     case Outcome::kHeaderLineTooLong:
       return "write that line shorter in Corvina and send the message again";
     case Outcome::kSettingsUnreadable:
-      return end.cause == EndCause::kUtf16Misfit ? std::string(kSaveAsAnsi) : std::string(kMayBeOpen);
+      return end.cause == EndCause::kUtf16Misfit ? std::string(kWriteItAnotherWay) : std::string(kMayBeOpen);
     case Outcome::kProfileUnreadable:
       return ProfileStep(end);
     case Outcome::kNoTemplate:
@@ -115,7 +115,7 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       // The page is made in mail\; a message missing there went meanwhile.
       if (FolderNotThere(end) && end.file == ShownPath(station, MailWaitingFolder(station))) return MakeTheFolder(end);
       if (FolderNotThere(end)) return std::string(kMessageGone);
-      if (end.cause == EndCause::kUtf16Misfit) return std::string(kSaveAsAnsi);
+      if (end.cause == EndCause::kUtf16Misfit) return std::string(kWriteItAnotherWay);
       return std::string(kMayBeOpen);
     case Outcome::kFollowUpNotWritten:
       if (FolderNotThere(end)) return MakeTheFolder(end);

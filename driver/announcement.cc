@@ -73,7 +73,7 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
       EndRun(Outcome::kNothingToAnnounce, EndCause::kNoLineForFile, ShownPath(station, listing.list_path),
              " " + ShownPath(station, search.found_path) + " has no line for " + published.name);
   }
-  ExplainEffect(explain, message_file, 0,
+  ExplainChange(explain, message_file, 0,
           "announces " + ShownPath(station, search.found_path) + " (folder " + published.folder + ", \"" +
               published.description + "\") to " + message.header.TO + ": " + std::string(kInfoQueued));
   return published;

@@ -78,13 +78,13 @@ static_assert(AngleMarksCloseAtFiveOrSix(), "FindCandidate looks for the '>' of 
 // block of bytes at a time, with the tail (where the ">" may lie past the
 // end) left to the plain search of the anchors.
 const char* FindCandidate(const char* from, const char* end) {
-  using Block = platform::ByteBlock;
-  constexpr std::ptrdiff_t kReach = 6 + Block::kSize;
-  for (; end - from >= kReach; from += Block::kSize) {
-    const Block block = Block::Load(from);
-    const Block::Marks closes = Block::Or(Block::Load(from + 5).Equal('>'), Block::Load(from + 6).Equal('>'));
-    const std::uint32_t marks = Block::Bits(Block::Or(Block::Or(block.Equal(kUnderscore), block.Equal(kCtrlZ)),
-                                                      Block::And(block.Equal(kLessThan), closes)));
+  using Bytes = platform::ByteBlock;
+  constexpr std::ptrdiff_t kReach = 6 + Bytes::kSize;
+  for (; end - from >= kReach; from += Bytes::kSize) {
+    const Bytes bytes = Bytes::Load(from);
+    const Bytes::Marks closes = Bytes::Or(Bytes::Load(from + 5).Equal('>'), Bytes::Load(from + 6).Equal('>'));
+    const std::uint32_t marks = Bytes::Bits(Bytes::Or(Bytes::Or(bytes.Equal(kUnderscore), bytes.Equal(kCtrlZ)),
+                                                      Bytes::And(bytes.Equal(kLessThan), closes)));
     if (marks != 0) return from + std::countr_zero(marks);
   }
   return platform::FindAnyOf<kUnderscore, kLessThan, kCtrlZ>(from, end);

@@ -143,7 +143,7 @@ void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Ef
   std::int32_t name_clock = NameClockAt(clock_reading);
   for (PendingMail& mail : follow_ups) {
     effects.PostMail(station, name_clock, mail);
-    ExplainEffect(explain, ShownPath(station, MailFolderPath(station, mail.folder)), 0, "receives " + mail.what);
+    ExplainChange(explain, ShownPath(station, MailFolderPath(station, mail.folder)), 0, "receives " + mail.what);
   }
 }
 

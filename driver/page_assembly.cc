@@ -172,7 +172,7 @@ void ReplaceMessage(const Station& station, const Message& message, const Conver
            "the page could not be put in place of the message: " + replaced.error().words +
                ": the message goes out unconverted");
   }
-  ExplainEffect(explain, message_file, 0,
+  ExplainChange(explain, message_file, 0,
                 "the page replaces the message; its subject: \"" + message.header.SUBJECT +
                     (settings.TRIGGER ? " ^.htm" : "") + "\"");
 }

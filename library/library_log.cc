@@ -186,7 +186,7 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
       if (run.explain != nullptr) TellMissingLink(run, LibraryReference{std::string(name), log.kind}, shown_log);
       return false;
     }
-    ExplainEffect(run.explain, shown_log, 0,
+    ExplainChange(run.explain, shown_log, 0,
             "moves " + ShownPath(run.station, *arrival_path) + " to " + shown_file +
                 " (a report tells the operator) and counts its first use");
     LibraryMove move = run.effects.MoveIntoLibrary(run.station, run.mycall, *arrival_path, library_path);

@@ -76,20 +76,21 @@ struct Markup {
   }
 };
 
-using Block = platform::ByteBlock;
+// A block of bytes looked at together (not a block of the message).
+using Bytes = platform::ByteBlock;
 
 // The text is looked at 64 bytes at a time, its bytes that stop the search
 // found as the bits of one word: in text dense with markup, a block then
 // holds a few bytes that need work, not one.
 constexpr std::size_t kWide = 64;
-static_assert(kWide % Block::kSize == 0);
+static_assert(kWide % Bytes::kSize == 0);
 
 std::uint64_t StopBits(const char* at) {
   std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kWide; i += Block::kSize) {
-    const Block b = Block::Load(at + i);
+  for (std::size_t i = 0; i < kWide; i += Bytes::kSize) {
+    const Bytes b = Bytes::Load(at + i);
     const std::uint64_t marks =
-        Block::Bits(Block::Or(Block::Or(b.Below(kBelowStops), b.Equal('<')), Block::Or(b.Equal('>'), b.Equal('&'))));
+        Bytes::Bits(Bytes::Or(Bytes::Or(b.Below(kBelowStops), b.Equal('<')), Bytes::Or(b.Equal('>'), b.Equal('&'))));
     bits |= marks << i;
   }
   return bits;

@@ -145,7 +145,7 @@ Explanation& Explanations::Attention(std::string_view file, int line, std::strin
   return explanations_.back();
 }
 
-Explanation& Explanations::Effect(std::string_view file, int line, std::string_view text) {
+Explanation& Explanations::Change(std::string_view file, int line, std::string_view text) {
   explanations_.push_back({false, Printable(file), line, Printable(text), true});
   return explanations_.back();
 }

@@ -191,7 +191,7 @@ struct Explanation {
   // A change to the station the run has made (or, foretold, would make)
   // rather than a decision: a run that fails afterwards undoes it, so
   // vellumix-check tells it only of a run that ends well.
-  bool effect = false;
+  bool changes_station = false;
   FindingKind kind = FindingKind::kNone;
   // What in the station it lies in, where that is not its own file and
   // line read as a line (a file's fault of the whole file at line 0).
@@ -221,7 +221,7 @@ class Explanations {
   // Each returns the entry just added, for its kind and source to be set.
   Explanation& Note(std::string_view file, int line, std::string_view text);
   Explanation& Attention(std::string_view file, int line, std::string_view text);
-  Explanation& Effect(std::string_view file, int line, std::string_view text);
+  Explanation& Change(std::string_view file, int line, std::string_view text);
   void Add(Explanation explanation);
   bool NeedAttention() const;
   const std::vector<Explanation>& all() const { return explanations_; }
@@ -241,8 +241,8 @@ class Explanations {
 inline void Explain(Explanations* sink, std::string_view file, int line, std::string_view text) {
   if (sink != nullptr) sink->Note(file, line, text);
 }
-inline void ExplainEffect(Explanations* sink, std::string_view file, int line, std::string_view text) {
-  if (sink != nullptr) sink->Effect(file, line, text);
+inline void ExplainChange(Explanations* sink, std::string_view file, int line, std::string_view text) {
+  if (sink != nullptr) sink->Change(file, line, text);
 }
 inline void ExplainAttention(Explanations* sink, std::string_view file, int line, std::string_view text,
                              FindingKind kind = FindingKind::kNone) {

@@ -317,7 +317,7 @@ TEST_P(CheckJournalStep, IsTheStepOfTheRunsEnd) {
 
 void PublishClubLogsListed(const ScratchStation& st) { PublishClubLogs(st, "CLUBLOGS.ZIP Club logs\n"); }
 
-const std::string kSaveAsAnsi =
+const std::string kWriteItAnotherWay =
     "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,14 +333,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "mail/x.msg", false},
         JournalStep{"template saved as UTF-16",
                     [](auto& st) { st.WriteBytes("template/blank00.htm", Utf16(u"<HTML>$TEXT \u0142</HTML>\r\n")); },
-                    Personal("Hi ^.htm"), kSaveAsAnsi},
+                    Personal("Hi ^.htm"), kWriteItAnotherWay},
         JournalStep{"settings saved as UTF-16",
                     [](auto& st) { st.WriteBytes("SERVERS/SEND/VELLUMIX.INI", Utf16(u"; \u0142\r\n[SETUP]\r\n")); },
-                    Personal("Hi ^.htm"), kSaveAsAnsi},
+                    Personal("Hi ^.htm"), kWriteItAnotherWay},
         JournalStep{"PERSONAL.TXT missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, Personal("Hi ^.htm"),
                     "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign"},
         JournalStep{"PERSONAL.TXT saved as UTF-16", [](auto& st) { st.WriteBytes("PERSONAL.TXT", kUtf16Profile); },
-                    Personal("Hi ^.htm"), kSaveAsAnsi},
+                    Personal("Hi ^.htm"), kWriteItAnotherWay},
         JournalStep{"report folder missing", [](auto& st) { st.Remove("mail/receive"); }, Personal("Hi ^.htm"),
                     "make the folder mail\\receive\\"},
         JournalStep{"the message gone before its run", [](auto& st) { st.Remove("mail/x.msg"); },
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public "
                     "folder tree"},
         JournalStep{"packet.ini saved as UTF-16", [](auto& st) { st.WriteBytes("packet.ini", Utf16(u"\u0142\r\n")); },
-                    Personal("logs", std::string(kSevenPlusBody)), kSaveAsAnsi},
+                    Personal("logs", std::string(kSevenPlusBody)), kWriteItAnotherWay},
         JournalStep{"TEMP missing",
                     [](auto& st) {
                       PublishClubLogsListed(st);

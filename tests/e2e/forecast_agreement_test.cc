@@ -72,7 +72,7 @@ class RandomStation {
 // The changes to the station the message check tells.
 std::size_t EffectsTold(const Explanations& told) {
   std::size_t count = 0;
-  for (const Explanation& e : told.all()) count += e.effect ? 1 : 0;
+  for (const Explanation& e : told.all()) count += e.changes_station ? 1 : 0;
   return count;
 }
 

@@ -11,7 +11,7 @@
 namespace vellumix::check {
 namespace {
 
-constexpr std::string_view kSaveAsAnsi =
+constexpr std::string_view kWriteItAnotherWay =
     "write that character another way and save the file as ANSI (in Notepad: File, Save As, Encoding: ANSI)";
 constexpr std::string_view kMayBeOpen =
     "see that the file is not open in another program and that the disk has room, then check again";
@@ -41,11 +41,11 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
        "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina starts "
        "Vellumix with the path of the message"},
       {Outcome::kMessageUnreadable, EndCause::kNone, "mail\\x.msg", std::string(kMayBeOpen)},
-      {Outcome::kSettingsUnreadable, EndCause::kUtf16Misfit, "SERVERS\\SEND\\VELLUMIX.INI", std::string(kSaveAsAnsi)},
+      {Outcome::kSettingsUnreadable, EndCause::kUtf16Misfit, "SERVERS\\SEND\\VELLUMIX.INI", std::string(kWriteItAnotherWay)},
       {Outcome::kSettingsUnreadable, EndCause::kNone, "SERVERS\\SEND\\VELLUMIX.INI", std::string(kMayBeOpen)},
       {Outcome::kProfileUnreadable, EndCause::kFileMissing, "PERSONAL.TXT",
        "write PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign"},
-      {Outcome::kProfileUnreadable, EndCause::kUtf16Misfit, "PERSONAL.TXT", std::string(kSaveAsAnsi)},
+      {Outcome::kProfileUnreadable, EndCause::kUtf16Misfit, "PERSONAL.TXT", std::string(kWriteItAnotherWay)},
       {Outcome::kProfileUnreadable, EndCause::kNone, "PERSONAL.TXT", std::string(kMayBeOpen)},
       {Outcome::kNoTemplate, EndCause::kNoBlankTemplate, "template\\",
        "put a template named blank00.htm in template\\, or name one for every message with a line "
@@ -53,14 +53,14 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
       {Outcome::kNoTemplate, EndCause::kTemplateCannotBeOpened, "template\\news.htm",
        "put the template template\\news.htm in place, or correct the name after TEMPLATE= in "
        "SERVERS\\SEND\\VELLUMIX.INI"},
-      {Outcome::kNoTemplate, EndCause::kUtf16Misfit, "template\\news.htm", std::string(kSaveAsAnsi)},
+      {Outcome::kNoTemplate, EndCause::kUtf16Misfit, "template\\news.htm", std::string(kWriteItAnotherWay)},
       {Outcome::kNoTemplate, EndCause::kNone, "template\\news.htm", std::string(kMayBeOpen)},
       // The page is made in mail\, whichever file the end names.
       {Outcome::kPageNotWhole, EndCause::kMissing, "mail\\", "make the folder mail\\"},
       {Outcome::kPageNotWhole, EndCause::kMissing, "mail\\x.msg",
        "nothing, if the message was sent or deleted meanwhile; if this keeps happening, see that Corvina starts "
        "Vellumix with the path of the message"},
-      {Outcome::kPageNotWhole, EndCause::kUtf16Misfit, "template\\HEAD.VLX", std::string(kSaveAsAnsi)},
+      {Outcome::kPageNotWhole, EndCause::kUtf16Misfit, "template\\HEAD.VLX", std::string(kWriteItAnotherWay)},
       {Outcome::kPageNotWhole, EndCause::kNone, "mail\\x.msg", std::string(kMayBeOpen)},
       {Outcome::kFollowUpNotWritten, EndCause::kMissing, "mail\\receive\\", "make the folder mail\\receive\\"},
       {Outcome::kFollowUpNotWritten, EndCause::kMissing, "mail\\", "make the folder mail\\"},
@@ -72,7 +72,7 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
       {Outcome::kAnnouncementFailed, EndCause::kMissing, "TEMP\\", "make the folder TEMP\\"},
       {Outcome::kAnnouncementFailed, EndCause::kPathTooLong, "pub\\a\\b...",
        "give the folders of the public tree shorter names"},
-      {Outcome::kAnnouncementFailed, EndCause::kUtf16Misfit, "packet.ini", std::string(kSaveAsAnsi)},
+      {Outcome::kAnnouncementFailed, EndCause::kUtf16Misfit, "packet.ini", std::string(kWriteItAnotherWay)},
       {Outcome::kAnnouncementFailed, EndCause::kNone, "pub\\FILENAME.LST", std::string(kMayBeOpen)},
   };
   for (const StepCase& c : cases) {
