@@ -92,24 +92,22 @@ void ForecastEffects::WriteLibraryLog(const Station&, const std::string&, bool, 
 
 void ForecastEffects::RemoveLeftover(const std::string&) {}
 
-std::optional<std::vector<std::string>> ForecastEffects::EncodeInfoFile(const Station& station,
-                                                                        const std::string& work_folder,
-                                                                        const std::string& name,
-                                                                        const TextWriter& write) {
+InfoEncoding ForecastEffects::EncodeInfoFile(const Station& station, const std::string& work_folder,
+                                             const std::string& name, const TextWriter& write) {
   if (!platform::IsFolder(work_folder))
     EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderMissing, ShownPath(station, work_folder),
            ": the announcement cannot be encoded, nothing is queued");
   // The same encoder asked the same question, in a folder of its own
   // outside the station; the folder is gone afterwards.
-  std::string scratch = platform::MakeScratchFolder();
-  if (scratch.empty()) return std::nullopt;
-  std::optional<std::vector<std::string>> pieces;
+  platform::Result<std::string> scratch = platform::MakeScratchFolder();
+  if (!scratch) return InfoEncoding{};
+  InfoEncoding encoding;
   {
-    platform::CurrentFolderChange work(scratch);
-    if (work.changed()) pieces = EncodeWorkFile(name, write);
+    platform::CurrentFolderChange work(*scratch);
+    if (work.changed()) encoding = EncodeWorkFile(name, write);
   }
-  platform::RemoveFolder(scratch);
-  return pieces;
+  (void)platform::RemoveFolder(*scratch);
+  return encoding;
 }
 
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,

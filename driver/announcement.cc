@@ -78,18 +78,22 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
   if (!platform::IsFolder(send))
     EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderMissing, ShownPath(station, send),
            ": the information message cannot be queued");
-  std::optional<std::vector<std::string>> encoded =
+  const InfoEncoding encoded =
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),
                              [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
-  if (!encoded)
+  // A library that does not load is told by its own file, not by TEMP\.
+  if (const platform::Status& library = encoded.encoder; !library)
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kEncoderFailed,
+           std::string(platform::LastPathElement(library.error().path)), EncoderRefusal(library.error()));
+  if (!encoded.pieces)
     EndRun(Outcome::kAnnouncementFailed, EndCause::kEncoderFailed, ShownPath(station, work),
-           " of the info file: nothing is queued");
+           " wrote no whole encoding of the info file: nothing is queued");
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
   const platform::Status queued = effects.QueueMail(station, name_clock, MailFolder::kSend,
                                         [&](platform::OutputStream& out, std::int32_t number) {
-                                          WriteInfoMessage(out, header, number, *encoded);
+                                          WriteInfoMessage(out, header, number, *encoded.pieces);
                                         });
   if (!queued)
     EndRun(Outcome::kAnnouncementFailed, CauseOf(queued.error()), ShownPath(station, send),

@@ -46,9 +46,13 @@ class DiskPage : public PageDraft {
 }  // namespace
 
 void DiskEffects::HoldStation(const Station& station) {
-  lock_ = platform::StationLock::Acquire(station.home_dir, kStationWait);
-  if (!lock_.held())
+  platform::Result<platform::StationLock> lock = platform::StationLock::Acquire(station.home_dir, kStationWait);
+  if (!lock && platform::StationLock::HeldByAnotherRun(lock.error()))
     EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
+  if (!lock)
+    EndRun(Outcome::kStationBusy, CauseOf(lock.error()), "",
+           "the station's lock cannot be taken: " + lock.error().words + ": the message goes out as it came");
+  lock_.emplace(std::move(*lock));
   // Work a run cut off had committed to is finished before its temporary
   // files are swept; what cannot be finished now waits, files and all.
   if (!FinishInterruptedWork(station))
@@ -100,10 +104,8 @@ void DiskEffects::WriteLibraryLog(const Station& station, const std::string& pat
 
 void DiskEffects::RemoveLeftover(const std::string& path) { platform::DeleteFile(path); }
 
-std::optional<std::vector<std::string>> DiskEffects::EncodeInfoFile(const Station& station,
-                                                                    const std::string& work_folder,
-                                                                    const std::string& name,
-                                                                    const TextWriter& write) {
+InfoEncoding DiskEffects::EncodeInfoFile(const Station& station, const std::string& work_folder,
+                                         const std::string& name, const TextWriter& write) {
   // The encoder works on bare names in the current folder. When TEMP
   // cannot be made current, writing and removing work files in whatever
   // folder is current could destroy someone else's file.

@@ -18,6 +18,7 @@
 #include "platform/stream.h"
 #include "platform/system_error.h"
 #include "station/mail_files.h"
+#include "station/records.h"
 #include "station/roll_forward.h"
 #include "station/station_layout.h"
 
@@ -94,11 +95,9 @@ class Effects {
   // Writes the info file `name` in the station's work folder `work_folder`,
   // has the encoder library encode it, and returns the encoding read back;
   // the work files are gone afterwards. The run ends when the folder cannot
-  // be used; nullopt when no whole encoding came.
-  virtual std::optional<std::vector<std::string>> EncodeInfoFile(const Station& station,
-                                                                 const std::string& work_folder,
-                                                                 const std::string& name,
-                                                                 const TextWriter& write) = 0;
+  // be used; no pieces when no whole encoding came.
+  virtual InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder,
+                                      const std::string& name, const TextWriter& write) = 0;
 };
 
 }  // namespace vellumix

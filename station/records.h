@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/stream.h"
@@ -83,6 +84,14 @@ struct PublishedFile {
   std::string description;
   std::string folder;
   std::int32_t time = 0;
+};
+
+// What came of the encoding of an information file: the lines read back
+// where a whole encoding came; where none did and the encoder never ran,
+// why not (its library's refusal, which names the library's file).
+struct InfoEncoding {
+  std::optional<std::vector<std::string>> pieces;
+  platform::Status encoder;
 };
 
 // What a message carrying a 7plus part says of it: which part of which file.

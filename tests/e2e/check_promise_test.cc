@@ -75,8 +75,13 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   EXPECT_EQ(run.status, 1) << run.output;
   ExpectNothingPromised(run);
   const std::string library = ProgramUnderTest().ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
-  EXPECT_TRUE(Tells(run, "! TEMP\\: the encoder library wrote no whole encoding of the info file: nothing is "
-                         "queued. What to do: copy " + library + " into the folder that holds the program"))
+  // The library is named by its file, with the system's words and where it
+  // must lie.
+  EXPECT_TRUE(Tells(run, "! " + library + ": the encoder library does not load: cannot open shared object file"))
+      << run.output;
+  EXPECT_TRUE(Tells(run, "it must lie beside the program, as "));
+  EXPECT_TRUE(Tells(run, library + ": nothing is queued. What to do: copy " + library +
+                             " into the folder that holds the program"))
       << run.output;
 
   ScratchStation::ProgramRun program;
@@ -89,8 +94,9 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   CheckRun review = RunCheck(ran, {ran.home()}, "", check_copy);
   EXPECT_EQ(review.status, 1) << review.output;
   EXPECT_TRUE(Tells(review, "! SERVERS\\SEND\\VELLUMIX.LOG:1: x.msg at ")) << review.output;
-  EXPECT_TRUE(Tells(review, "the encoder library wrote no whole encoding of the info file: nothing is queued. What to "
-                            "do: copy " + library + " into the folder that holds the program"))
+  EXPECT_TRUE(Tells(review, library + ": the encoder library does not load: cannot open shared object file"))
+      << review.output;
+  EXPECT_TRUE(Tells(review, "nothing is queued. What to do: copy " + library + " into the folder that holds the program"))
       << review.output;
 }
 #endif
