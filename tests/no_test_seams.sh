@@ -27,11 +27,11 @@ if [ "${#seams[@]}" -lt 10 ]; then
   exit 1
 fi
 # What a program must never hold: the seams above, the seams' own state and
-# helpers (the hook, the journal, the fixed clock and lock wait, the open-file
-# notes), and anything of the testing namespace, such as the hook's
-# std::function over testing::Operation. (The run journal, VELLUMIX.LOG, is
-# the programs' own: only the power journal's names are forbidden.)
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook|SystemCallFault\w*|FailSystemCall|SystemCallNames|ForgetHoldWaits)\b'
+# helpers (the system call plans and rule, the journal, the fixed clock and
+# lock wait), and anything of the testing namespace, such as the rule's
+# std::function. (The run journal, VELLUMIX.LOG, is the programs' own: only
+# the power journal's names are forbidden.)
+forbidden='platform::testing::|\b(SetSystemCallRule|SystemCallRule|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync|AtWork|Work)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|SystemCallFault\w*|FailSystemCall\w*|SystemCallNames|SystemCallIndex|ForgetHoldWaits)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 

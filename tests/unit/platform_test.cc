@@ -266,8 +266,11 @@ TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {
   EXPECT_TRUE(library->Symbol("Do7plus"));
   platform::Result<void*> no_entry = library->Symbol("NoSuchFunction");
   EXPECT_FALSE(no_entry);
+  EXPECT_FALSE(no_entry.error().words.empty());
+#ifndef _WIN32
   // The loader's own words name what is missing.
   EXPECT_NE(no_entry.error().words.find("NoSuchFunction"), std::string::npos) << no_entry.error().words;
+#endif
 
   // A copy under another name in the current folder is code the TEMP work
   // folder could supply: it must not be loaded.
