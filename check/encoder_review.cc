@@ -31,24 +31,24 @@ std::string FromHex(std::string_view hex) {
 // The encoding, as the run reads it back, in a folder of its own outside the
 // station; the folder is gone afterwards.
 std::optional<std::vector<std::string>> EncodeCheckVector(std::string& problem) {
-  std::string scratch = platform::MakeScratchFolder();
-  if (scratch.empty()) {
-    problem = "no scratch folder could be made to try the encoder in";
+  platform::Result<std::string> scratch = platform::MakeScratchFolder();
+  if (!scratch) {
+    problem = "no scratch folder could be made to try the encoder in: " + scratch.error().Describe();
     return std::nullopt;
   }
-  std::optional<std::vector<std::string>> pieces;
+  InfoEncoding encoding;
   {
-    platform::CurrentFolderChange work_folder(scratch);
+    platform::CurrentFolderChange work_folder(*scratch);
     if (work_folder.changed()) {
-      pieces = EncodeWorkFile(std::string(kCheckFile),
-                              [](platform::OutputStream& out) { out.Write(kCheckText); });
+      encoding = EncodeWorkFile(std::string(kCheckFile), [](platform::OutputStream& out) { out.Write(kCheckText); });
     } else {
-      problem = "the scratch folder " + scratch + " could not be entered";
+      problem = "the scratch folder " + *scratch + " could not be entered: " + work_folder.error().words;
     }
   }
-  platform::RemoveFolder(scratch);
-  if (!pieces && problem.empty()) problem = "it wrote no encoding of a test file";
-  return pieces;
+  (void)platform::RemoveFolder(*scratch);
+  if (!encoding.encoder) problem = "it does not load now: " + encoding.encoder.error().words;
+  if (!encoding.pieces && problem.empty()) problem = "it wrote no encoding of a test file";
+  return encoding.pieces;
 }
 
 // The first line that differs from the check vector (from 1), 0 when all
@@ -76,14 +76,17 @@ void ReviewEncoder(Findings& findings) {
                        "): 7plus files are announced only if the system finds it in another folder",
                    CopyBesideTheProgram(file));
   }
-  platform::SharedLibrary library = platform::SharedLibrary::Load(kEncoderLibrary);
-  if (!library.loaded()) {
-    NeedsAttention(findings, file, 0, "the encoder library does not load: no 7plus file is announced",
+  platform::Result<platform::SharedLibrary> library = platform::SharedLibrary::Load(kEncoderLibrary);
+  if (!library) {
+    NeedsAttention(findings, file, 0,
+                   "the encoder library does not load: " + library.error().words + ": no 7plus file is announced",
                    CopyBesideTheProgram(file));
     return;
   }
-  if (library.Symbol(std::string(kEncoderEntry).c_str()) == nullptr) {
-    NeedsAttention(findings, file, 0, "the library is not the 7plus encoder Vellumix needs (it has no Do7plus): no 7plus file is announced",
+  if (platform::Result<void*> entry = library->Symbol(std::string(kEncoderEntry).c_str()); !entry) {
+    NeedsAttention(findings, file, 0,
+                   "the library is not the 7plus encoder Vellumix needs (it has no Do7plus: " + entry.error().words +
+                       "): no 7plus file is announced",
                    CopyBesideTheProgram(file));
     return;
   }

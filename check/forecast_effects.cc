@@ -47,7 +47,7 @@ class ForecastPage : public PageDraft {
 // The current folder as the system names it, ending with a separator of
 // the kind it uses; empty where it cannot be told.
 std::string CurrentFolderPath() {
-  std::string whole = platform::CurrentFolder();
+  std::string whole = platform::CurrentFolder().value_or(std::string());
   if (whole.empty() || platform::IsPathSeparator(whole.back())) return whole;
   const std::size_t last = whole.find_last_of("\\/");
   whole += last == std::string::npos ? '\\' : whole[last];
@@ -118,19 +118,19 @@ InfoEncoding ForecastEffects::EncodeInfoFile(const Station&, const std::string& 
   // run's entering would be.
   {
     platform::CurrentFolderChange work(work_folder);
-    if (!work.changed()) return InfoEncoding{work.error(), std::nullopt};
+    if (!work.changed()) return InfoEncoding{std::nullopt, platform::Status::Ok(), work.error()};
   }
   // The same encoder asked the same question, in a folder of its own
   // outside the station; the folder is gone afterwards.
-  std::string scratch = platform::MakeScratchFolder();
-  if (scratch.empty()) return InfoEncoding{};
-  InfoEncoding info;
+  platform::Result<std::string> scratch = platform::MakeScratchFolder();
+  if (!scratch) return InfoEncoding{};
+  InfoEncoding encoding;
   {
-    platform::CurrentFolderChange work(scratch);
-    if (work.changed()) info.encoded = EncodeWorkFile(name, write);
+    platform::CurrentFolderChange work(*scratch);
+    if (work.changed()) encoding = EncodeWorkFile(name, write);
   }
-  platform::RemoveFolder(scratch);
-  return info;
+  (void)platform::RemoveFolder(*scratch);
+  return encoding;
 }
 
 RunEnd ForecastRun(std::string_view home, std::string_view message_path, Explanations& explain,

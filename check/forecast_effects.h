@@ -28,8 +28,8 @@ class ForecastEffects : public Effects {
   void WriteLibraryLog(const Station& station, const std::string& path, bool first,
                        const TextWriter& write) override;
   void RemoveLeftover(const std::string& path) override;
-  InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder,
-                                                         const std::string& name, const TextWriter& write) override;
+  InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder, const std::string& name,
+                              const TextWriter& write) override;
 
   // The page that would have replaced the message, as its bytes on the disk.
   std::string& placed_page() { return placed_page_; }

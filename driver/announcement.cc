@@ -91,26 +91,29 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
     EndRun(Outcome::kAnnouncementFailed, FolderNotThere(send), ShownPath(station, send),
            ": the information message cannot be queued");
   ExplainProfileValue(explain, station, profile, "$MYCALL");
-  InfoEncoding info =
+  const InfoEncoding encoded =
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),
                              [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
-  if (const platform::SystemError& refused = info.work_folder.error(); !info.work_folder) {
+  if (const platform::SystemError& refused = encoded.work_folder.error(); !encoded.work_folder) {
     if (refused.NotFound())
       EndRun(Outcome::kAnnouncementFailed, FolderNotThere(work), ShownPath(station, work),
              ": the announcement cannot be encoded, nothing is queued");
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work),
            "cannot be entered: " + refused.words + ": the announcement cannot be encoded, nothing is queued");
   }
-  if (!info.encoded)
+  // A library that does not load is told by its own file, not by TEMP\.
+  if (const platform::Status& library = encoded.encoder; !library)
+    EndRun(Outcome::kAnnouncementFailed, EndCause::kEncoderFailed,
+           std::string(platform::LastPathElement(library.error().path)), EncoderRefusal(library.error()));
+  if (!encoded.pieces)
     EndRun(Outcome::kAnnouncementFailed, EndCause::kEncoderFailed, ShownPath(station, work),
-           " of the info file: nothing is queued");
-  const std::vector<std::string>& encoded = *info.encoded;
+           " wrote no whole encoding of the info file: nothing is queued");
   // The queue name counts on from a reading of its own: this path never
   // read the run's clock.
   std::int32_t name_clock = NameClockAt(platform::ReadClock());
   const platform::Status queued = effects.QueueMail(station, name_clock, MailFolder::kSend,
                                         [&](platform::OutputStream& out, std::int32_t number) {
-                                          WriteInfoMessage(out, header, number, encoded);
+                                          WriteInfoMessage(out, header, number, *encoded.pieces);
                                         });
   if (!queued) {
     if (queued.error().NotFound())

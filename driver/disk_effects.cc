@@ -46,9 +46,13 @@ class DiskPage : public PageDraft {
 }  // namespace
 
 void DiskEffects::HoldStation(const Station& station) {
-  lock_ = platform::StationLock::Acquire(station.home_dir, kStationWait);
-  if (!lock_.held())
+  platform::Result<platform::StationLock> lock = platform::StationLock::Acquire(station.home_dir, kStationWait);
+  if (!lock && platform::StationLock::HeldByAnotherRun(lock.error()))
     EndRun(Outcome::kStationBusy, "", "another run kept the station's lock: the message goes out as it came");
+  if (!lock)
+    EndRun(Outcome::kStationBusy, "",
+           "the station's lock cannot be taken: " + lock.error().words + ": the message goes out as it came");
+  lock_.emplace(std::move(*lock));
   // Work a run cut off had committed to is finished before its temporary
   // files are swept; what cannot be finished now waits, files and all.
   if (!FinishInterruptedWork(station))
@@ -106,8 +110,8 @@ InfoEncoding DiskEffects::EncodeInfoFile(const Station&, const std::string& work
   // cannot be made current, writing and removing work files in whatever
   // folder is current could destroy someone else's file.
   platform::CurrentFolderChange work(work_folder);
-  if (!work.changed()) return InfoEncoding{work.error(), std::nullopt};
-  return InfoEncoding{platform::Status::Ok(), EncodeWorkFile(name, write)};
+  if (!work.changed()) return InfoEncoding{std::nullopt, platform::Status::Ok(), work.error()};
+  return EncodeWorkFile(name, write);
 }
 
 }  // namespace vellumix

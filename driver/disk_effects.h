@@ -2,6 +2,8 @@
 #ifndef VELLUMIX_DRIVER_DISK_EFFECTS_H_
 #define VELLUMIX_DRIVER_DISK_EFFECTS_H_
 
+#include <optional>
+
 #include "platform/platform.h"
 #include "station/effects.h"
 
@@ -22,15 +24,15 @@ class DiskEffects : public Effects {
   void WriteLibraryLog(const Station& station, const std::string& path, bool first,
                        const TextWriter& write) override;
   void RemoveLeftover(const std::string& path) override;
-  InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder,
-                                                         const std::string& name, const TextWriter& write) override;
+  InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder, const std::string& name,
+                              const TextWriter& write) override;
 
   // Whether the run holds its station, which trimming the journal needs.
-  bool holds_station() const { return lock_.held(); }
+  bool holds_station() const { return lock_.has_value(); }
 
  private:
   // Held from HoldStation to the end of the run.
-  platform::StationLock lock_;
+  std::optional<platform::StationLock> lock_;
 };
 
 }  // namespace vellumix

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/platform_internal.h"
+#include "platform/test_seams.h"
 
 namespace vellumix::platform {
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_names.h"
+#include "platform/owned_handle.h"
 #include "platform/system_error.h"
 
 namespace vellumix::platform {
@@ -40,12 +41,14 @@ Status DeleteFile(std::string_view path);
 Status ReplaceFile(std::string_view from, std::string_view to);
 
 enum class MoveResult { kMoved, kTargetExists, kFailed };
-// A move's result, and the system's words where it failed; read as the
-// MoveResult it carries.
+// A move's result, and the system's words where it failed or found the
+// name taken; read as the MoveResult it carries.
 struct MoveStatus {
   MoveResult result = MoveResult::kFailed;
-  SystemError error;  // where it failed
+  SystemError error;  // where it was not moved
   operator MoveResult() const { return result; }  // NOLINT: read as the result
+  // A failure as every other call tells one: a taken name is a failure too.
+  Status status() const { return result == MoveResult::kMoved ? Status::Ok() : Status(error); }
 };
 // Moves `from` to `to` only if no file of that name exists; never overwrites.
 MoveStatus MoveNoReplace(std::string_view from, std::string_view to);
@@ -55,7 +58,7 @@ MoveStatus MoveNoReplace(std::string_view from, std::string_view to);
 Status SyncFolder(std::string_view folder);
 
 Status SetCurrentFolder(std::string_view path);
-std::string CurrentFolder();
+Result<std::string> CurrentFolder();
 
 // What making a file in `folder` would meet, asked without making one: a
 // folder that is not there, no folder, or one that refuses new files, with
@@ -70,14 +73,14 @@ class CurrentFolderChange {
   ~CurrentFolderChange();
   CurrentFolderChange(const CurrentFolderChange&) = delete;
   CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
-  bool changed() const { return changed_; }
-  // Why it could not be made current.
+  bool changed() const { return change_.ok(); }
+  // Whether it was made current, and why not.
+  const Status& status() const { return change_; }
   const SystemError& error() const { return change_.error(); }
 
  private:
   std::string previous_;
   Status change_;
-  bool changed_ = false;
 };
 
 struct FolderEntry {
@@ -103,7 +106,7 @@ struct FolderId {
   std::uint64_t node = 0;
   auto operator<=>(const FolderId&) const = default;
 };
-std::optional<FolderId> IdentifyFolder(std::string_view path);
+Result<FolderId> IdentifyFolder(std::string_view path);
 
 // A folder held open while a walk looks into it: its entries are read once,
 // and names in it are looked up relative to it rather than through the
@@ -111,13 +114,6 @@ std::optional<FolderId> IdentifyFolder(std::string_view path);
 // folder cannot be opened it asks them.
 class OpenFolder {
  public:
-  OpenFolder() = default;
-  ~OpenFolder();
-  OpenFolder(OpenFolder&& other) noexcept;
-  OpenFolder& operator=(OpenFolder&& other) noexcept;
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-
   // `path` ends with a separator, or is empty for the current folder.
   static OpenFolder Open(std::string_view path);
   // The subfolder `name` (an entry of this folder), with the path
@@ -125,19 +121,18 @@ class OpenFolder {
   OpenFolder Enter(std::string_view name) const;
 
   // IdentifyFolder, Exists(path + name) and ListFolder of the path.
-  std::optional<FolderId> Id() const;
+  Result<FolderId> Id() const;
   bool Has(std::string_view name);
   Result<std::vector<FolderEntry>> List();
 
  private:
-  void ListOnce();
+  // The entries as the system listed them through the handle, read at
+  // most once.
+  const Result<std::vector<FolderEntry>>& ListOnce();
 
-  static constexpr std::intptr_t kNoHandle = -1;
-  std::intptr_t handle_ = kNoHandle;
+  OwnedHandle<HandleKind::kFolder> handle_;  // none on Windows, or where it cannot be opened
   std::string path_;
-  // The entries as the system listed them, read at most once.
-  std::optional<std::vector<FolderEntry>> entries_;
-  bool listed_ = false;
+  std::optional<Result<std::vector<FolderEntry>>> entries_;
 };
 
 // A last-write time at the precision the file system keeps.
@@ -145,12 +140,12 @@ struct FileTime {
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
 };
-std::optional<FileTime> LastWriteTime(std::string_view path);
-bool SetLastWriteTime(std::string_view path, FileTime time);
+Result<FileTime> LastWriteTime(std::string_view path);
+Status SetLastWriteTime(std::string_view path, FileTime time);
 
 // The last-write time as local wall-clock time in the packed DOS form
 // (platform/dos_time.h).
-std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path);
+Result<std::uint32_t> PackedLastWriteTime(std::string_view path);
 
 // The station's local wall-clock time counted as seconds since 1970 as if
 // it were GMT.
@@ -188,21 +183,22 @@ std::uint32_t ProcessId();
 // the running program first, then the system's own search, never from the
 // current folder. A Windows too old for the safe search flags gets the file
 // beside the program by its absolute path, and nothing else.
+//
+// A library that does not load is told in the system's words (dlerror,
+// or FormatMessageW for the load's error: "invalid ELF header", "%1 is not
+// a valid Win32 application"), with the file it tried.
 class SharedLibrary {
  public:
-  SharedLibrary() = default;
-  ~SharedLibrary();
-  SharedLibrary(SharedLibrary&& other) noexcept;
-  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
-  SharedLibrary(const SharedLibrary&) = delete;
-  SharedLibrary& operator=(const SharedLibrary&) = delete;
-
-  static SharedLibrary Load(std::string_view host_name);
-  bool loaded() const { return handle_ != nullptr; }
-  void* Symbol(const char* name) const;
+  static Result<SharedLibrary> Load(std::string_view host_name);
+  // The address the library exports under `name`.
+  Result<void*> Symbol(const char* name) const;
+  // The file it was loaded from, or the host name where the system's search
+  // found it.
+  const std::string& path() const { return path_; }
 
  private:
-  void* handle_ = nullptr;
+  OwnedHandle<HandleKind::kLibrary> handle_;
+  std::string path_;
 };
 
 // The file SharedLibrary::Load tries first for a host library name: the one
@@ -210,10 +206,9 @@ class SharedLibrary {
 std::string LibraryPathBesideProgram(std::string_view host_name);
 
 // A new, empty folder of this process's own in the system's temporary
-// folder (never in a station); empty when none could be made. RemoveFolder
-// removes an empty folder.
-std::string MakeScratchFolder();
-bool RemoveFolder(std::string_view path);
+// folder (never in a station). RemoveFolder removes an empty folder.
+Result<std::string> MakeScratchFolder();
+Status RemoveFolder(std::string_view path);
 
 // One run at a time in a station: held while the run works, let go by the
 // system when the process ends, however it ends. Leaves nothing in the
@@ -221,39 +216,25 @@ bool RemoveFolder(std::string_view path);
 // Windows).
 class StationLock {
  public:
-  StationLock() = default;
-  ~StationLock();
-  StationLock(StationLock&& other) noexcept;
-  StationLock& operator=(StationLock&& other) noexcept;
-  StationLock(const StationLock&) = delete;
-  StationLock& operator=(const StationLock&) = delete;
-
   // Waits at most `wait` for the station at `home` (empty: the current
-  // folder); an unheld lock when it stays taken or cannot be had.
-  static StationLock Acquire(std::string_view home, std::chrono::milliseconds wait);
-  bool held() const { return handle_ != kNoHandle; }
+  // folder). Where another run keeps it that long, the refusal is
+  // HeldByAnotherRun; any other is the system's, in its words.
+  static Result<StationLock> Acquire(std::string_view home, std::chrono::milliseconds wait);
+  static bool HeldByAnotherRun(const SystemError& error);
 
  private:
-  static constexpr std::intptr_t kNoHandle = -1;
-  std::intptr_t handle_ = kNoHandle;
+  OwnedHandle<HandleKind::kLock> handle_;
 };
 
 // Adds `bytes` at the end of the file, which is created where missing, in a
 // single write: processes appending to one file at once never split each
-// other's bytes. The file's size just after them; nullopt, with none of them
-// left in the file, when they could not all be written. Not flushed.
-std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes);
+// other's bytes. The file's size just after them; a refusal, with none of
+// them left in the file, when they could not all be written. Not flushed.
+Result<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes);
 
 // A file opened at the level of the operating system; closes itself.
 class File {
  public:
-  File() = default;
-  ~File();
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-
   // Regular files only: a folder, a FIFO or a device under the name, or a
   // device name such as CON or COM1.GIF, is treated as missing, and opening
   // never blocks.
@@ -263,29 +244,32 @@ class File {
   // Creates the file only if no file of that name exists.
   static File CreateNew(std::string_view path);
 
-  bool is_open() const { return handle_ != kNoHandle; }
+  bool is_open() const { return handle_.held(); }
   // Why the file could not be opened, or why its last call failed.
   const SystemError& error() const { return error_; }
   // Bytes read, 0 at the end, -1 on an error.
   std::int64_t Read(void* buffer, std::size_t size);
-  bool Write(const void* data, std::size_t size);
-  // Puts what was written on the disk; false when it cannot be made sure.
-  bool Sync();
+  Status Write(const void* data, std::size_t size);
+  // Puts what was written on the disk; a refusal when it cannot be made sure.
+  Status Sync();
   // Sets the last-write time through the open file, which later closing
   // leaves as it is.
-  bool SetLastWriteTime(FileTime time);
+  Status SetLastWriteTime(FileTime time);
   // Reading goes on at byte `offset` of the file.
-  bool SeekTo(std::int64_t offset);
-  bool Rewind() { return SeekTo(0); }
-  bool Close();
+  Status SeekTo(std::int64_t offset);
+  Status Rewind() { return SeekTo(0); }
+  Status Close();
+
+  // How a file is opened (the system's side of the three openings above).
+  enum class Opening { kRead, kCreate, kCreateNew };
 
  private:
-  // Keeps the system's words for the call that just failed; false.
-  bool Fail();
-  void StartWriteBack();
+  static File Opened(std::string_view path, Opening how);
+  // Keeps the system's words for the call that just failed, and returns them.
+  Status Fail();
+  Status Refuse(SystemError error);
 
-  static constexpr std::intptr_t kNoHandle = -1;
-  std::intptr_t handle_ = kNoHandle;
+  OwnedHandle<HandleKind::kFile> handle_;
   std::string path_;  // as the caller named it, for the words of a failure
   SystemError error_;
   // Where the system tells a file's size on opening it: a read that comes

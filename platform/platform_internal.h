@@ -1,5 +1,8 @@
-// What the platform-neutral part of the layer shares with each
-// implementation.
+// What the part of the layer that knows no system (platform_common.cc and
+// the files beside it) shares with each system's own file
+// (posix/platform_posix.cc, windows/platform_windows.cc): the calls each
+// system file provides for the common part, and the seams and the retry
+// rule both use.
 #ifndef VELLUMIX_PLATFORM_PLATFORM_INTERNAL_H_
 #define VELLUMIX_PLATFORM_PLATFORM_INTERNAL_H_
 
@@ -8,10 +11,11 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "platform/platform.h"
 #include "platform/seam_table.h"
 #include "platform/system_error.h"
-#include "platform/test_seams.h"
 
 namespace vellumix::platform {
 
@@ -20,10 +24,53 @@ namespace vellumix::platform {
 // ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND).
 std::span<const int> NotFoundCodes();
 
-// Give an open file, a loaded library or a held lock back to the system.
-void CloseFileHandle(std::intptr_t handle);
-void ReleaseLibrary(void* handle);
-void ReleaseLock(std::intptr_t handle);
+// A name the host could never open as a file: a device name in any of its
+// components. Opening COM1 would reach a serial port, perhaps the TNC's.
+bool NamesADevice(std::string_view path);
+// The refusal of a path that names a device: no call is made for it.
+SystemError DeviceRefused(std::string_view path);
+// The error of a write the disk took nothing of (ENOSPC, ERROR_DISK_FULL).
+int DiskFullCode();
+// The code of a station lock another run kept (EWOULDBLOCK, WAIT_TIMEOUT),
+// and the refusal that tells it.
+int LockHeldCode();
+SystemError LockHeld(std::string_view home);
+
+// Entries in the order ListFolder gives them.
+void SortByName(std::vector<FolderEntry>& entries);
+
+// What each system's file provides for File (platform_common.cc), on a
+// handle opened for `path` (the caller's, for the words of a failure and
+// the seams). The calls set the system's error where they fail.
+struct OpenedFile {
+  std::intptr_t handle;
+  std::int64_t size;  // where the system told it on opening, else -1
+};
+Result<OpenedFile> OpenFileHandle(std::string_view path, File::Opening how);
+// Bytes read or written, -1 on an error; a write may take only part.
+std::int64_t ReadFromHandle(std::intptr_t handle, std::string_view path, void* buffer, std::size_t size);
+std::int64_t WriteToHandle(std::intptr_t handle, std::string_view path, const void* data, std::size_t size);
+// Asked of the seams even where a test has flushes stop short of the disk.
+bool FlushHandle(std::intptr_t handle, std::string_view path);
+// A time the file system cannot keep is refused with words of the layer's.
+Status SetHandleTime(std::intptr_t handle, std::string_view path, FileTime time);
+bool SeekHandle(std::intptr_t handle, std::string_view path, std::int64_t offset);
+bool CloseHandleOf(std::intptr_t handle, std::string_view path);
+// Starts writing bytes [from, to) of a large file out to the disk, without
+// waiting; where the system has no such call, nothing.
+void StartWritingOut(std::intptr_t handle, std::string_view path, std::int64_t from, std::int64_t to);
+
+// What each system's file provides for OpenFolder (platform_common.cc). A
+// system that opens no folders (Windows: the path does) answers -1, and the
+// path-based calls answer in its place.
+std::intptr_t OpenFolderHandle(std::string_view path);
+std::intptr_t OpenSubfolderHandle(std::intptr_t folder, std::string_view name, std::string_view path);
+Result<FolderId> IdentifyFolderHandle(std::intptr_t folder, std::string_view path);
+// Whether `name` in the folder is something as written: true, false for a
+// link that leads nowhere, nullopt where nothing has that name.
+std::optional<bool> FolderHolds(std::intptr_t folder, std::string_view path, std::string_view name);
+// The entries in the order the system lists them, "." and ".." left out.
+Result<std::vector<FolderEntry>> ListFolderHandle(std::intptr_t folder, std::string_view path);
 
 // The system calls of this platform (platform/seam_table.h).
 #define VELLUMIX_SYSTEM_CALL_ENUMERATOR(name) name,
@@ -104,9 +151,34 @@ bool TryWhileHeld(Attempt attempt, Lasting lasting = {}) {
 
 }  // namespace vellumix::platform
 
-// A system call as the test build can refuse it: `failed` is what the call
-// returns when it fails, with errno (SetLastError on Windows) set to the
-// error the test chose.
-#define SYSTEM_CALL(name, failed, ...) (SystemCallRefused(SystemCall::name) ? (failed) : (__VA_ARGS__))
+namespace vellumix::platform {
+
+// A system call of the table refused by a test, its error left as the
+// system would leave it (errno, or SetLastError on Windows). Always false
+// in the programs, where the call compiles to nothing.
+[[gnu::always_inline]] inline bool SystemCallRefused(SystemCall call, std::string_view path) {
+  const int code = SystemCallFault(call, path);
+  if (code == 0) return false;
+  RestoreErrorCode(code);
+  return true;
+}
+
+}  // namespace vellumix::platform
+
+// A system call of the table, made on `path` ("" where it has none), as the
+// test build can refuse it: `failed` is what the call returns when it
+// fails, with the error the test chose.
+#define SYSTEM_CALL(name, path, failed, ...) \
+  (::vellumix::platform::SystemCallRefused(SystemCall::name, path) ? (failed) : (__VA_ARGS__))
+
+// The same for a call that gives something back to the system (a close):
+// it is made whatever the test asks, as a close that fails still lets go of
+// the descriptor, and only then told as refused.
+#define SYSTEM_CALL_MADE(name, path, failed, ...)                                                 \
+  ([&] {                                                                                          \
+    auto made = (__VA_ARGS__);                                                                    \
+    return ::vellumix::platform::SystemCallRefused(SystemCall::name, path) ? decltype(made)(failed) \
+                                                                            : made;               \
+  }())
 
 #endif  // VELLUMIX_PLATFORM_PLATFORM_INTERNAL_H_

@@ -6,32 +6,40 @@
 #ifndef VELLUMIX_PLATFORM_SEAM_TABLE_H_
 #define VELLUMIX_PLATFORM_SEAM_TABLE_H_
 
-// The system calls that can fail, by the name a test fails them by. A call
-// the layer makes belongs here, and is made through SYSTEM_CALL (see the
-// implementations), so that the test build can refuse any one of them.
+// The system calls the layer makes, by the name a test fails them by: each
+// is made through SYSTEM_CALL (platform_internal.h), with the path it is
+// made on where it has one, so that the test build can refuse any one of
+// them by its name, its count or its path. A call that moves a file is
+// made on its target.
 #define VELLUMIX_POSIX_SYSTEM_CALLS(CALL) \
   CALL(open)                              \
-  CALL(access)                            \
   CALL(openat)                            \
   CALL(read)                              \
   CALL(write)                             \
   CALL(fsync)                             \
+  CALL(sync_file_range)                   \
   CALL(close)                             \
   CALL(ftruncate)                         \
   CALL(fstat)                             \
+  CALL(fstatat)                           \
   CALL(stat)                              \
+  CALL(lstat)                             \
+  CALL(access)                            \
   CALL(rename)                            \
   CALL(renameat2)                         \
   CALL(link)                              \
   CALL(unlink)                            \
-  CALL(opendir)                           \
+  CALL(getdents64)                        \
   CALL(chdir)                             \
   CALL(getcwd)                            \
   CALL(utimensat)                         \
   CALL(futimens)                          \
   CALL(lseek)                             \
   CALL(flock)                             \
+  CALL(readlink)                          \
   CALL(dlopen)                            \
+  CALL(dlsym)                             \
+  CALL(dlclose)                           \
   CALL(mkdtemp)                           \
   CALL(rmdir)
 
@@ -42,17 +50,29 @@
   CALL(FlushFileBuffers)                    \
   CALL(CloseHandle)                         \
   CALL(SetFilePointerEx)                    \
+  CALL(SetEndOfFile)                        \
+  CALL(GetFileSizeEx)                       \
   CALL(SetFileTime)                         \
+  CALL(GetFileType)                         \
   CALL(GetFileAttributesW)                  \
   CALL(GetFileAttributesExW)                \
   CALL(GetFileInformationByHandle)          \
   CALL(MoveFileExW)                         \
   CALL(DeleteFileW)                         \
   CALL(FindFirstFileExW)                    \
+  CALL(FindNextFileW)                       \
+  CALL(FindClose)                           \
   CALL(SetCurrentDirectoryW)                \
   CALL(GetCurrentDirectoryW)                \
+  CALL(GetFullPathNameW)                    \
   CALL(CreateMutexW)                        \
+  CALL(WaitForSingleObject)                 \
+  CALL(ReleaseMutex)                        \
+  CALL(GetModuleFileNameW)                  \
   CALL(LoadLibraryExW)                      \
+  CALL(GetProcAddress)                      \
+  CALL(FreeLibrary)                         \
+  CALL(GetTempPathW)                        \
   CALL(CreateDirectoryW)                    \
   CALL(RemoveDirectoryW)
 
@@ -62,21 +82,16 @@
 // inlines away, so that what operators install holds neither the seams'
 // code nor their names.
 #define VELLUMIX_PLATFORM_SEAMS(SEAM)                                                    \
-  /* True when a test asks this call to fail. */                                          \
-  SEAM(bool, FaultInjected, (testing::Operation, std::string_view), false)                \
-  /* The error a test has a system call fail with, or 0 to make it. */                    \
-  SEAM(int, SystemCallFault, (SystemCall), 0)                                             \
-  /* Tests name an open file by the path it was opened by. */                             \
-  SEAM(void, NoteOpenFile, (std::intptr_t, std::string_view), )                           \
-  SEAM(void, NoteClosedFile, (std::intptr_t), )                                           \
-  SEAM(bool, FaultInjectedOnFile, (testing::Operation, std::intptr_t), false)             \
-  /* What the power journal of the test seams is told, when a test keeps one. */          \
-  SEAM(void, JournalFileWrite, (std::intptr_t), )                                         \
-  SEAM(void, JournalFileSync, (std::intptr_t), )                                          \
-  /* An append: the bytes past the second value are not yet on the disk. */               \
-  SEAM(void, JournalFileAppend, (std::intptr_t, std::uint64_t), )                          \
+  /* The error a test has this system call on this path fail with, or 0. */               \
+  SEAM(int, SystemCallFault, (SystemCall, std::string_view), 0)                           \
+  /* What the power journal of the test seams is told, when a test keeps one: */          \
+  /* data written to a file, and flushed; */                                              \
+  SEAM(void, JournalFileWrite, (std::string_view), )                                      \
+  SEAM(void, JournalFileSync, (std::string_view), )                                       \
+  /* an append, whose bytes past the second value are not yet on the disk; */             \
+  SEAM(void, JournalFileAppend, (std::string_view, std::uint64_t), )                      \
   SEAM(void, JournalMove, (std::string_view, std::string_view), )                         \
-  /* Before a deletion that lasts only once its folder is flushed (POSIX). */             \
+  /* before a deletion that lasts only once its folder is flushed (POSIX). */             \
   SEAM(void, JournalDelete, (std::string_view), )                                         \
   SEAM(void, JournalFolderSync, (std::string_view), )                                     \
   /* The clock or lock wait a test has fixed, if any. */                                  \

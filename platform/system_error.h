@@ -80,6 +80,8 @@ class Result {
     return value_.value_or(std::forward<U>(other));
   }
   const SystemError& error() const { return error_; }
+  // Two results are alike where their values are: a failure is none.
+  friend bool operator==(const Result& a, const Result& b) { return a.value_ == b.value_; }
   // For a caller that needs only the value.
   operator std::optional<T>() const& { return value_; }   // NOLINT
   operator std::optional<T>() && { return std::move(value_); }  // NOLINT

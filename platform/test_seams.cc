@@ -13,7 +13,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,11 +46,6 @@ bool& DiskFlushes() {
   return on;
 }
 
-testing::FaultHook& Hook() {
-  static testing::FaultHook hook;
-  return hook;
-}
-
 // The system calls of this platform by name, in the table's order.
 #define VELLUMIX_SYSTEM_CALL_NAME(name) #name,
 #ifdef _WIN32
@@ -62,10 +56,12 @@ constexpr const char* kSystemCallNames[] = {VELLUMIX_POSIX_SYSTEM_CALLS(VELLUMIX
 #undef VELLUMIX_SYSTEM_CALL_NAME
 constexpr std::size_t kSystemCalls = std::size(kSystemCallNames);
 
-// Which calls of one system call fail, counted from when the test asked.
+// Which calls of one system call fail, counted from when the test asked:
+// all of them, or only those on one path.
 struct SystemCallFaultPlan {
   bool on = false;
-  int calls = 0;  // made since the test asked
+  std::optional<std::string> path;  // folded
+  int calls = 0;  // counted since the test asked
   int first = 0;
   int count = 0;
   int error = 0;
@@ -74,6 +70,17 @@ struct SystemCallFaultPlan {
 std::array<SystemCallFaultPlan, kSystemCalls>& SystemCallFaults() {
   static std::array<SystemCallFaultPlan, kSystemCalls> plans;
   return plans;
+}
+
+testing::SystemCallRule& Rule() {
+  static testing::SystemCallRule rule;
+  return rule;
+}
+
+std::optional<std::size_t> SystemCallIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kSystemCalls; ++i)
+    if (name == kSystemCallNames[i]) return i;
+  return std::nullopt;
 }
 
 // What a power cut would undo, by folded path.
@@ -96,20 +103,22 @@ PowerJournal& Journal() {
   return journal;
 }
 
+// The journal finds files through the platform itself: its calls are not
+// the run's, and no test counts or fails them.
+bool& JournalAtWork() {
+  static bool at_work = false;
+  return at_work;
+}
+
+struct JournalWork {
+  JournalWork() { JournalAtWork() = true; }
+  ~JournalWork() { JournalAtWork() = false; }
+};
+
 std::optional<std::string> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::unordered_map<std::intptr_t, std::string>& OpenFiles() {
-  static std::unordered_map<std::intptr_t, std::string> files;
-  return files;
-}
-
-std::string_view OpenFilePath(std::intptr_t handle) {
-  auto found = OpenFiles().find(handle);
-  return found == OpenFiles().end() ? std::string_view() : std::string_view(found->second);
 }
 
 // A file's data written, and flushed to the disk.
@@ -125,37 +134,21 @@ void JournalSync(std::string_view path) {
 
 }  // namespace
 
-void NoteOpenFile(std::intptr_t handle, std::string_view path) {
-  if (Hook() || Journal().on) OpenFiles()[handle] = std::string(path);
-}
+void JournalFileWrite(std::string_view path) { JournalWrite(path); }
 
-void NoteClosedFile(std::intptr_t handle) {
-  if (!OpenFiles().empty()) OpenFiles().erase(handle);
-}
+void JournalFileSync(std::string_view path) { JournalSync(path); }
 
-bool FaultInjectedOnFile(testing::Operation op, std::intptr_t handle) {
-  return Hook() && FaultInjected(op, OpenFilePath(handle));
-}
-
-void JournalFileWrite(std::intptr_t handle) {
-  if (Journal().on) JournalWrite(OpenFilePath(handle));
-}
-
-void JournalFileSync(std::intptr_t handle) {
-  if (Journal().on) JournalSync(OpenFilePath(handle));
-}
-
-void JournalFileAppend(std::intptr_t handle, std::uint64_t kept) {
+void JournalFileAppend(std::string_view path, std::uint64_t kept) {
   PowerJournal& journal = Journal();
   if (!journal.on) return;
-  std::string path = FoldedPath(OpenFilePath(handle));
-  auto [at, added] = journal.appended.emplace(path, kept);
+  auto [at, added] = journal.appended.emplace(FoldedPath(path), kept);
   if (!added) at->second = std::min(at->second, kept);
 }
 
 void JournalMove(std::string_view from, std::string_view to) {
   PowerJournal& journal = Journal();
   if (!journal.on) return;
+  JournalWork work;
   std::string source = FoldedPath(from);
   std::string target = FoldedPath(to);
   // The file under the name is now another, whose data the move brings.
@@ -167,6 +160,7 @@ void JournalMove(std::string_view from, std::string_view to) {
 void JournalDelete(std::string_view path) {
   PowerJournal& journal = Journal();
   if (!journal.on) return;
+  JournalWork work;
   std::string native = NativePath(path);
   // Whether its data was flushed stays noted: a file that comes back comes
   // back as the disk held it.
@@ -191,6 +185,7 @@ void StartPowerJournal() {
 
 void CutPower() {
   namespace fs = std::filesystem;
+  JournalWork work;
   PowerJournal journal = std::move(Journal());
   Journal() = PowerJournal{};
   std::error_code ignored;
@@ -199,6 +194,9 @@ void CutPower() {
       std::ofstream(change->to, std::ios::binary) << *change->replaced;
       continue;
     }
+    // A move the system refused (the journal is told before the call) never
+    // happened: its source is still there.
+    if (fs::exists(change->from, ignored)) continue;
     fs::rename(change->to, change->from, ignored);
     if (change->replaced) std::ofstream(change->to, std::ios::binary) << *change->replaced;
     std::string moved = FoldedPath(change->to);
@@ -222,55 +220,42 @@ void CutPower() {
 
 
 bool FailSystemCall(std::string_view name, int nth, int error, int count) {
-  for (std::size_t i = 0; i < kSystemCalls; ++i) {
-    if (name != kSystemCallNames[i]) continue;
-    SystemCallFaults()[i] = SystemCallFaultPlan{true, 0, nth, count, error};
-    return true;
-  }
-  return false;
+  const std::optional<std::size_t> call = SystemCallIndex(name);
+  if (!call) return false;
+  SystemCallFaults()[*call] = SystemCallFaultPlan{true, std::nullopt, 0, nth, count, error};
+  return true;
 }
 
-void ClearSystemCallFaults() { SystemCallFaults() = {}; }
+bool FailSystemCallOn(std::string_view name, std::string_view path, int nth, int error, int count) {
+  const std::optional<std::size_t> call = SystemCallIndex(name);
+  if (!call) return false;
+  SystemCallFaults()[*call] = SystemCallFaultPlan{true, FoldedPath(path), 0, nth, count, error};
+  return true;
+}
+
+void SetSystemCallRule(SystemCallRule rule) { Rule() = std::move(rule); }
+
+void ClearSystemCallFaults() {
+  SystemCallFaults() = {};
+  Rule() = nullptr;
+}
 
 std::vector<std::string> SystemCallNames() { return {std::begin(kSystemCallNames), std::end(kSystemCallNames)}; }
 
 void SetClock(std::optional<std::int64_t> seconds) { FixedClock() = seconds; }
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 void SetLockWait(std::optional<std::chrono::milliseconds> wait) { FixedLockWait() = wait; }
 void SetOneStepMoveRefused(bool refused) { OneStepMoveRefused() = refused; }
 void SetDiskFlushes(bool on) { DiskFlushes() = on; }
 
-const char* OperationName(Operation op) {
-  switch (op) {
-    case Operation::kOpen: return "open";
-    case Operation::kCreate: return "create";
-    case Operation::kRead: return "read";
-    case Operation::kWrite: return "write";
-    case Operation::kSync: return "sync";
-    case Operation::kClose: return "close";
-    case Operation::kReplace: return "replace";
-    case Operation::kMove: return "move";
-    case Operation::kDelete: return "delete";
-    case Operation::kSetTime: return "set time";
-    case Operation::kList: return "list";
-    case Operation::kSetCurrentFolder: return "set current folder";
-    case Operation::kLoadLibrary: return "load library";
-    case Operation::kLock: return "lock";
-    case Operation::kQuery: return "query";
-  }
-  return "?";
-}
-
 }  // namespace testing
 
-bool FaultInjected(testing::Operation op, std::string_view path) {
-  const auto& hook = Hook();
-  return hook && hook(op, path);
-}
-
-int SystemCallFault(SystemCall call) {
-  SystemCallFaultPlan& plan = SystemCallFaults()[static_cast<std::size_t>(call)];
-  if (!plan.on) return 0;
+int SystemCallFault(SystemCall call, std::string_view path) {
+  if (JournalAtWork()) return 0;
+  const std::size_t index = static_cast<std::size_t>(call);
+  if (const testing::SystemCallRule& rule = Rule())
+    if (const int error = rule(kSystemCallNames[index], path); error != 0) return error;
+  SystemCallFaultPlan& plan = SystemCallFaults()[index];
+  if (!plan.on || (plan.path && FoldedPath(path) != *plan.path)) return 0;
   ++plan.calls;
   return plan.calls >= plan.first && plan.calls < plan.first + plan.count ? plan.error : 0;
 }

@@ -1,5 +1,6 @@
-// Seams for tests: a fixed clock, and a hook that can fail any platform call
-// that can fail. Only the test build of the platform has them
+// Seams for tests: a fixed clock, a lock wait, the power journal, and the
+// system call table, through which a test can fail any call the platform
+// makes. Only the test build of the platform has them
 // (vellumix_platform_seams in CMakeLists.txt); the programs link the platform
 // without them, so a program that called one would not link.
 #ifndef VELLUMIX_PLATFORM_TEST_SEAMS_H_
@@ -18,37 +19,28 @@ namespace vellumix::platform::testing {
 // When set, ReadClock returns this value in place of the real clock.
 void SetClock(std::optional<std::int64_t> seconds);
 
-enum class Operation {
-  kOpen,
-  kCreate,
-  kRead,
-  kWrite,
-  kSync,
-  kClose,
-  kReplace,
-  kMove,
-  kDelete,
-  kSetTime,
-  kList,
-  kSetCurrentFolder,
-  kLoadLibrary,
-  kLock,
-  kQuery,  // whether a path exists or is a folder, its times, its identity
-};
-const char* OperationName(Operation op);
+// A system call of the table (platform/seam_table.h) made to fail as the
+// system would fail it: with `error` (errno, or a Windows error code) and
+// nothing done. Each call is known by its name on this platform, its count
+// and the path it is made on: a file's path for a call on an open file, the
+// target for a move, "" where a call has none. Paths are as the layer has
+// them at the call (the caller's spelling, or its resolved form on POSIX):
+// compare them as platform::FoldedPath does.
 
-// Called before each platform call that can fail; returning true makes that
-// call fail as if the operating system had refused it. The path is the one
-// the caller named (the target of a move).
-using FaultHook = std::function<bool(Operation, std::string_view path)>;
-void SetFaultHook(FaultHook hook);
-
-// Makes calls `nth` .. nth+count-1 of the system call `name` fail with
-// `error` (errno, or a Windows error code), counting the calls made from
-// now on: FailSystemCall("unlink", 2, EIO) fails the second unlink. The
-// names are those of platform/seam_table.h for this platform; false for
-// any other.
+// Calls `nth` .. nth+count-1 of `name`, counted from now on, fail:
+// FailSystemCall("unlink", 2, EIO) fails the second unlink. False for a
+// name this platform does not make.
 bool FailSystemCall(std::string_view name, int nth, int error, int count = 1);
+// The same, counting only the calls of `name` made on `path` (any spelling
+// of it that FoldedPath takes as the same).
+bool FailSystemCallOn(std::string_view name, std::string_view path, int nth, int error, int count = 1);
+// Any rule of the test's own: asked before every call of the table with
+// its name and path, it answers the error to fail the call with, or 0 to
+// let it be made. "Every call from the n-th on fails" is one. A rule is
+// asked before the plans above.
+using SystemCallRule = std::function<int(std::string_view name, std::string_view path)>;
+void SetSystemCallRule(SystemCallRule rule);
+// No plan and no rule left.
 void ClearSystemCallFaults();
 // Every name FailSystemCall takes on this platform.
 std::vector<std::string> SystemCallNames();
@@ -68,7 +60,7 @@ void SetOneStepMoveRefused(bool refused);
 
 // Whether a flush reaches the disk (off unless a test turns it on). Off, a
 // flush still counts as done for the power journal and can still be failed
-// by the fault hook; only the wait for the disk is left out, since no test
+// by a test; only the wait for the disk is left out, since no test
 // can observe it short of a real power cut.
 void SetDiskFlushes(bool on);
 
@@ -80,8 +72,8 @@ void SetDiskFlushes(bool on);
 // unflushed moves and deletions are undone (a replaced or deleted file comes
 // back) and unflushed data is lost (the file is left empty; a file only
 // appended to loses what the appends added). The
-// test makes every call after the cut fail (the fault hook) before calling
-// it, so that nothing happens after the cut.
+// test makes every system call after the cut fail (SetSystemCallRule)
+// before calling it, so that nothing happens after the cut.
 void StartPowerJournal();
 void CutPower();
 

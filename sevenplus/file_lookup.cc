@@ -115,7 +115,7 @@ FileListing ReadFileDescription(const FileSearch& search, PublishedFile& file) {
     // Found in the current folder through an empty public_dir: that folder
     // holds the file, so its list is read and its name is the folder's.
     listing.list_path = "FILENAME.LST";
-    folder = std::string(platform::LastPathElement(platform::CurrentFolder()));
+    folder = std::string(platform::LastPathElement(platform::CurrentFolder().value_or("")));
   } else {
     std::string_view folder_path = platform::PathFolder(found);
     listing.list_path = std::string(folder_path) + "\\FILENAME.LST";

@@ -75,27 +75,39 @@ void WriteInfoMessage(platform::OutputStream& out, const MessageHeader& header, 
   out.Write(kClosingLine);
 }
 
-std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write) {
+InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write) {
+  InfoEncoding encoding;
   {
     platform::OutputStream info = platform::OutputStream::Create(name);
-    if (!info.is_open()) return std::nullopt;
+    if (!info.is_open()) {
+      // An opening can fail after it made the file (its size asked, its
+      // emptying refused): no work file stays behind.
+      platform::DeleteFile(name);
+      return encoding;
+    }
     write(info);
     if (!info.Close()) {
       // A cut-off info file must not go out as the announcement.
       platform::DeleteFile(name);
-      return std::nullopt;
+      return encoding;
     }
   }
   const std::string encoded_name = quail7pl::EncodedFileName(name);
   // An encoding left by an earlier run must not pass for this one's.
   platform::DeleteFile(encoded_name);
-  RunSevenPlusEncoder(name);
+  encoding.encoder = RunSevenPlusEncoder(name);
   platform::DeleteFile(name);
   std::vector<std::string> pieces;
   bool complete = ReadEncodedFile(encoded_name, pieces);
   platform::DeleteFile(encoded_name);
-  if (!complete) return std::nullopt;
-  return pieces;
+  if (complete) encoding.pieces = std::move(pieces);
+  return encoding;
+}
+
+std::string EncoderRefusal(const platform::SystemError& refusal) {
+  const std::string beside = platform::LibraryPathBesideProgram(kEncoderLibrary);
+  return " does not load: " + refusal.words + ": it must lie beside the program" +
+         (beside.empty() ? std::string() : ", as " + beside) + ": nothing is queued";
 }
 
 std::string InfoFileName(std::string_view name) {
@@ -109,13 +121,19 @@ std::string InfoFileName(std::string_view name) {
   return front + ".INF";
 }
 
-void RunSevenPlusEncoder(const std::string& info_name) {
-  platform::SharedLibrary library = platform::SharedLibrary::Load(kEncoderLibrary);
-  if (!library.loaded()) return;
-  auto encode = reinterpret_cast<Do7plusFunction>(library.Symbol(kEncoderEntry));
-  if (encode == nullptr) return;
+platform::Status RunSevenPlusEncoder(const std::string& info_name) {
+  platform::Result<platform::SharedLibrary> library = platform::SharedLibrary::Load(kEncoderLibrary);
+  if (!library) return library.error();
+  platform::Result<void*> entry = library->Symbol(kEncoderEntry);
+  if (!entry) {
+    platform::SystemError refusal = entry.error();
+    refusal.words = "it has no " + std::string(kEncoderEntry) + ": " + refusal.words;
+    return refusal;
+  }
+  auto encode = reinterpret_cast<Do7plusFunction>(*entry);
   // Success shows in the encoded file, which the caller looks for.
   encode(info_name.c_str());
+  return platform::Status::Ok();
 }
 
 }  // namespace vellumix

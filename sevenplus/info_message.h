@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "station/records.h"
 #include "platform/stream.h"
+#include "platform/system_error.h"
+#include "station/records.h"
 
 namespace vellumix {
 
@@ -26,16 +27,21 @@ constexpr std::string_view kInfoQueued = "\"Zap Information file.\" queued in ma
 // A name with no such "." is rotated whole (README gives EADMER.INF).
 std::string InfoFileName(std::string_view name);
 
-// Has the encoder library encode `info_name` in the current folder. Does
-// nothing when the library cannot be loaded or lacks its entry point.
-void RunSevenPlusEncoder(const std::string& info_name);
+// Has the encoder library encode `info_name` in the current folder. Where
+// the library does not load, or lacks its entry point, nothing is encoded,
+// and the refusal names the library's file with the system's words.
+platform::Status RunSevenPlusEncoder(const std::string& info_name);
 
 // In the current folder: writes the file `name` (text mode), has the encoder
 // library encode it and reads the encoding back in pieces. Both work files
-// are removed before it returns; nullopt when the file could not be written
-// or no whole encoding came.
+// are removed before it returns; no pieces when the file could not be
+// written or no whole encoding came.
 using WorkFileText = std::function<void(platform::OutputStream& out)>;
-std::optional<std::vector<std::string>> EncodeWorkFile(const std::string& name, const WorkFileText& write);
+InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write);
+
+// The reason a run gives for an encoder library that refused (its file
+// named apart): what it is, the system's words, and where it must lie.
+std::string EncoderRefusal(const platform::SystemError& refusal);
 
 // The twelve lines of the info file.
 void WriteInfoFile(platform::OutputStream& out, const PublishedFile& file, std::string_view mycall);

@@ -18,6 +18,7 @@
 #include "platform/stream.h"
 #include "platform/system_error.h"
 #include "station/mail_files.h"
+#include "station/records.h"
 #include "station/roll_forward.h"
 #include "station/station_layout.h"
 
@@ -50,14 +51,6 @@ class PageDraft {
 struct LibraryMove {
   bool source_left = true;
   bool target_present = false;
-};
-
-// What became of an info file given to the encoder: whether the work
-// folder could be made current (the system's refusal where not), and the
-// encoding, where a whole one came.
-struct InfoEncoding {
-  platform::Status work_folder;
-  std::optional<std::vector<std::string>> encoded;
 };
 
 // Writes a file's text.
@@ -102,9 +95,9 @@ class Effects {
   // Writes the info file `name` in the station's work folder `work_folder`,
   // has the encoder library encode it, and returns the encoding read back;
   // the work files are gone afterwards. Tells why the work folder could not
-  // be used, and has no encoding where no whole one came.
-  virtual InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder, const std::string& name,
-                                      const TextWriter& write) = 0;
+  // be used, and has no pieces where no whole encoding came.
+  virtual InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder,
+                                      const std::string& name, const TextWriter& write) = 0;
 };
 
 }  // namespace vellumix

@@ -87,7 +87,7 @@ std::string_view CauseWords(EndCause cause) {
     case EndCause::kUtf16Misfit: return "saved as Unicode (UTF-16)";
     case EndCause::kNoBlankTemplate: return "no blank template exists";
     case EndCause::kTemplateCannotBeOpened: return "the template cannot be opened";
-    case EndCause::kEncoderFailed: return "the encoder library wrote no whole encoding";
+    case EndCause::kEncoderFailed: return "the encoder library";
     case EndCause::kPathTooLong: return "the public tree holds a folder path longer than";
     case EndCause::kNoLineForFile: return "nothing is announced: the FILENAME.LST beside";
     case EndCause::kConvertDeclined: return "not converted";

@@ -54,7 +54,7 @@ enum class EndCause {
   kUtf16Misfit,             // saved as UTF-16, with a character ANSI lacks
   kNoBlankTemplate,
   kTemplateCannotBeOpened,  // the template TEMPLATE names
-  kEncoderFailed,           // the encoder library wrote no whole encoding
+  kEncoderFailed,           // the encoder library does not load, or wrote no whole encoding
   kPathTooLong,             // a folder path of the public tree
   kNoLineForFile,           // in the FILENAME.LST beside a 7plus file
   kConvertDeclined,         // CONVERT= and the trigger, read in the settings

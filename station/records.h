@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/stream.h"
@@ -93,6 +94,16 @@ struct PublishedFile {
   std::string description;
   std::string folder;
   std::int32_t time = 0;
+};
+
+// What came of the encoding of an information file: the lines read back
+// where a whole encoding came; where none did and the encoder never ran,
+// why not (its library's refusal, which names the library's file); and
+// where the work folder could not be made current, the system's refusal.
+struct InfoEncoding {
+  std::optional<std::vector<std::string>> pieces;
+  platform::Status encoder;
+  platform::Status work_folder;
 };
 
 // What a message carrying a 7plus part says of it: which part of which file.

@@ -27,48 +27,54 @@ if [ "${#seams[@]}" -lt 10 ]; then
   exit 1
 fi
 # What a program must never hold: the seams above, the seams' own state and
-# helpers (the hook, the journal, the fixed clock and lock wait, the open-file
-# notes), and anything of the testing namespace, such as the hook's
-# std::function over testing::Operation. (The run journal, VELLUMIX.LOG, is
-# the programs' own: only the power journal's names are forbidden.)
-forbidden='platform::testing::|\b(SetFaultHook|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|OperationName|FaultInjected\w*|NoteOpenFile|NoteClosedFile|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|OpenFiles|OpenFilePath|FaultHook|SystemCallFault\w*|FailSystemCall|SystemCallNames|ForgetHoldWaits)\b'
+# helpers (the system call plans and rule, the journal, the fixed clock and
+# lock wait), and anything of the testing namespace, such as the rule's
+# std::function. (The run journal, VELLUMIX.LOG, is the programs' own: only
+# the power journal's names are forbidden.)
+forbidden='platform::testing::|\b(SetSystemCallRule|SystemCallRule|SetLockWait|StartPowerJournal|CutPower|ForgetFolderListings|\w*PowerJournal\w*|Journal(File\w*|Move|Delete|FolderSync|AtWork|Work)|FixedClock\w*|FixedLockWait|LockWaitForTesting|OneStepMoveRefused\w*|SetOneStepMoveRefused|\w*DiskFlush\w*|SystemCallFault\w*|FailSystemCall\w*|SystemCallNames|SystemCallIndex|ForgetHoldWaits)\b'
 # Proof that a program's symbols were read at all: the platform's clock.
 present='vellumix::platform::ReadClock('
 
+# The listings are read once each, into files: grep then scans a file, not
+# a here-string that bash writes out again for every pattern.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 symbols() {
-  local listing
-  if ! listing=$("$nm" -C "$1" 2>&1); then
-    echo "FAIL: $nm could not list the symbols of $1: $listing" >&2
+  if ! "$nm" -C "$1" >"$2" 2>&1; then
+    echo "FAIL: $nm could not list the symbols of $1: $(head -c 300 "$2")" >&2
     return 1
   fi
-  printf '%s\n' "$listing"
 }
 
 status=0
-listing=$(symbols "$witness") || exit 1
+symbols "$witness" "$work/witness" || exit 1
+# Every seam the witness holds, in one pass over its listing. A name
+# returning a std::string carries its ABI tag before the "(".
+seam_pattern=$(printf '%s|' "${seams[@]}")
+seam_pattern="(${seam_pattern%|})(\(|\[abi)"
+{ grep -oE -- "$seam_pattern" "$work/witness" || true; } | sed -E 's/(\(|\[abi)$//' | sort -u >"$work/found"
 for seam in "${seams[@]}"; do
-  # A name returning a std::string carries its ABI tag before the "(".
-  if ! grep -qE -- "${seam}(\(|\[abi)" <<<"$listing"; then
+  if ! grep -qxF -- "$seam" "$work/found"; then
     echo "FAIL: $witness links the seams but nm finds no $seam: is the seam table out of date?" >&2
     status=1
   fi
 done
-if ! grep -qE -- "$forbidden" <<<"$listing"; then
+if ! grep -qE -- "$forbidden" "$work/witness"; then
   echo "FAIL: the pattern for seams finds nothing in $witness" >&2
   status=1
 fi
 
 for program in "$@"; do
-  listing=$(symbols "$program") || { status=1; continue; }
-  if ! grep -qF -- "$present" <<<"$listing"; then
+  symbols "$program" "$work/program" || { status=1; continue; }
+  if ! grep -qF -- "$present" "$work/program"; then
     echo "FAIL: nm lists no $present in $program: its symbols cannot be checked (stripped?)" >&2
     status=1
     continue
   fi
-  found=$(grep -E -- "$forbidden" <<<"$listing" || true)
-  if [ -n "$found" ]; then
-    echo "FAIL: $program holds $(wc -l <<<"$found") test-seam symbols:" >&2
-    sed 's/^/  /' <<<"$found" >&2
+  if grep -E -- "$forbidden" "$work/program" >"$work/held"; then
+    echo "FAIL: $program holds $(wc -l <"$work/held") test-seam symbols:" >&2
+    sed 's/^/  /' "$work/held" >&2
     status=1
   else
     echo "ok: $program holds no test seam"

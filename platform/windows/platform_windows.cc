@@ -1,11 +1,31 @@
 // The platform layer on Windows, through the wide-character Win32 API. The
 // host's paths and command line are text in the ANSI code page; they are
 // widened here and nowhere else. Windows itself takes both separators and
-// matches names without regard to case, so paths need little work.
+// matches names without regard to case, so paths need little work. What
+// knows no system lies in platform/platform_common.cc; every system call goes
+// through SYSTEM_CALL (platform/seam_table.h), with the path it is made on.
+//
+// Its parts, in order:
+//   Errors            GetLastError and FormatMessageW as the layer tells
+//                     them; which codes are a hold (SQLite's winRetryIoerr
+//                     list), not-found, a full disk
+//   Handles           how each kind of handle is given back
+//   Paths and text    widening, narrowing, attributes, FILETIME
+//   Queries and changes  Exists, deletion, replacing and no-replace moves
+//                     (MoveFileExW, written through), the current folder,
+//                     listings (FindFirstFileExW), times
+//   OpenFolder        none: a walk's folder goes by its path here
+//   Clock and process the local time, the command line, the console
+//   Station lock      a named mutex
+//   Shared library    LoadLibraryExW beside the program with the safe search
+//                     flags; the scratch folder
+//   File              CreateFileW and the calls on its handle; AppendWhole,
+//                     one write with append access alone
 #include "platform/command_line.h"
 #include "platform/dos_time.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/test_seams.h"
 #include "platform/windows/library_search.h"
 
 #ifndef NOMINMAX
@@ -28,13 +48,7 @@
 
 namespace vellumix::platform {
 
-// A system call of the table refused by a test, as the system would refuse it.
-bool SystemCallRefused(SystemCall call) {
-  int code = SystemCallFault(call);
-  if (code == 0) return false;
-  SetLastError(static_cast<DWORD>(code));
-  return true;
-}
+// Errors ----------------------------------------------------------------------------
 
 // The system's message for the code in the user's language, in the
 // station's Windows-1252 text, as a part of a sentence: no line end, no
@@ -67,6 +81,9 @@ std::span<const int> NotFoundCodes() {
   return kCodes;
 }
 
+int DiskFullCode() { return ERROR_DISK_FULL; }
+int LockHeldCode() { return WAIT_TIMEOUT; }
+
 // What another program's hold looks like: a scanner, an indexer, a backup
 // or sync client that has the file open without sharing it, or that opened
 // it for a moment while a deletion or a move was under way (SQLite's
@@ -91,47 +108,32 @@ bool IsHeldError(int code) {
 int LastErrorCode() { return static_cast<int>(GetLastError()); }
 void RestoreErrorCode(int code) { SetLastError(static_cast<DWORD>(code)); }
 
+// Handles ---------------------------------------------------------------------------
+
 namespace {
 
-using testing::Operation;
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// A fault a test injects at the level of an operation, told as an I/O error.
-// Inlined always, so that the programs, whose seams are empty, keep no trace
-// of it even unoptimised.
-[[gnu::always_inline]] inline bool Injected(Operation op, std::string_view path) {
-  if (!FaultInjected(op, path)) return false;
-  SetLastError(ERROR_IO_DEVICE);
-  return true;
-}
+}  // namespace
 
-// Whether access to the files named is denied for good: a folder or a
-// read-only file stands there, which no waiting mends. Windows answers both
-// as it answers a file another program holds.
-bool DeniedForGood(std::initializer_list<const std::wstring*> paths) {
-  for (const std::wstring* path : paths) {
-    const DWORD attributes = GetFileAttributesW(path->c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-      return true;
+void ReleaseHandle(HandleKind kind, std::intptr_t handle) {
+  switch (kind) {
+    case HandleKind::kLibrary:
+      (void)SYSTEM_CALL_MADE(FreeLibrary, "", FALSE, FreeLibrary(reinterpret_cast<HMODULE>(handle)));
+      return;
+    case HandleKind::kLock:
+      (void)SYSTEM_CALL_MADE(ReleaseMutex, "", FALSE, ReleaseMutex(AsHandle(handle)));
+      break;
+    case HandleKind::kFile:
+    case HandleKind::kFolder:
+      break;
   }
-  return false;
+  (void)SYSTEM_CALL_MADE(CloseHandle, "", FALSE, CloseHandle(AsHandle(handle)));
 }
 
-// Calls `attempt` (true on success, the last error set on failure) again
-// while another program holds the file, or one of the files, at `paths`.
-template <typename Attempt>
-bool TryWhileHeld(std::initializer_list<const std::wstring*> paths, Attempt attempt) {
-  return platform::TryWhileHeld(attempt, [paths](int code) {
-    return static_cast<DWORD>(code) == ERROR_ACCESS_DENIED && DeniedForGood(paths);
-  });
-}
+// Paths and text ---------------------------------------------------------------------
 
-// The words for a path that names a device: no call is made for it.
-SystemError DeviceRefused(std::string_view path) { return RefusedByLayer(path, "names a device, not a file"); }
-
-constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
-// 1 Jan 1970 counted from 1 Jan 1601, the FILETIME epoch.
-constexpr std::int64_t kTicksTo1970 = 116'444'736'000'000'000;
+namespace {
 
 std::wstring Wide(std::string_view text) {
   if (text.empty()) return {};
@@ -158,14 +160,6 @@ std::string Narrow(std::wstring_view text, bool* lossy = nullptr) {
   return narrow;
 }
 
-// A name the host could never open as a file: a device name in any of its
-// components. Opening COM1 would reach a serial port, perhaps the TNC's.
-bool NamesADevice(std::string_view path) {
-  for (std::string_view component : PathComponents(path))
-    if (IsDeviceName(component)) return true;
-  return false;
-}
-
 // Empty, so that every call fails, for a path that names a device.
 std::wstring WidePath(std::string_view path) {
   if (NamesADevice(path)) return {};
@@ -174,11 +168,38 @@ std::wstring WidePath(std::string_view path) {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-DWORD Attributes(std::string_view path) {
-  std::wstring wide = WidePath(path);
+DWORD Attributes(std::string_view path, const std::wstring& wide) {
   if (wide.empty()) return INVALID_FILE_ATTRIBUTES;
-  return SYSTEM_CALL(GetFileAttributesW, INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wide.c_str()));
+  return SYSTEM_CALL(GetFileAttributesW, path, INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wide.c_str()));
 }
+
+DWORD Attributes(std::string_view path) { return Attributes(path, WidePath(path)); }
+
+// Whether access to the files named is denied for good: a folder or a
+// read-only file stands there, which no waiting mends. Windows answers both
+// as it answers a file another program holds.
+bool DeniedForGood(std::string_view path, std::initializer_list<const std::wstring*> paths) {
+  for (const std::wstring* wide : paths) {
+    const DWORD attributes = Attributes(path, *wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+      return true;
+  }
+  return false;
+}
+
+// Calls `attempt` (true on success, the last error set on failure) again
+// while another program holds the file, or one of the files, at `paths`.
+template <typename Attempt>
+bool TryWhileHeld(std::string_view path, std::initializer_list<const std::wstring*> paths, Attempt attempt) {
+  return platform::TryWhileHeld(attempt, [path, paths](int code) {
+    return static_cast<DWORD>(code) == ERROR_ACCESS_DENIED && DeniedForGood(path, paths);
+  });
+}
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
+// 1 Jan 1970 counted from 1 Jan 1601, the FILETIME epoch.
+constexpr std::int64_t kTicksTo1970 = 116'444'736'000'000'000;
 
 std::optional<std::int64_t> Ticks(const FILETIME& time) {
   std::uint64_t ticks = static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
@@ -197,8 +218,11 @@ FILETIME FromTicks(std::int64_t ticks) {
 std::optional<FILETIME> LastWriteFileTime(std::string_view path) {
   std::wstring wide = WidePath(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (wide.empty() ||
-      !SYSTEM_CALL(GetFileAttributesExW, FALSE, GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)))
+  if (wide.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  if (!SYSTEM_CALL(GetFileAttributesExW, path, FALSE, GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)))
     return std::nullopt;
   return data.ftLastWriteTime;
 }
@@ -217,14 +241,23 @@ std::optional<std::int64_t> SecondsSince1970(const SYSTEMTIME& calendar) {
 
 HANDLE OpenForAttributes(std::string_view path, DWORD access) {
   std::wstring wide = WidePath(path);
-  if (wide.empty()) return INVALID_HANDLE_VALUE;
+  if (wide.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
   // Backup semantics let a folder be opened as well as a file.
-  return SYSTEM_CALL(CreateFileW, INVALID_HANDLE_VALUE,
+  return SYSTEM_CALL(CreateFileW, path, INVALID_HANDLE_VALUE,
                      CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::optional<FILETIME> AsFileTime(FileTime time) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / kTicksPerSecond - kTicksTo1970 / kTicksPerSecond;
+  if (time.seconds < -kTicksTo1970 / kTicksPerSecond || time.seconds >= kLimit) return std::nullopt;
+  std::int64_t ticks = kTicksTo1970 + time.seconds * kTicksPerSecond + time.nanoseconds / 100;
+  if (ticks < 0) return std::nullopt;
+  return FromTicks(ticks);
+}
 
 }  // namespace
 
@@ -233,42 +266,38 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 void testing::ForgetFolderListings() {}
 #endif
 
+// Queries and changes -------------------------------------------------------------------
+
 std::string NativePath(std::string_view path) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '/', '\\');
   return out;
 }
 
-bool Exists(std::string_view path) {
-  if (Injected(Operation::kQuery, path)) return false;
-  return Attributes(path) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(std::string_view path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return false;
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 Status DeleteFile(std::string_view path) {
-  if (Injected(Operation::kDelete, path)) return LastSystemError(path);
   std::wstring wide = WidePath(path);
   if (wide.empty()) return DeviceRefused(path);
-  if (!TryWhileHeld({&wide}, [&] { return SYSTEM_CALL(DeleteFileW, FALSE, DeleteFileW(wide.c_str())) != 0; }))
+  if (!TryWhileHeld(path, {&wide}, [&] { return SYSTEM_CALL(DeleteFileW, path, FALSE, DeleteFileW(wide.c_str())) != 0; }))
     return LastSystemError(path);
   return Status::Ok();
 }
 
 Status ReplaceFile(std::string_view from, std::string_view to) {
-  if (Injected(Operation::kReplace, to)) return LastSystemError(to);
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
   if (source.empty() || target.empty()) return DeviceRefused(to);
   // Written through: the move is on the disk when the call returns.
   JournalMove(from, to);
   JournalFolderSync(PathFolder(to));
-  if (!TryWhileHeld({&source, &target}, [&] {
-        return SYSTEM_CALL(MoveFileExW, FALSE,
+  if (!TryWhileHeld(to, {&source, &target}, [&] {
+        return SYSTEM_CALL(MoveFileExW, to, FALSE,
                            MoveFileExW(source.c_str(), target.c_str(),
                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0;
       }))
@@ -277,15 +306,14 @@ Status ReplaceFile(std::string_view from, std::string_view to) {
 }
 
 MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
-  if (Injected(Operation::kMove, to)) return MoveStatus{MoveResult::kFailed, LastSystemError(to)};
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);
   if (source.empty() || target.empty()) return MoveStatus{MoveResult::kFailed, DeviceRefused(to)};
   // Without MOVEFILE_REPLACE_EXISTING the file system refuses an existing
   // target in the same step as the move, so no other run can slip between.
-  if (TryWhileHeld({&source, &target}, [&] {
-        return SYSTEM_CALL(MoveFileExW, FALSE, MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) !=
-               0;
+  if (TryWhileHeld(to, {&source, &target}, [&] {
+        return SYSTEM_CALL(MoveFileExW, to, FALSE,
+                           MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) != 0;
       })) {
     JournalMove(from, to);
     JournalFolderSync(PathFolder(to));
@@ -299,17 +327,13 @@ MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
 }
 
 // The system writes a move through to the disk itself (MOVEFILE_WRITE_THROUGH).
-Status SyncFolder(std::string_view folder) {
-  if (Injected(Operation::kSync, folder)) return LastSystemError(folder);
-  return Status::Ok();
-}
+Status SyncFolder(std::string_view) { return Status::Ok(); }
 
 // A path with a drive letter sets the current drive as well.
 Status SetCurrentFolder(std::string_view path) {
-  if (Injected(Operation::kSetCurrentFolder, path)) return LastSystemError(path);
   std::wstring wide = WidePath(path);
   if (wide.empty()) return DeviceRefused(path);
-  if (!SYSTEM_CALL(SetCurrentDirectoryW, FALSE, SetCurrentDirectoryW(wide.c_str()))) return LastSystemError(path);
+  if (!SYSTEM_CALL(SetCurrentDirectoryW, path, FALSE, SetCurrentDirectoryW(wide.c_str()))) return LastSystemError(path);
   return Status::Ok();
 }
 
@@ -321,25 +345,24 @@ Status ProbeCreateIn(std::string_view folder) {
   return SystemErrorOf(ERROR_PATH_NOT_FOUND, folder);
 }
 
-std::string CurrentFolder() {
-  if (FaultInjected(Operation::kQuery, ".")) return {};
-  DWORD size = SYSTEM_CALL(GetCurrentDirectoryW, 0, GetCurrentDirectoryW(0, nullptr));
-  if (size == 0) return {};
+Result<std::string> CurrentFolder() {
+  DWORD size = SYSTEM_CALL(GetCurrentDirectoryW, "", 0, GetCurrentDirectoryW(0, nullptr));
+  if (size == 0) return LastSystemError("");
   std::wstring buffer(size, L'\0');
-  DWORD length = GetCurrentDirectoryW(size, buffer.data());
-  if (length == 0 || length >= size) return {};
+  DWORD length = SYSTEM_CALL(GetCurrentDirectoryW, "", 0, GetCurrentDirectoryW(size, buffer.data()));
+  if (length == 0) return LastSystemError("");
+  if (length >= size) return RefusedByLayer("", "the current folder changed while it was asked for");
   buffer.resize(length);
   return Narrow(buffer);
 }
 
 Result<std::vector<FolderEntry>> ListFolder(std::string_view path) {
-  if (Injected(Operation::kList, path)) return LastSystemError(path);
   std::wstring pattern = WidePath(path);
   if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != L':') pattern.push_back(L'\\');
   pattern.push_back(L'*');
   WIN32_FIND_DATAW data;
   HANDLE find = SYSTEM_CALL(
-      FindFirstFileExW, INVALID_HANDLE_VALUE,
+      FindFirstFileExW, path, INVALID_HANDLE_VALUE,
       FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
   if (find == INVALID_HANDLE_VALUE) {
     SystemError error = LastSystemError(path);
@@ -348,22 +371,27 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view path) {
     return error;
   }
   std::vector<FolderEntry> entries;
-  do {
+  bool more = true;
+  while (more) {
     std::wstring_view name(data.cFileName);
-    if (name == L"." || name == L"..") continue;
-    FolderEntry entry;
-    entry.hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    bool lossy = false;
-    entry.name = Narrow(name, &lossy);
-    // A name with no ANSI form could not be opened again by it; the short
-    // name, where the file system keeps one, can.
-    if (lossy && data.cAlternateFileName[0] != L'\0') entry.name = Narrow(data.cAlternateFileName);
-    entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entries.push_back(std::move(entry));
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    if (name != L"." && name != L"..") {
+      FolderEntry entry;
+      entry.hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+      bool lossy = false;
+      entry.name = Narrow(name, &lossy);
+      // A name with no ANSI form could not be opened again by it; the short
+      // name, where the file system keeps one, can.
+      if (lossy && data.cAlternateFileName[0] != L'\0') entry.name = Narrow(data.cAlternateFileName);
+      entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entries.push_back(std::move(entry));
+    }
+    more = SYSTEM_CALL(FindNextFileW, path, FALSE, FindNextFileW(find, &data)) != 0;
+  }
+  // A listing cut short is no listing: only the end of the entries ends it.
+  const SystemError ended = LastSystemError(path);
+  (void)SYSTEM_CALL_MADE(FindClose, path, FALSE, FindClose(find));
+  if (ended.code != ERROR_NO_MORE_FILES) return ended;
+  SortByName(entries);
   return entries;
 }
 
@@ -376,46 +404,22 @@ std::string NameKey(std::string_view name) {
   return Narrow(wide);
 }
 
-// The walk's folder goes by its path here: the system matches case itself,
-// and a listing already carries each entry's attributes.
-OpenFolder OpenFolder::Open(std::string_view path) {
-  OpenFolder folder;
-  folder.path_ = path;
-  return folder;
-}
-
-OpenFolder OpenFolder::Enter(std::string_view name) const {
-  OpenFolder folder;
-  folder.path_ = path_;
-  folder.path_ += name;
-  folder.path_ += '\\';
-  return folder;
-}
-
-std::optional<FolderId> OpenFolder::Id() const { return IdentifyFolder(path_.empty() ? "." : path_); }
-
-bool OpenFolder::Has(std::string_view name) { return Exists(path_ + std::string(name)); }
-
-Result<std::vector<FolderEntry>> OpenFolder::List() { return ListFolder(path_); }
-
-std::optional<FolderId> IdentifyFolder(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
+Result<FolderId> IdentifyFolder(std::string_view path) {
   HANDLE handle = OpenForAttributes(path, FILE_READ_ATTRIBUTES);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (handle == INVALID_HANDLE_VALUE) return LastSystemError(path);
+  OwnedHandle<HandleKind::kFile> held(reinterpret_cast<std::intptr_t>(handle));
   BY_HANDLE_FILE_INFORMATION info;
-  bool ok = SYSTEM_CALL(GetFileInformationByHandle, FALSE, GetFileInformationByHandle(handle, &info)) != 0;
-  CloseHandle(handle);
-  if (!ok) return std::nullopt;
+  if (!SYSTEM_CALL(GetFileInformationByHandle, path, FALSE, GetFileInformationByHandle(handle, &info)))
+    return LastSystemError(path);
   return FolderId{info.dwVolumeSerialNumber,
                   static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
-std::optional<FileTime> LastWriteTime(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
+Result<FileTime> LastWriteTime(std::string_view path) {
   auto time = LastWriteFileTime(path);
-  if (!time) return std::nullopt;
+  if (!time) return LastSystemError(path);
   auto ticks = Ticks(*time);
-  if (!ticks) return std::nullopt;
+  if (!ticks) return RefusedByLayer(path, "a time past what the layer can count");
   std::int64_t since = *ticks - kTicksTo1970;
   std::int64_t seconds = since / kTicksPerSecond;
   std::int64_t rest = since % kTicksPerSecond;
@@ -426,33 +430,20 @@ std::optional<FileTime> LastWriteTime(std::string_view path) {
   return FileTime{seconds, rest * 100};
 }
 
-namespace {
-
-std::optional<FILETIME> AsFileTime(FileTime time) {
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / kTicksPerSecond - kTicksTo1970 / kTicksPerSecond;
-  if (time.seconds < -kTicksTo1970 / kTicksPerSecond || time.seconds >= kLimit) return std::nullopt;
-  std::int64_t ticks = kTicksTo1970 + time.seconds * kTicksPerSecond + time.nanoseconds / 100;
-  if (ticks < 0) return std::nullopt;
-  return FromTicks(ticks);
-}
-
-}  // namespace
-
-bool SetLastWriteTime(std::string_view path, FileTime time) {
-  if (FaultInjected(Operation::kSetTime, path)) return false;
+Status SetLastWriteTime(std::string_view path, FileTime time) {
   auto written = AsFileTime(time);
-  if (!written) return false;
+  if (!written) return RefusedByLayer(path, "a time the file system cannot keep");
   HANDLE handle = OpenForAttributes(path, FILE_WRITE_ATTRIBUTES);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  bool ok = SYSTEM_CALL(SetFileTime, FALSE, SetFileTime(handle, nullptr, nullptr, &*written)) != 0;
-  CloseHandle(handle);
-  return ok;
+  if (handle == INVALID_HANDLE_VALUE) return LastSystemError(path);
+  OwnedHandle<HandleKind::kFile> held(reinterpret_cast<std::intptr_t>(handle));
+  if (!SYSTEM_CALL(SetFileTime, path, FALSE, SetFileTime(handle, nullptr, nullptr, &*written)))
+    return LastSystemError(path);
+  return Status::Ok();
 }
 
-std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
-  if (FaultInjected(Operation::kQuery, path)) return std::nullopt;
+Result<std::uint32_t> PackedLastWriteTime(std::string_view path) {
   auto time = LastWriteFileTime(path);
-  if (!time) return std::nullopt;
+  if (!time) return LastSystemError(path);
   SYSTEMTIME universal;
   SYSTEMTIME local;
   // The zone's rule for that date, as the file's own wall-clock time.
@@ -460,6 +451,21 @@ std::optional<std::uint32_t> PackedLastWriteTime(std::string_view path) {
     return PackDosTime(WallClock{});
   return PackDosTime(WallClock{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
 }
+
+// OpenFolder ------------------------------------------------------------------------------
+
+// The walk's folder goes by its path here: the system matches case itself,
+// and a listing already carries each entry's attributes. No handle is
+// opened, so the path-based calls answer (platform_common.cc).
+std::intptr_t OpenFolderHandle(std::string_view) { return -1; }
+std::intptr_t OpenSubfolderHandle(std::intptr_t, std::string_view, std::string_view) { return -1; }
+Result<FolderId> IdentifyFolderHandle(std::intptr_t, std::string_view path) { return IdentifyFolder(path); }
+std::optional<bool> FolderHolds(std::intptr_t, std::string_view path, std::string_view name) {
+  return Exists(std::string(path) + std::string(name));
+}
+Result<std::vector<FolderEntry>> ListFolderHandle(std::intptr_t, std::string_view path) { return ListFolder(path); }
+
+// Clock and process --------------------------------------------------------------------------
 
 std::int64_t ReadClock() {
   if (auto fixed = FixedClockForTesting()) return *fixed;
@@ -545,13 +551,7 @@ void ReserveWorkingMemory() {}
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
-// Station lock -------------------------------------------------------------------
-
-void ReleaseLock(std::intptr_t handle) {
-  HANDLE mutex = AsHandle(handle);
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
-}
+// Station lock -------------------------------------------------------------------------------
 
 namespace {
 
@@ -560,7 +560,8 @@ namespace {
 std::wstring StationMutexName(std::string_view home) {
   std::wstring wide = WidePath(home.empty() ? std::string_view(".") : home);
   std::wstring full(32768, L'\0');
-  DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  DWORD length = SYSTEM_CALL(GetFullPathNameW, home, 0,
+                             GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
   if (length == 0 || length >= full.size()) return {};
   full.resize(length);
   while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
@@ -579,90 +580,103 @@ std::wstring StationMutexName(std::string_view home) {
 
 }  // namespace
 
-StationLock StationLock::Acquire(std::string_view home, std::chrono::milliseconds wait) {
-  StationLock lock;
-  if (FaultInjected(Operation::kLock, home)) return lock;
+Result<StationLock> StationLock::Acquire(std::string_view home, std::chrono::milliseconds wait) {
   if (auto fixed = LockWaitForTesting()) wait = *fixed;
   std::wstring name = StationMutexName(home);
-  if (name.empty()) return lock;
+  if (name.empty()) return LastSystemError(home);
   // A named mutex leaves nothing in the station, and the system gives it up
   // when its holder dies (the next waiter sees WAIT_ABANDONED).
-  HANDLE mutex = SYSTEM_CALL(CreateMutexW, nullptr, CreateMutexW(nullptr, FALSE, name.c_str()));
-  if (mutex == nullptr) return lock;
-  DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1)));
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
+  HANDLE mutex = SYSTEM_CALL(CreateMutexW, home, nullptr, CreateMutexW(nullptr, FALSE, name.c_str()));
+  if (mutex == nullptr) return LastSystemError(home);
+  StationLock lock;
+  const DWORD waited = SYSTEM_CALL(
+      WaitForSingleObject, home, WAIT_FAILED,
+      WaitForSingleObject(mutex, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1))));
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    lock.handle_.Reset(reinterpret_cast<std::intptr_t>(mutex));
     return lock;
   }
-  lock.handle_ = reinterpret_cast<std::intptr_t>(mutex);
-  return lock;
+  const SystemError refused = waited == WAIT_TIMEOUT ? LockHeld(home) : LastSystemError(home);
+  (void)SYSTEM_CALL_MADE(CloseHandle, home, FALSE, CloseHandle(mutex));
+  return refused;
 }
 
-// Shared library -------------------------------------------------------------
-
-void ReleaseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+// Shared library ---------------------------------------------------------------------------
 
 std::string LibraryPathBesideProgram(std::string_view host_name) {
   return Narrow(windows::LibraryInProgramFolder(windows::ProgramPath(), Wide(host_name)));
 }
 
-std::string MakeScratchFolder() {
+Result<std::string> MakeScratchFolder() {
   std::wstring temp(MAX_PATH + 1, L'\0');
-  DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
-  if (length == 0 || length >= temp.size()) return {};
+  DWORD length = SYSTEM_CALL(GetTempPathW, "", 0, GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+  if (length == 0) return LastSystemError("");
+  if (length >= temp.size()) return RefusedByLayer("", "the folder for temporary files has too long a path");
   temp.resize(length);
   // The process id and a tick count tell folders apart; a name taken is
   // passed over, never reused.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring folder = temp + L"vellumix." + std::to_wstring(GetCurrentProcessId()) + L"." +
                           std::to_wstring(GetTickCount() + attempt);
-    if (SYSTEM_CALL(CreateDirectoryW, FALSE, CreateDirectoryW(folder.c_str(), nullptr))) return Narrow(folder);
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    const std::string narrow = Narrow(folder);
+    if (SYSTEM_CALL(CreateDirectoryW, narrow, FALSE, CreateDirectoryW(folder.c_str(), nullptr))) return narrow;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return LastSystemError(narrow);
   }
-  return {};
+  return RefusedByLayer(Narrow(temp), "every name tried for a scratch folder was taken");
 }
 
-bool RemoveFolder(std::string_view path) {
-  return SYSTEM_CALL(RemoveDirectoryW, FALSE, RemoveDirectoryW(WidePath(path).c_str())) != 0;
+Status RemoveFolder(std::string_view path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return DeviceRefused(path);
+  if (!SYSTEM_CALL(RemoveDirectoryW, path, FALSE, RemoveDirectoryW(wide.c_str()))) return LastSystemError(path);
+  return Status::Ok();
 }
 
-SharedLibrary SharedLibrary::Load(std::string_view host_name) {
-  SharedLibrary library;
-  if (FaultInjected(Operation::kLoadLibrary, host_name)) return library;
+Result<SharedLibrary> SharedLibrary::Load(std::string_view host_name) {
   std::wstring name = Wide(host_name);
-  if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return library;
+  if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
+    return RefusedByLayer(host_name, "not a bare file name");
   std::wstring path = windows::LibraryInProgramFolder(windows::ProgramPath(), name);
-  if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  SharedLibrary library;
+  HMODULE module = nullptr;
+  if (!path.empty() && Attributes(Narrow(path), path) != INVALID_FILE_ATTRIBUTES) {
+    library.path_ = Narrow(path);
     // Its own dependencies come from its folder and the system's, too.
-    library.handle_ = SYSTEM_CALL(LoadLibraryExW, nullptr,
-                                  LoadLibraryExW(path.c_str(), nullptr,
-                                                 LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+    module = SYSTEM_CALL(LoadLibraryExW, library.path_, nullptr,
+                         LoadLibraryExW(path.c_str(), nullptr,
+                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
     // Windows 7 without update KB2533623 (and Vista) knows no such flags
     // and refuses the call: the same file, by the same absolute path, the
     // old way, so that announcements go on there.
-    if (library.handle_ == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)
-      library.handle_ = windows::LoadByAbsolutePath(path);
-    return library;
+    if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)
+      module = static_cast<HMODULE>(windows::LoadByAbsolutePath(path));
+  } else {
+    library.path_ = std::string(host_name);
+    // The default directories are the program's folder, System32 and
+    // folders added for the process: not the current folder, nor PATH. A
+    // system too old for these flags refuses the call, and only the
+    // program's own folder counts there.
+    module = SYSTEM_CALL(LoadLibraryExW, library.path_, nullptr,
+                         LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
   }
-  // The default directories are the program's folder, System32 and folders
-  // added for the process: not the current folder, nor PATH. A system too
-  // old for these flags refuses the call, and only the program's own folder
-  // counts there.
-  library.handle_ =
-      SYSTEM_CALL(LoadLibraryExW, nullptr, LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+  // "%1 is not a valid Win32 application": a library built for 32 bits.
+  if (module == nullptr) return LastSystemError(library.path_);
+  library.handle_.Reset(reinterpret_cast<std::intptr_t>(module));
   return library;
 }
 
-void* SharedLibrary::Symbol(const char* name) const {
-  if (handle_ == nullptr) return nullptr;
-  FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
+Result<void*> SharedLibrary::Symbol(const char* name) const {
+  if (!handle_.held()) return RefusedByLayer(path_, "not loaded");
+  FARPROC address = SYSTEM_CALL(GetProcAddress, path_, nullptr,
+                                GetProcAddress(reinterpret_cast<HMODULE>(handle_.get()), name));
+  if (address == nullptr) return LastSystemError(path_);
   void* symbol = nullptr;
   static_assert(sizeof symbol == sizeof address);
   std::memcpy(&symbol, &address, sizeof symbol);
   return symbol;
 }
 
-// File -------------------------------------------------------------------------
+// File -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -670,85 +684,81 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // ReadFile and WriteFile count in 32 bits.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
-}  // namespace
-
-void CloseFileHandle(std::intptr_t handle) {
-  NoteClosedFile(handle);
-  CloseHandle(AsHandle(handle));
-}
-
-namespace {
-
-// Regular files only: a folder or anything else the system can open under a
-// name (a device, a pipe) is treated as missing.
-bool IsDiskFile(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// A handle, or -1 with `error` told why.
-std::intptr_t OpenHandle(std::string_view path, DWORD access, DWORD disposition, SystemError& error) {
+// A handle on a regular file, or why there is none: a folder or anything
+// else the system can open under a name (a device, a pipe) is treated as
+// missing.
+Result<std::intptr_t> OpenHandle(std::string_view path, DWORD access, DWORD disposition) {
   std::wstring wide = WidePath(path);
-  if (wide.empty()) {
-    error = DeviceRefused(path);
-    return -1;
-  }
+  if (wide.empty()) return DeviceRefused(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (!TryWhileHeld({&wide}, [&] {
-        handle = SYSTEM_CALL(CreateFileW, INVALID_HANDLE_VALUE,
+  if (!TryWhileHeld(path, {&wide}, [&] {
+        handle = SYSTEM_CALL(CreateFileW, path, INVALID_HANDLE_VALUE,
                              CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                                          nullptr));
         return handle != INVALID_HANDLE_VALUE;
-      })) {
-    error = LastSystemError(path);
-    return -1;
-  }
-  if (!IsDiskFile(handle)) {
-    error = RefusedByLayer(path, "not a regular file");
-    CloseHandle(handle);
-    return -1;
-  }
-  return reinterpret_cast<std::intptr_t>(handle);
+      }))
+    return LastSystemError(path);
+  OwnedHandle<HandleKind::kFile> held(reinterpret_cast<std::intptr_t>(handle));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SYSTEM_CALL(GetFileType, path, FILE_TYPE_UNKNOWN, GetFileType(handle)) != FILE_TYPE_DISK ||
+      !SYSTEM_CALL(GetFileInformationByHandle, path, FALSE, GetFileInformationByHandle(handle, &info)) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return RefusedByLayer(path, "not a regular file");
+  return held.Release();
 }
 
 }  // namespace
 
-File File::OpenForReading(std::string_view path) {
-  File file;
-  file.path_ = path;
-  if (Injected(Operation::kOpen, path)) {
-    file.Fail();
-    return file;
-  }
-  file.handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, file.error_);
-  if (file.is_open()) NoteOpenFile(file.handle_, path);
-  return file;
+Result<OpenedFile> OpenFileHandle(std::string_view path, File::Opening how) {
+  Result<std::intptr_t> handle = how == File::Opening::kRead      ? OpenHandle(path, GENERIC_READ, OPEN_EXISTING)
+                                 : how == File::Opening::kCreate ? OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS)
+                                                                 : OpenHandle(path, GENERIC_WRITE, CREATE_NEW);
+  if (!handle) return handle.error();
+  return OpenedFile{*handle, -1};
 }
 
-File File::Create(std::string_view path) {
-  File file;
-  file.path_ = path;
-  if (Injected(Operation::kCreate, path)) {
-    file.Fail();
-    return file;
-  }
-  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS, file.error_);
-  if (file.is_open()) NoteOpenFile(file.handle_, path);
-  return file;
+std::int64_t ReadFromHandle(std::intptr_t handle, std::string_view path, void* buffer, std::size_t size) {
+  DWORD count = 0;
+  if (!SYSTEM_CALL(ReadFile, path, FALSE,
+                   ReadFile(AsHandle(handle), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)))
+    return -1;
+  return static_cast<std::int64_t>(count);
 }
 
-File File::CreateNew(std::string_view path) {
-  File file;
-  file.path_ = path;
-  if (Injected(Operation::kCreate, path)) {
-    file.Fail();
-    return file;
-  }
-  file.handle_ = OpenHandle(path, GENERIC_WRITE, CREATE_NEW, file.error_);
-  if (file.is_open()) NoteOpenFile(file.handle_, path);
-  return file;
+std::int64_t WriteToHandle(std::intptr_t handle, std::string_view path, const void* data, std::size_t size) {
+  DWORD count = 0;
+  if (!SYSTEM_CALL(WriteFile, path, FALSE,
+                   WriteFile(AsHandle(handle), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)))
+    return -1;
+  return static_cast<std::int64_t>(count);
 }
+
+bool FlushHandle(std::intptr_t handle, std::string_view path) {
+  return SYSTEM_CALL(FlushFileBuffers, path, FALSE,
+                     DiskFlushSkippedForTesting() ? TRUE : FlushFileBuffers(AsHandle(handle))) != 0;
+}
+
+Status SetHandleTime(std::intptr_t handle, std::string_view path, FileTime time) {
+  auto written = AsFileTime(time);
+  if (!written) return RefusedByLayer(path, "a time the file system cannot keep");
+  if (!SYSTEM_CALL(SetFileTime, path, FALSE, SetFileTime(AsHandle(handle), nullptr, nullptr, &*written)))
+    return LastSystemError(path);
+  return Status::Ok();
+}
+
+bool SeekHandle(std::intptr_t handle, std::string_view path, std::int64_t offset) {
+  LARGE_INTEGER start;
+  start.QuadPart = offset;
+  return SYSTEM_CALL(SetFilePointerEx, path, FALSE, SetFilePointerEx(AsHandle(handle), start, nullptr, FILE_BEGIN)) !=
+         0;
+}
+
+bool CloseHandleOf(std::intptr_t handle, std::string_view path) {
+  return SYSTEM_CALL_MADE(CloseHandle, path, FALSE, CloseHandle(AsHandle(handle))) != 0;
+}
+
+// The system writes back on its own; a flush waits for the rest.
+void StartWritingOut(std::intptr_t, std::string_view, std::int64_t, std::int64_t) {}
 
 namespace {
 
@@ -758,131 +768,46 @@ namespace {
 // them is as unlikely as a disk that took its bytes while refusing these.
 void TakeBackAppend(std::string_view path, DWORD count) {
   if (count == 0) return;
-  SystemError ignored;
-  std::intptr_t handle = OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, ignored);
-  if (handle == -1) return;
+  Result<std::intptr_t> opened = OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING);
+  if (!opened) return;
+  OwnedHandle<HandleKind::kFile> held(*opened);
+  const HANDLE handle = AsHandle(*opened);
   LARGE_INTEGER size;
-  if (GetFileSizeEx(AsHandle(handle), &size) && size.QuadPart >= count) {
+  if (SYSTEM_CALL(GetFileSizeEx, path, FALSE, GetFileSizeEx(handle, &size)) && size.QuadPart >= count) {
     LARGE_INTEGER end;
     end.QuadPart = size.QuadPart - count;
-    if (SetFilePointerEx(AsHandle(handle), end, nullptr, FILE_BEGIN)) SetEndOfFile(AsHandle(handle));
+    if (SYSTEM_CALL(SetFilePointerEx, path, FALSE, SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)))
+      (void)SYSTEM_CALL(SetEndOfFile, path, FALSE, SetEndOfFile(handle));
   }
-  CloseHandle(AsHandle(handle));
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes) {
-  if (FaultInjected(Operation::kCreate, path) || bytes.size() > kMaxChunk) return std::nullopt;
+Result<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes) {
+  if (bytes.size() > kMaxChunk) return RefusedByLayer(path, "more than one write can take");
   // Append access alone: the system puts every write at the end of the
   // file, in one step with respect to other appenders.
-  // A journal line that cannot be written is left unwritten, whatever the reason.
-  SystemError ignored;
-  std::intptr_t handle =
-      OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS, ignored);
-  if (handle == -1) return std::nullopt;
-  NoteOpenFile(handle, path);
-  struct Held {
-    std::intptr_t handle;
-    ~Held() { CloseFileHandle(handle); }
-  } held{handle};
-  if (FaultInjectedOnFile(Operation::kWrite, handle)) return std::nullopt;
+  Result<std::intptr_t> opened = OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS);
+  if (!opened) return opened.error();
+  OwnedHandle<HandleKind::kFile> held(*opened);
+  const HANDLE handle = AsHandle(*opened);
   DWORD count = 0;
-  if (!WriteFile(AsHandle(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) ||
+  if (!SYSTEM_CALL(WriteFile, path, FALSE,
+                   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) ||
       count != bytes.size()) {
+    const SystemError refused = count == 0 && GetLastError() != ERROR_SUCCESS ? LastSystemError(path)
+                                                                              : SystemErrorOf(ERROR_DISK_FULL, path);
+    held.Reset();
     TakeBackAppend(path, count);
-    return std::nullopt;
+    return refused;
   }
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(AsHandle(handle), &size) || static_cast<std::uint64_t>(size.QuadPart) < bytes.size())
-    return std::nullopt;
+  if (!SYSTEM_CALL(GetFileSizeEx, path, FALSE, GetFileSizeEx(handle, &size))) return LastSystemError(path);
+  if (static_cast<std::uint64_t>(size.QuadPart) < bytes.size())
+    return RefusedByLayer(path, "the file ends before the bytes appended to it");
   const std::uint64_t end = static_cast<std::uint64_t>(size.QuadPart);
-  JournalFileAppend(handle, end - bytes.size());
+  JournalFileAppend(path, end - bytes.size());
   return end;
-}
-
-std::int64_t File::Read(void* buffer, std::size_t size) {
-  if (FaultInjectedOnFile(Operation::kRead, handle_)) {
-    SetLastError(ERROR_IO_DEVICE);
-    Fail();
-    return -1;
-  }
-  DWORD count = 0;
-  if (!SYSTEM_CALL(ReadFile, FALSE,
-                   ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr))) {
-    Fail();
-    return -1;
-  }
-  return static_cast<std::int64_t>(count);
-}
-
-bool File::Write(const void* data, std::size_t size) {
-  if (FaultInjectedOnFile(Operation::kWrite, handle_)) {
-    SetLastError(ERROR_IO_DEVICE);
-    return Fail();
-  }
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD count = 0;
-    if (!SYSTEM_CALL(WriteFile, FALSE,
-                     WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &count, nullptr)))
-      return Fail();
-    if (count == 0) {
-      SetLastError(ERROR_DISK_FULL);  // nothing taken: the disk has no room
-      return Fail();
-    }
-    p += count;
-    size -= count;
-  }
-  JournalFileWrite(handle_);
-  return true;
-}
-
-bool File::Sync() {
-  if (FaultInjectedOnFile(Operation::kSync, handle_)) {
-    SetLastError(ERROR_IO_DEVICE);
-    return Fail();
-  }
-  if (!DiskFlushSkippedForTesting() && !SYSTEM_CALL(FlushFileBuffers, FALSE, FlushFileBuffers(AsHandle(handle_))))
-    return Fail();
-  JournalFileSync(handle_);
-  return true;
-}
-
-bool File::SetLastWriteTime(FileTime time) {
-  if (FaultInjectedOnFile(Operation::kSetTime, handle_)) {
-    SetLastError(ERROR_IO_DEVICE);
-    return Fail();
-  }
-  auto written = AsFileTime(time);
-  if (!written) {
-    error_ = RefusedByLayer(path_, "a time the file system cannot keep");
-    return false;
-  }
-  if (!SYSTEM_CALL(SetFileTime, FALSE, SetFileTime(AsHandle(handle_), nullptr, nullptr, &*written))) return Fail();
-  return true;
-}
-
-bool File::SeekTo(std::int64_t offset) {
-  LARGE_INTEGER start;
-  start.QuadPart = offset;
-  if (!SYSTEM_CALL(SetFilePointerEx, FALSE, SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)))
-    return Fail();
-  return true;
-}
-
-bool File::Close() {
-  if (handle_ == kNoHandle) return true;
-  bool injected = FaultInjectedOnFile(Operation::kClose, handle_);
-  NoteClosedFile(handle_);
-  bool ok = SYSTEM_CALL(CloseHandle, FALSE, CloseHandle(AsHandle(handle_))) != 0;
-  if (!ok) Fail();
-  handle_ = kNoHandle;
-  if (ok && injected) {
-    SetLastError(ERROR_IO_DEVICE);
-    Fail();
-  }
-  return ok && !injected;
 }
 
 }  // namespace vellumix::platform

@@ -75,8 +75,13 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   EXPECT_EQ(run.status, 1) << run.output;
   ExpectNothingPromised(run);
   const std::string library = ProgramUnderTest().ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
-  EXPECT_TRUE(Tells(run, "! TEMP\\: the encoder library wrote no whole encoding of the info file: nothing is "
-                         "queued. What to do: copy " + library + " into the folder that holds the program"))
+  // The library is named by its file, with the system's words and where it
+  // must lie.
+  const std::string not_there = library == "QUAIL7PL.DLL" ? "" : "cannot open shared object file";
+  EXPECT_TRUE(Tells(run, "! " + library + ": the encoder library does not load: " + not_there)) << run.output;
+  EXPECT_TRUE(Tells(run, "it must lie beside the program, as "));
+  EXPECT_TRUE(Tells(run, library + ": nothing is queued. What to do: copy " + library +
+                             " into the folder that holds the program"))
       << run.output;
 
   ScratchStation::ProgramRun program;
@@ -89,9 +94,30 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   CheckRun review = RunCheck(ran, {ran.home()}, "", check_copy);
   EXPECT_EQ(review.status, 1) << review.output;
   EXPECT_TRUE(Tells(review, "! SERVERS\\SEND\\VELLUMIX.LOG:1: x.msg at ")) << review.output;
-  EXPECT_TRUE(Tells(review, "the encoder library wrote no whole encoding of the info file: nothing is queued. What to "
-                            "do: copy " + library + " into the folder that holds the program"))
+  EXPECT_TRUE(Tells(review, library + ": the encoder library does not load: " + not_there)) << review.output;
+  EXPECT_TRUE(Tells(review, "nothing is queued. What to do: copy " + library + " into the folder that holds the program"))
       << review.output;
+}
+
+// A file under the encoder library's name that is no library (a download
+// cut short, a text file) is told in the system's own words: the loader's
+// on POSIX, FormatMessageW's on Windows.
+TEST(CheckPromises, AnEncoderThatIsNoLibraryIsToldInTheSystemsWords) {
+  ScratchStation st, bin;
+  MakeHealthy(st);
+  const std::string check_copy = bin.Path(std::string(platform::LastPathElement(CheckProgramUnderTest())));
+  fs::copy_file(CheckProgramUnderTest(), check_copy);
+  const bool windows = check_copy.ends_with(".exe");
+  const std::string library = windows ? "QUAIL7PL.DLL" : "libquail7pl.so";
+  bin.WriteBytes(library, std::string(20, '-') + " not a library at all, but a page of text " + std::string(200, '-') + "\r\n");
+  CheckRun review = RunCheck(st, {st.home()}, "", check_copy);
+  EXPECT_EQ(review.status, 1) << review.output;
+  EXPECT_TRUE(Tells(review, "! " + library + ": the encoder library does not load: ")) << review.output;
+  // Words of the system's, not the layer's silence.
+  EXPECT_FALSE(Tells(review, "does not load: no 7plus")) << review.output;
+  if (!windows) {
+    EXPECT_TRUE(Tells(review, "does not load: invalid ELF header")) << review.output;
+  }
 }
 #endif
 

@@ -1,4 +1,4 @@
-// Every file operation of a conversion made to fail in turn: the message is
+// Every system call of a conversion made to fail in turn: the message is
 // either untouched or replaced by the whole page, and the mail folders hold
 // only whole messages.
 #include <gtest/gtest.h>
@@ -15,8 +15,6 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
-
 void PrepareStation(ScratchStation& st, const std::string& message) {
   st.WriteText("SERVERS/SEND/VELLUMIX.INI", "[SETUP]\nSYSTEM=YES\nCOPY=YES\nASCII=YES\n");
   st.WriteText("template/blank00.htm", "<P>$TEXT</P>$FRAG\n");
@@ -24,15 +22,15 @@ void PrepareStation(ScratchStation& st, const std::string& message) {
   st.WriteText("mail/x.msg", message);
 }
 
-// Runs in-process with the `fail_at`-th file operation failing (none for -1);
-// returns how many operations the run made.
+// Runs in-process with the `fail_at`-th system call failing (none for -1);
+// returns how many calls the run made.
 int RunWithFault(const ScratchStation& st, int fail_at) {
   int count = 0;
   FixedClock clock;
-  FaultHookGuard faults([&](Operation op, std::string_view path) {
-    // A fragment that cannot be opened is a missing fragment: the page is
-    // whole without it, so its opening is not made to fail here.
-    if (op == Operation::kOpen && path.ends_with(".VLX")) return false;
+  SystemCallFaults faults([&](std::string_view, std::string_view path) {
+    // A fragment that cannot be read is a missing fragment: the page is
+    // whole without it, so no call on it is made to fail here.
+    if (path.ends_with(".VLX")) return false;
     return count++ == fail_at;
   });
   RunVellumix(st.Path("mail/x.msg"));
@@ -45,38 +43,38 @@ std::map<std::string, std::string> Folder(const ScratchStation& st, const std::s
   return files;
 }
 
-TEST(Faults, EachFailingOperationLeavesWholeFilesOnly) {
+TEST(Faults, EachFailingSystemCallLeavesWholeFilesOnly) {
   const std::string message = Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n> quote\n");
   ScratchStation reference;
   PrepareStation(reference, message);
-  int operations = RunWithFault(reference, -1);
+  int calls = RunWithFault(reference, -1);
   const std::string page = reference.ReadBytes("mail/x.msg");
   ASSERT_NE(page, reference.ReadBytes("nothing"));
   const auto receive = Folder(reference, "mail/receive");
   const auto send = Folder(reference, "mail/send");
   ASSERT_EQ(receive.size(), 2u);
   ASSERT_EQ(send.size(), 1u);
-  ASSERT_GT(operations, 10);
+  ASSERT_GT(calls, 10);
 
-  for (int fail_at = 0; fail_at < operations; ++fail_at) {
+  for (int fail_at = 0; fail_at < calls; ++fail_at) {
     ScratchStation st;
     PrepareStation(st, message);
     RunWithFault(st, fail_at);
     std::string now = st.ReadText("mail/x.msg");
-    EXPECT_TRUE(now == message || st.ReadBytes("mail/x.msg") == page) << "fault at operation " << fail_at;
-    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at operation " << fail_at;
+    EXPECT_TRUE(now == message || st.ReadBytes("mail/x.msg") == page) << "fault at call " << fail_at;
+    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at call " << fail_at;
     for (const auto& [folder, expected] : {std::pair{"mail/receive", receive}, std::pair{"mail/send", send}}) {
       for (const auto& [name, content] : Folder(st, folder)) {
         auto it = expected.find(name);
         EXPECT_TRUE(it != expected.end() && it->second == content)
-            << "fault at operation " << fail_at << " left " << folder << "/" << name;
+            << "fault at call " << fail_at << " left " << folder << "/" << name;
       }
     }
     // A record whose removal failed is the next run's to finish.
     st.WriteText("mail/y.msg", Message("P", "A", "", "s ^.txt", "2", "not converted\n"));
     RunVellumix(st.Path("mail/y.msg"));
-    EXPECT_TRUE(st.IntentRecords().empty()) << "fault at operation " << fail_at;
-    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at operation " << fail_at;
+    EXPECT_TRUE(st.IntentRecords().empty()) << "fault at call " << fail_at;
+    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at call " << fail_at;
   }
 }
 
@@ -86,15 +84,15 @@ TEST(Faults, AFailedPageKeepsTheMessage) {
   struct Case {
     const char* what;
     std::string body;
-    std::function<bool(const ScratchStation&, Operation, std::string_view path)> fails;
+    std::function<bool(const ScratchStation&, std::string_view call, std::string_view path)> fails;
   };
   const Case cases[] = {
       {"the page cannot be written", std::string(200000, 'x'),
-       [](const ScratchStation& st, Operation op, std::string_view path) {
-         return op == Operation::kWrite && st.IsPendingIn(path, "mail");
+       [](const ScratchStation& st, std::string_view call, std::string_view path) {
+         return call == kWriteCall && st.IsPendingIn(path, "mail");
        }},
       {"the page cannot replace the message", "body\n",
-       [](const ScratchStation&, Operation op, std::string_view) { return op == Operation::kReplace; }},
+       [](const ScratchStation&, std::string_view call, std::string_view) { return call == kReplaceCall; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +100,7 @@ TEST(Faults, AFailedPageKeepsTheMessage) {
     ScratchStation st;
     PrepareStation(st, message);
     {
-      FaultHookGuard faults([&](Operation op, std::string_view path) { return c.fails(st, op, path); });
+      SystemCallFaults faults([&](std::string_view call, std::string_view path) { return c.fails(st, call, path); });
       RunVellumix(st.Path("mail/x.msg"));
     }
     EXPECT_EQ(st.ReadText("mail/x.msg"), message);

@@ -1,5 +1,5 @@
 // A full run (page, report, copy, re-send, a library move, the log) cut off
-// at every platform call in turn, as a power cut would: data not yet flushed
+// at every system call in turn, as a power cut would: data not yet flushed
 // is lost, moves and deletions not yet flushed in their folder are undone,
 // and nothing happens after the cut. Whatever the point, the station holds
 // whole files only, and the next run finishes what the cut-off run had
@@ -19,8 +19,6 @@
 
 namespace vellumix::testing {
 namespace {
-
-using platform::testing::Operation;
 
 const std::string kPicture(70000, 'p');  // more than one write
 const std::string kMessage = Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n> quote\n");
@@ -62,7 +60,7 @@ std::map<std::string, std::string> Folder(const ScratchStation& st, const std::s
 // power cut, which also undoes what was not yet flushed.
 enum class Cut { kKill, kPower };
 
-// Runs in-process; from the `cut_at`-th platform call on (none for -1),
+// Runs in-process; from the `cut_at`-th system call on (none for -1),
 // every call fails. Returns how many calls the run made.
 int RunCutAt(const ScratchStation& st, int cut_at, Cut cut = Cut::kPower) {
   int count = 0;
@@ -70,7 +68,7 @@ int RunCutAt(const ScratchStation& st, int cut_at, Cut cut = Cut::kPower) {
   FixedClock clock;
   if (power_cut) platform::testing::StartPowerJournal();
   {
-    FaultHookGuard cut_off([&](Operation, std::string_view) { return count++ >= cut_at && cut_at >= 0; });
+    SystemCallFaults cut_off([&](std::string_view, std::string_view) { return count++ >= cut_at && cut_at >= 0; });
     RunVellumix(st.Path("mail/x.msg"));
   }
   if (power_cut) platform::testing::CutPower();
@@ -126,7 +124,7 @@ TEST(PowerCut, AtEveryCallLeavesWholeFilesOnly) {
   ASSERT_EQ(send.size(), 1u);
   ASSERT_EQ(reference.ReadBytes("htmlib/pic.gif"), kPicture);
   ASSERT_GT(calls, 20);
-  std::cout << "a full run makes " << calls << " platform calls; the power is cut at each\n";
+  std::cout << "a full run makes " << calls << " system calls; the power is cut at each\n";
 
   for (int cut_at : SweepPoints(calls, 3)) {
     SCOPED_TRACE("power cut at call " + std::to_string(cut_at));
@@ -231,8 +229,8 @@ TEST(PowerCut, AFailedFlushKeepsTheOldFile) {
     bool failed_once = false;
     {
       FixedClock clock;
-      FaultHookGuard faults([&](Operation op, std::string_view path) {
-        if (op != Operation::kSync || !st.IsPendingIn(path, folder)) return false;
+      SystemCallFaults faults([&](std::string_view call, std::string_view path) {
+        if (call != kFlushCall || !st.IsPendingIn(path, folder)) return false;
         // The page and the follow-ups both wait in mail\: the page comes first.
         if (std::string(target) == "follow-up" && !failed_once) {
           failed_once = true;
@@ -268,8 +266,8 @@ TEST(NoReplace, AFileThatAppearsUnderTheChosenNameSurvives) {
   std::vector<std::string> intruders;
   {
     FixedClock clock;
-    FaultHookGuard intrude([&](Operation op, std::string_view path) {
-      if (op == Operation::kMove && (path.find("receive") != path.npos || path.find("send") != path.npos) &&
+    SystemCallFaults intrude([&](std::string_view call, std::string_view path) {
+      if (call == kMoveCall && (path.find("receive") != path.npos || path.find("send") != path.npos) &&
           intruders.size() < 3) {
         std::string relative(path.substr(st.home().size()));
         for (char& c : relative)
@@ -292,11 +290,11 @@ TEST(FollowUpOrder, NoneGoesOutWhenThePageDoesNot) {
   struct Case {
     const char* what;
     std::function<void(const ScratchStation&)> prepare;
-    Operation fault;
+    bool replacement_fails;
   };
   const Case cases[] = {
-      {"the replacement fails", [](const ScratchStation&) {}, Operation::kReplace},
-      {"mail\\send is missing", [](const ScratchStation& st) { st.Remove("mail/send"); }, Operation::kOpen},
+      {"the replacement fails", [](const ScratchStation&) {}, true},
+      {"mail\\send is missing", [](const ScratchStation& st) { st.Remove("mail/send"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,8 +303,8 @@ TEST(FollowUpOrder, NoneGoesOutWhenThePageDoesNot) {
     c.prepare(st);
     {
       FixedClock clock;
-      FaultHookGuard faults([&](Operation op, std::string_view path) {
-        return c.fault == Operation::kReplace && op == c.fault && path.ends_with("x.msg");
+      SystemCallFaults faults([&](std::string_view call, std::string_view path) {
+        return c.replacement_fails && call == kReplaceCall && path.ends_with("x.msg");
       });
       RunVellumix(st.Path("mail/x.msg"));
     }

@@ -95,8 +95,8 @@ TEST(StationLock, ARunWaitsForTheHolderAndAKilledHolderLetsGo) {
   ASSERT_EQ(pipe(ready), 0);
   pid_t holder = fork();
   if (holder == 0) {
-    platform::StationLock lock = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
-    char held = lock.held() ? 'y' : 'n';
+    platform::Result<platform::StationLock> lock = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
+    char held = lock ? 'y' : 'n';
     if (write(ready[1], &held, 1) != 1) _exit(1);
     pause();
     _exit(0);
@@ -104,15 +104,18 @@ TEST(StationLock, ARunWaitsForTheHolderAndAKilledHolderLetsGo) {
   char held = 0;
   ASSERT_EQ(read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
-  EXPECT_FALSE(platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(50)).held());
+  // Held by another run, as such: not as a refusal of the system's.
+  platform::Result<platform::StationLock> waited = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(50));
+  ASSERT_FALSE(waited);
+  EXPECT_TRUE(platform::StationLock::HeldByAnotherRun(waited.error())) << waited.error().Describe();
   // Another spelling of the same folder is the same station.
-  EXPECT_FALSE(platform::StationLock::Acquire(st.home() + "mail/..", std::chrono::milliseconds(0)).held());
+  EXPECT_FALSE(platform::StationLock::Acquire(st.home() + "mail/..", std::chrono::milliseconds(0)));
 
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
-  EXPECT_TRUE(platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0)).held());
+  EXPECT_TRUE(platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0)));
   EXPECT_EQ(st.Run(), 0);
   EXPECT_NE(st.ReadText("mail/x.msg"), message);
   // The lock leaves nothing behind.

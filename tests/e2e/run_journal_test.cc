@@ -341,8 +341,8 @@ TEST(RunJournal, ABusyRunAddsItsLineAndLeavesTheTrimmingToTheHolder) {
   {
     FixedClock clock;
     LockWaitGuard short_wait(std::chrono::milliseconds(50));
-    platform::StationLock lock = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
-    ASSERT_TRUE(lock.held());
+    platform::Result<platform::StationLock> lock = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(lock);
     RunVellumix(st.Path("mail/x.msg"));
   }
   EXPECT_EQ(st.ReadText("mail/x.msg"), Message("B", "ALL", "", "News ^.htm", "12_AB", "Hello\n"));

@@ -10,6 +10,7 @@
 #include "driver/run_message.h"
 #include "tests/support/run_on_disk.h"
 #include "platform/platform.h"
+#include "sevenplus/info_message.h"
 #include "tests/support/case_name.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
@@ -18,7 +19,10 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
+// The encoder library's file, as a run that cannot load it names it.
+std::string EncoderFile() {
+  return std::string(platform::LastPathElement(platform::LibraryPathBesideProgram(kEncoderLibrary)));
+}
 
 struct EndCase {
   const char* what;
@@ -28,7 +32,7 @@ struct EndCase {
   std::string file;  // as the operator names it
   int line = 0;
   // Made to fail for the run alone: a forecast reads, but writes nothing.
-  std::function<bool(Operation, std::string_view)> fault = nullptr;
+  CallMatch fault = nullptr;
 };
 
 constexpr std::string_view kFirstPart = " go_7+. 001 of 002 LOGS.ZIP 0006144 0064 096 (7PLUS v2.2)\nx\n stop_7+.\n";
@@ -56,7 +60,7 @@ TEST_P(RunOutcome, NamesWhyTheRunEnded) {
 
   RunEnd end;
   {
-    FaultHookGuard faults(c.fault ? platform::testing::FaultHook(c.fault) : nullptr);
+    SystemCallFaults faults(c.fault);
     end = RunIn(st, nullptr);
   }
   EXPECT_EQ(OutcomeName(end.outcome), OutcomeName(c.outcome)) << end.detail;
@@ -109,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                 Outcome::kFollowUpNotWritten, "mail\\receive\\"},
         EndCase{"settings unreadable", nullptr, kHealthy, Outcome::kSettingsUnreadable,
                 "SERVERS\\SEND\\VELLUMIX.INI", 0,
-                [](Operation op, std::string_view path) { return op == Operation::kRead && path.ends_with(".INI"); }},
+                [](std::string_view call, std::string_view path) { return call == kReadCall && path.ends_with(".INI"); }},
         EndCase{"page not written whole", nullptr, kHealthy, Outcome::kPageNotWhole, "mail\\x.msg", 0,
-                [](Operation op, std::string_view) { return op == Operation::kWrite; }}),
+                [](std::string_view call, std::string_view) { return call == kWriteCall; }}),
     NameFromWhat());
 
 TEST(RunOutcomeKinds, FailuresAreToldFromTheRunDoingWhatWasAsked) {
@@ -133,8 +137,8 @@ TEST(RunOutcomeKinds, ABusyStationIsNamed) {
   ScratchStation st;
   MakeHealthy(st);
   st.WriteText("mail/x.msg", kHealthy);
-  platform::StationLock other = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
-  ASSERT_TRUE(other.held());
+  platform::Result<platform::StationLock> other = platform::StationLock::Acquire(st.home(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other);
   LockWaitGuard short_wait(std::chrono::milliseconds(50));
   RunState state = RunFor(st.Path("mail/x.msg"));
   RunEnd end = RunOnDisk(state);
@@ -156,13 +160,14 @@ TEST(ForecastEffects, MeetTheRefusalsTheRunMeets) {
   const struct {
     const char* what;
     std::function<void(const ScratchStation&)> make;
-    std::function<bool(Operation, std::string_view)> fault;
+    CallMatch fault;
     Outcome outcome;
     std::string file;
   } cases[] = {
       {"announced", announce, nullptr, Outcome::kAnnounced, "mail\\send\\"},
-      {"encoder does not load", announce, [](Operation op, std::string_view) { return op == Operation::kLoadLibrary; },
-       Outcome::kAnnouncementFailed, "TEMP\\"},
+      {"encoder does not load", announce,
+       [](std::string_view call, std::string_view) { return call == kLoadLibraryCall; },
+       Outcome::kAnnouncementFailed, EncoderFile()},
       {"TEMP missing",
        [&](const ScratchStation& st) {
          announce(st);
@@ -184,7 +189,7 @@ TEST(ForecastEffects, MeetTheRefusalsTheRunMeets) {
       c.make(*st);
     }
     FixedClock clock;
-    FaultHookGuard faults(c.fault ? platform::testing::FaultHook(c.fault) : nullptr);
+    SystemCallFaults faults(c.fault);
     Snapshot before = TakeSnapshot(foretold);
     Explanations record;
     RunEnd forecast = check::ForecastRun(foretold.home(), foretold.Path("mail/x.msg"), record);
@@ -195,6 +200,11 @@ TEST(ForecastEffects, MeetTheRefusalsTheRunMeets) {
     EXPECT_EQ(end.file, c.file) << end.detail;
     EXPECT_EQ(OutcomeName(forecast.outcome), OutcomeName(end.outcome)) << forecast.detail;
     EXPECT_EQ(forecast.file, end.file) << forecast.detail;
+    if (c.file == EncoderFile()) {
+      // The system's words, and where the library must lie.
+      EXPECT_NE(end.detail.find(platform::SystemErrorOf(kIoError, "").words), std::string::npos) << end.detail;
+      EXPECT_NE(end.detail.find("beside the program"), std::string::npos) << end.detail;
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// Every file operation of a 7plus publishing run made to fail in turn: the
+// Every system call of a 7plus publishing run made to fail in turn: the
 // message always goes out as it came, mail\send holds the whole information
 // message or nothing, and no work file stays in TEMP.
 #include <gtest/gtest.h>
@@ -17,8 +17,6 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
-
 void PrepareStation(const ScratchStation& st) {
   st.MakeFolder("TEMP");
   st.MakeFolder("pub/a");
@@ -34,20 +32,20 @@ void PrepareStation(const ScratchStation& st) {
 
 struct Fault {
   int at = -1;
-  Operation op = Operation::kOpen;
+  std::string call;
   std::string path;
 };
 
-// Runs in-process with operation number `fault.at` failing (none for -1);
-// returns how many operations the run made.
+// Runs in-process with system call number `fault.at` failing (none for
+// -1); returns how many calls the run made.
 int RunWithFault(const ScratchStation& st, Fault& fault) {
   int count = 0;
-  const std::string cwd = platform::CurrentFolder();
+  const std::string cwd = platform::CurrentFolder().value_or("");
   {
     FixedClock clock;
-    FaultHookGuard faults([&](Operation op, std::string_view path) {
+    SystemCallFaults faults([&](std::string_view call, std::string_view path) {
       if (count++ != fault.at) return false;
-      fault.op = op;
+      fault.call = std::string(call);
       fault.path = std::string(path);
       return true;
     });
@@ -70,33 +68,33 @@ std::map<std::string, std::string> QueuedMessages(const ScratchStation& st) {
   return files;
 }
 
-TEST(SevenPlusFaults, EachFailingOperationLeavesNoWorkFilesAndNoPartialMessage) {
+TEST(SevenPlusFaults, EachFailingSystemCallLeavesNoWorkFilesAndNoPartialMessage) {
   ScratchStation reference;
   PrepareStation(reference);
   const std::string message = reference.ReadBytes("mail/x.msg");
   Fault none;
-  const int operations = RunWithFault(reference, none);
+  const int calls = RunWithFault(reference, none);
   const auto queued = QueuedMessages(reference);
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_NE(queued.begin()->second.find("\r\n\r\nFILE.ZIP\r\nHoliday pictures\r\na\r\n"), std::string::npos)
       << queued.begin()->second;
   EXPECT_EQ(reference.List("TEMP"), std::vector<std::string>{});
-  ASSERT_GT(operations, 5);
+  ASSERT_GT(calls, 5);
 
-  for (int at = 0; at < operations; ++at) {
+  for (int at = 0; at < calls; ++at) {
     ScratchStation st;
     PrepareStation(st);
     Fault fault;
     fault.at = at;
     RunWithFault(st, fault);
-    const std::string where = "fault at operation " + std::to_string(at) + " on " + fault.path;
+    const std::string where = "fault at call " + std::to_string(at) + " (" + fault.call + ") on " + fault.path;
     EXPECT_EQ(st.ReadBytes("mail/x.msg"), message) << where;
     EXPECT_EQ(st.List("mail/receive"), std::vector<std::string>{}) << where;
     const auto send = QueuedMessages(st);
     EXPECT_TRUE(send.empty() || send == queued) << where << "\n" << ::testing::PrintToString(send) << "\n" << ::testing::PrintToString(queued);
     // Only a work file whose removal was refused may stay behind.
     for (const std::string& name : st.List("TEMP"))
-      EXPECT_TRUE(fault.op == Operation::kDelete && fault.path == name) << where << " left TEMP/" << name;
+      EXPECT_TRUE(fault.call == kDeleteCall && fault.path == name) << where << " left TEMP/" << name;
   }
 }
 

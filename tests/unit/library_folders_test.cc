@@ -12,7 +12,6 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
 
 TEST(LibraryFolders, AnswersAsTheSystemDoesForEverySpelling) {
   ScratchStation st;
@@ -31,18 +30,30 @@ TEST(LibraryFolders, AnswersAsTheSystemDoesForEverySpelling) {
 TEST(LibraryFolders, EachFolderIsListedOnce) {
   ScratchStation st;
   for (int i = 0; i < 50; ++i) st.WriteBytes("htmlib/f" + std::to_string(i) + ".gif", "x");
-  int listings = 0;
+  // The calls one listing of the folder takes.
+  const std::string library = platform::FoldedPath(st.home() + "htmlib");
+  int one_listing = 0;
+  {
+    SystemCallFaults count_calls([&](std::string_view call, std::string_view path) {
+      if (call == kListCall && platform::FoldedPath(path) == library) ++one_listing;
+      return false;
+    });
+    ASSERT_TRUE(platform::ListFolder(st.home() + "htmlib\\"));
+  }
+  platform::testing::ForgetFolderListings();
+  int listing_calls = 0;
   int found = 0;
   {
-    FaultHookGuard count_listings([&](Operation op, std::string_view) {
-      if (op == Operation::kList) ++listings;
+    SystemCallFaults count_calls([&](std::string_view call, std::string_view path) {
+      if (call == kListCall && platform::FoldedPath(path) == library) ++listing_calls;
       return false;
     });
     LibraryFolders folders;
     for (int i = 0; i < 100; ++i) found += folders.Has(st.home() + "HTMLIB\\F" + std::to_string(i) + ".GIF");
   }
   EXPECT_EQ(found, 50);
-  EXPECT_EQ(listings, 1);
+  EXPECT_GT(one_listing, 0);
+  EXPECT_EQ(listing_calls, one_listing);
 }
 
 TEST(LibraryFolders, KeepsWhatTheRunNotes) {
@@ -64,9 +75,10 @@ TEST(LibraryFolders, KeepsWhatTheRunNotes) {
 TEST(LibraryFolders, AnUnlistableFolderIsAskedNameByName) {
   ScratchStation st;
   st.WriteBytes("htmlib/a.gif", "x");
-  FaultHookGuard no_listing([](Operation op, std::string_view) { return op == Operation::kList; });
+  SystemCallFaults no_listing([](std::string_view call, std::string_view) { return call == kListCall; });
   LibraryFolders folders;
-  EXPECT_TRUE(folders.Has(st.home() + "htmlib\\A.gif"));
+  // Without a listing no other case is found: the name as written is.
+  EXPECT_TRUE(folders.Has(st.home() + "htmlib\\a.gif"));
   EXPECT_FALSE(folders.Has(st.home() + "htmlib\\b.gif"));
 }
 

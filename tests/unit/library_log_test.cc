@@ -16,7 +16,6 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
 
 constexpr LibraryKind kPic = LibraryKind::kHtmlib;
 constexpr LibraryKind kSnd = LibraryKind::kHtmlmid;
@@ -201,29 +200,28 @@ TEST_F(LibraryLog, NamesLeadingElsewhereChangeNothing) {
 
 TEST_F(LibraryLog, FailedWritesNeverReplaceTheLog) {
   const std::string log = "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n";
-  for (Operation fault : {Operation::kCreate, Operation::kWrite, Operation::kSync, Operation::kClose, Operation::kReplace}) {
+  for (std::string_view fault : {kOpenCall, kWriteCall, kFlushCall, kCloseCall, kReplaceCall}) {
     ScratchStation station;
     station.WriteBytes("htmlib/a.gif", "x");
     station.WriteText("htmlib.log", log);
     Upkeep run(station);
     {
       // A replacing move is known by its target.
-      FaultHookGuard faults([&](Operation op, std::string_view path) {
-        return op == fault &&
-               (fault == Operation::kReplace ? path.ends_with("htmlib.log") : station.IsPendingIn(path, ""));
+      SystemCallFaults faults([&](std::string_view call, std::string_view path) {
+        return call == fault && (fault == kReplaceCall ? path.ends_with("htmlib.log") : station.IsPendingIn(path, ""));
       });
       UpdateLibraryLog(run.run, "a.gif", kPic);
     }
-    EXPECT_EQ(station.ReadText("htmlib.log"), log) << platform::testing::OperationName(fault);
-    EXPECT_TRUE(station.PendingFiles().empty()) << platform::testing::OperationName(fault);
+    EXPECT_EQ(station.ReadText("htmlib.log"), log) << fault;
+    EXPECT_TRUE(station.PendingFiles().empty()) << fault;
   }
 }
 
 TEST_F(LibraryLog, AFirstLogThatCannotBeWrittenIsNotMade) {
   st.WriteBytes("htmlib/a.gif", "x");
   {
-    FaultHookGuard faults(
-        [&](Operation op, std::string_view path) { return op == Operation::kWrite && st.IsPendingIn(path, ""); });
+    SystemCallFaults faults(
+        [&](std::string_view call, std::string_view path) { return call == kWriteCall && st.IsPendingIn(path, ""); });
     Use("a.gif");
   }
   EXPECT_FALSE(st.Exists("htmlib.log"));
@@ -233,30 +231,30 @@ TEST_F(LibraryLog, AFirstLogThatCannotBeWrittenIsNotMade) {
 TEST_F(LibraryLog, TheLogIsReplacedInOneStepNeverDeleted) {
   st.WriteBytes("htmlib/a.gif", "x");
   st.WriteText("htmlib.log", "a.gif 1 Jan 99 3\n");
-  std::vector<std::pair<Operation, std::string>> operations;
+  std::vector<std::pair<std::string, std::string>> calls;
   {
-    FaultHookGuard record_operations([&](Operation op, std::string_view path) {
-      operations.emplace_back(op, std::string(path));
+    SystemCallFaults record_calls([&](std::string_view call, std::string_view path) {
+      calls.emplace_back(std::string(call), platform::FoldedPath(path));
       return false;
     });
     Use("a.gif");
   }
   EXPECT_EQ(st.ReadText("htmlib.log"), "a.gif         16 Dec 26  4\n");
-  const std::string log = st.home() + "htmlib.log";
-  EXPECT_EQ(std::count(operations.begin(), operations.end(), std::pair{Operation::kReplace, log}), 1);
-  EXPECT_EQ(std::count(operations.begin(), operations.end(), std::pair{Operation::kDelete, log}), 0);
+  const std::string log = platform::FoldedPath(st.home() + "htmlib.log");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), std::pair{std::string(kReplaceCall), log}), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), std::pair{std::string(kDeleteCall), log}), 0);
 }
 
 TEST_F(LibraryLog, ALogThatCannotBeReadIsLeftAlone) {
-  for (Operation fault : {Operation::kOpen, Operation::kRead}) {
+  for (std::string_view fault : {kOpenCall, kReadCall}) {
     ScratchStation station;
     station.WriteBytes("htmlib/a.gif", "x");
     station.WriteBytes("7decode/new.gif", "x");
     station.WriteText("htmlib.log", "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");
     Upkeep run(station);
     {
-      FaultHookGuard faults(
-          [&](Operation op, std::string_view path) { return op == fault && path.ends_with("htmlib.log"); });
+      SystemCallFaults faults(
+          [&](std::string_view call, std::string_view path) { return call == fault && path.ends_with("htmlib.log"); });
       UpdateLibraryLogs(run.run, {{"a.gif", kPic}, {"new.gif", kPic}, {"new.mid", kSnd}});
     }
     EXPECT_EQ(station.ReadText("htmlib.log"), "a.gif 1 Jan 99 3\ngone.gif 1 Jan 99 3\n");

@@ -23,11 +23,7 @@ PendingFile Written(const ScratchStation& st, std::string_view text) {
   return file;
 }
 
-// Fails every call of one operation while the guard lives.
-vellumix::testing::FaultHookGuard FailingOperation(testing::Operation failing) {
-  return vellumix::testing::FaultHookGuard(
-      [failing](testing::Operation op, std::string_view) { return op == failing; });
-}
+using vellumix::testing::SystemCallFaults;
 
 TEST(PendingFile, IsRemovedUnlessCommitted) {
   ScratchStation st;
@@ -71,15 +67,14 @@ TEST(PendingFile, CommitNoReplaceNeverReplacesAndStaysPending) {
 }
 
 TEST(PendingFile, AFailedSyncOrCloseMakesCommitFailAndLeavesNoFile) {
-  const testing::Operation failing[] = {testing::Operation::kSync, testing::Operation::kClose,
-                                        testing::Operation::kWrite};
-  for (testing::Operation op : failing) {
-    SCOPED_TRACE(testing::OperationName(op));
+  for (std::string_view failing : {vellumix::testing::kFlushCall, vellumix::testing::kCloseCall,
+                                   vellumix::testing::kWriteCall}) {
+    SCOPED_TRACE(failing);
     for (bool replacing : {true, false}) {
       ScratchStation st;
       {
         PendingFile file = Written(st, "text\n");
-        const auto fault = FailingOperation(op);
+        SystemCallFaults fault([failing](std::string_view call, std::string_view) { return call == failing; });
         if (replacing) {
           EXPECT_FALSE(file.CommitReplacing(st.Path("mail/x.msg")));
         } else {

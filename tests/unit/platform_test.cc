@@ -83,7 +83,7 @@ TEST(Platform, PackedLastWriteTimeIsTheLocalDateInDosForm) {
   EXPECT_EQ(*packed & 0x1Fu, 29u);
   // Before the DOS epoch: 1 Jan 1980, midnight.
   ASSERT_TRUE(platform::SetLastWriteTime(st.Path("f"), {157766400, 0}));
-  EXPECT_EQ(platform::PackedLastWriteTime(st.Path("f")), std::optional<std::uint32_t>(0x00210000u));
+  EXPECT_EQ(platform::PackedLastWriteTime(st.Path("f")).value_or(0), 0x00210000u);
   EXPECT_FALSE(platform::PackedLastWriteTime(st.Path("missing")).has_value());
 }
 
@@ -245,7 +245,7 @@ TEST(Platform, CurrentFolderFollowsAnySpelling) {
   ScratchStation st;
   st.MakeFolder("Work/Temp");
   ASSERT_TRUE(platform::SetCurrentFolder(st.home() + "WORK\\temp"));
-  EXPECT_EQ(platform::IdentifyFolder(platform::CurrentFolder()), platform::IdentifyFolder(st.Path("Work/Temp")));
+  EXPECT_EQ(platform::IdentifyFolder(platform::CurrentFolder().value_or("")), platform::IdentifyFolder(st.Path("Work/Temp")));
   EXPECT_FALSE(platform::SetCurrentFolder(st.Path("missing")));
 }
 
@@ -261,10 +261,16 @@ TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {
   CurrentFolderKept kept;
   // The test binary does not sit beside the library; it is linked to it, so
   // the system's search finds it already loaded.
-  platform::SharedLibrary library = platform::SharedLibrary::Load("QUAIL7PL.DLL");
-  ASSERT_TRUE(library.loaded());
-  EXPECT_NE(library.Symbol("Do7plus"), nullptr);
-  EXPECT_EQ(library.Symbol("NoSuchFunction"), nullptr);
+  platform::Result<platform::SharedLibrary> library = platform::SharedLibrary::Load("QUAIL7PL.DLL");
+  ASSERT_TRUE(library) << library.error().Describe();
+  EXPECT_TRUE(library->Symbol("Do7plus"));
+  platform::Result<void*> no_entry = library->Symbol("NoSuchFunction");
+  EXPECT_FALSE(no_entry);
+  EXPECT_FALSE(no_entry.error().words.empty());
+#ifndef _WIN32
+  // The loader's own words name what is missing.
+  EXPECT_NE(no_entry.error().words.find("NoSuchFunction"), std::string::npos) << no_entry.error().words;
+#endif
 
   // A copy under another name in the current folder is code the TEMP work
   // folder could supply: it must not be loaded.
@@ -276,8 +282,12 @@ TEST(Platform, LibraryComesFromTheSystemSearchButNeverTheCurrentFolder) {
 #endif
   std::filesystem::copy_file(std::string(VELLUMIX_BUILD_DIR) + "/" + kLibraryFile, st.Path(copy_file));
   ASSERT_TRUE(platform::SetCurrentFolder(st.home()));
-  EXPECT_FALSE(platform::SharedLibrary::Load("OTHER7PL.DLL").loaded());
-  EXPECT_FALSE(platform::SharedLibrary::Load("NOSUCH.DLL").loaded());
+  EXPECT_FALSE(platform::SharedLibrary::Load("OTHER7PL.DLL"));
+  platform::Result<platform::SharedLibrary> none = platform::SharedLibrary::Load("NOSUCH.DLL");
+  ASSERT_FALSE(none);
+  // The file tried, and the system's words for why it did not load.
+  EXPECT_NE(platform::LowerAscii(none.error().path).find("nosuch"), std::string::npos) << none.error().path;
+  EXPECT_FALSE(none.error().words.empty());
 }
 
 #ifdef _WIN32

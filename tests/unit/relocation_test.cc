@@ -15,7 +15,6 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
 
 // The source's last-write time, with a fraction the copy must keep as well.
 constexpr platform::FileTime kSourceTime{1262347200, 123456789};  // 2010-01-01 12:00:00.123456789
@@ -99,23 +98,23 @@ TEST_F(Relocation, MissingSourceDoesNothing) {
 TEST_F(Relocation, IncompleteCopyKeepsTheSourceAndRemovesThePartialTarget) {
   struct Fault {
     const char* what;
-    Operation op;
+    std::string_view call;
     bool on_source;
   };
-  for (const Fault& fault : {Fault{"source cannot be opened", Operation::kOpen, true},
-                             Fault{"read error", Operation::kRead, true},
-                             Fault{"copy cannot be created", Operation::kCreate, false},
-                             Fault{"write error", Operation::kWrite, false},
-                             Fault{"time cannot be set", Operation::kSetTime, false},
-                             Fault{"flush fails", Operation::kSync, false},
-                             Fault{"copy close fails", Operation::kClose, false},
-                             Fault{"move into place fails", Operation::kMove, false}}) {
+  for (const Fault& fault : {Fault{"source cannot be opened", kOpenCall, true},
+                             Fault{"read error", kReadCall, true},
+                             Fault{"copy cannot be created", kOpenCall, false},
+                             Fault{"write error", kWriteCall, false},
+                             Fault{"time cannot be set", kSetTimeCall, false},
+                             Fault{"flush fails", kFlushCall, false},
+                             Fault{"copy close fails", kCloseCall, false},
+                             Fault{"move into place fails", kMoveCall, false}}) {
     SCOPED_TRACE(fault.what);
     {
-      FaultHookGuard faults([&](Operation op, std::string_view p) {
-        if (op != fault.op) return false;
+      SystemCallFaults faults([&](std::string_view call, std::string_view p) {
+        if (call != fault.call) return false;
         if (fault.on_source) return p == source;
-        return op == Operation::kMove ? p == target : st.IsPendingIn(p, "htmlib");
+        return fault.call == kMoveCall ? p == target : st.IsPendingIn(p, "htmlib");
       });
       Relocate();
     }
@@ -128,8 +127,8 @@ TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
   // The report is the first file made in mail\; the record of the move,
   // made there next, names no report then.
   bool report_refused = false;
-  FaultHookGuard faults([&](Operation op, std::string_view p) {
-    if (op != Operation::kCreate || !st.IsPendingIn(p, "mail") || report_refused) return false;
+  SystemCallFaults faults([&](std::string_view call, std::string_view p) {
+    if (call != kOpenCall || !st.IsPendingIn(p, "mail") || report_refused) return false;
     report_refused = true;
     return true;
   });
@@ -145,8 +144,8 @@ TEST_F(Relocation, ReportThatCannotBeWrittenDoesNotStopTheMove) {
 // Without a record of the move, a cut after the copy took its name could
 // leave the file in both folders and lose its report: nothing moves.
 TEST_F(Relocation, NoRecordNoMove) {
-  FaultHookGuard faults([&](Operation op, std::string_view p) {
-    return op == Operation::kMove && p.ends_with(".rec");
+  SystemCallFaults faults([&](std::string_view call, std::string_view p) {
+    return call == kMoveCall && p.ends_with(".rec");
   });
   Relocate();
   ExpectNothingMoved();

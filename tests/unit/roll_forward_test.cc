@@ -20,7 +20,6 @@
 namespace vellumix::testing {
 namespace {
 
-using platform::testing::Operation;
 
 class RollForward : public ::testing::Test {
  protected:
@@ -44,7 +43,7 @@ class RollForward : public ::testing::Test {
 
   // From here on every call fails, as in a run killed at this point.
   void Kill() {
-    faults.emplace([](Operation, std::string_view) { return true; });
+    faults.emplace([](std::string_view, std::string_view) { return true; });
   }
 
   // The next run's turn.
@@ -60,8 +59,8 @@ class RollForward : public ::testing::Test {
   }
 
   FixedClock clock;
-  // The fault hook of the moment, if any; none is left for the next test.
-  std::optional<FaultHookGuard> faults;
+  // The failing calls of the moment, if any; none is left for the next test.
+  std::optional<SystemCallFaults> faults;
   ScratchStation st;
   Station home;
 };
@@ -224,8 +223,8 @@ TEST_F(RollForward, ARecordThatCannotBeReadKeepsEverything) {
   Kill();
   record = IntentRecord();
   follow_ups.clear();
-  faults.emplace([](Operation op, std::string_view path) {
-    return op == Operation::kOpen && path.ends_with(".rec");
+  faults.emplace([](std::string_view call, std::string_view path) {
+    return call == kOpenCall && path.ends_with(".rec");
   });
   EXPECT_FALSE(FinishInterruptedWork(Station{st.home()}));
   EXPECT_EQ(st.IntentRecords().size(), 1u);
@@ -267,8 +266,8 @@ TEST_P(RollForwardEarlyEnd, KeepsWhatTheCommitPromised) {
     if (c.committed) {
       ASSERT_TRUE(page.CommitReplacing(st.Path("mail/x.msg")));
     }
-    faults.emplace([&](Operation op, std::string_view path) {
-      return c.record_undeletable && op == Operation::kDelete && path.ends_with(".rec");
+    faults.emplace([&](std::string_view call, std::string_view path) {
+      return c.record_undeletable && call == kDeleteCall && path.ends_with(".rec");
     });
   }
   faults.reset();

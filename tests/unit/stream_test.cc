@@ -321,8 +321,8 @@ TEST(OutputStream, ReportsAFailedWriteAtClose) {
   ScratchStation st;
   bool closed = true;
   {
-    testing::FaultHookGuard writes_fail(
-        [](platform::testing::Operation op, std::string_view) { return op == platform::testing::Operation::kWrite; });
+    testing::SystemCallFaults writes_fail(
+        [](std::string_view call, std::string_view) { return call == testing::kWriteCall; });
     OutputStream out = OutputStream::Create(st.Path("f"));
     out.Write("text\n");
     closed = out.Close();

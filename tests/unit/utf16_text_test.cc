@@ -92,7 +92,7 @@ TEST(Utf16Text, MarksAreTheFirstTwoBytesInEitherOrder) {
 class HostTextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = platform::MakeScratchFolder();
+    folder_ = platform::MakeScratchFolder().value_or("");
     ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
