@@ -27,16 +27,16 @@ void ReviewVersion(const std::string& path, std::string_view what, const std::st
   const std::optional<std::string> version = platform::FileVersion(path);
   if (!version) {
     NeedsAttention(findings, file, 0,
-                   std::string(what) + " beside this check carries no version of Vellumix: it may not come from "
-                                       "the package this check came from",
+                   std::string(what) + " carries no version of Vellumix: it may not come from the package this "
+                                       "check came from",
                    copy_all_three);
   } else if (*version != kOwnVersion) {
     NeedsAttention(findings, file, 0,
-                   std::string(what) + " beside this check is version " + *version + ", this check " +
-                       std::string(kOwnVersion) + ": they come from different packages and may not agree",
+                   std::string(what) + " is version " + *version + ", this check " + std::string(kOwnVersion) +
+                       ": they come from different packages and may not agree",
                    copy_all_three);
   } else {
-    findings.Note(file, 0, std::string(what) + " beside this check is version " + *version + ", as the check");
+    findings.Note(file, 0, std::string(what) + " is version " + *version + ", as this check is");
   }
 }
 

@@ -29,11 +29,10 @@ TEST(CheckVersions, ThoseOfOnePackageAreNoted) {
   const std::string output = Unwrapped(run.output);
   for (const std::string& file : {ProgramName(), LibraryName()})
     EXPECT_NE(output.find("  " + file + ": the "), std::string::npos) << output;
-  EXPECT_NE(output.find(ProgramName() + ": the program beside this check is version " VELLUMIX_VERSION ", as the check"),
+  EXPECT_NE(output.find("  " + ProgramName() + ": the program is version " VELLUMIX_VERSION ", as this check is"),
             std::string::npos)
       << output;
-  EXPECT_NE(output.find(LibraryName() + ": the encoder library beside this check is version " VELLUMIX_VERSION
-                                        ", as the check"),
+  EXPECT_NE(output.find("  " + LibraryName() + ": the encoder library is version " VELLUMIX_VERSION ", as this check is"),
             std::string::npos)
       << output;
 }
@@ -61,12 +60,12 @@ TEST(CheckVersions, AProgramOfAnotherPackageIsMarked) {
   };
   const Case cases[] = {
       {"an older program", PutProgramOfVersion090,
-       "! " + ProgramName() + ": the program beside this check is version 0.9.0, this check " VELLUMIX_VERSION
+       "! " + ProgramName() + ": the program is version 0.9.0, this check " VELLUMIX_VERSION
                               ": they come from different packages and may not agree. What to do: copy " +
            ProgramName() + ", " + CheckName() + " and " + LibraryName() + " from one Vellumix package into "},
       {"a program that carries no version",
        [](const ScratchStation& st) { st.WriteBytes("SERVERS/SEND/" + ProgramName(), "MZ not ours"); },
-       "! " + ProgramName() + ": the program beside this check carries no version of Vellumix"},
+       "! " + ProgramName() + ": the program carries no version of Vellumix"},
   };
   for (const Case& c : cases) {
     ScratchStation st;

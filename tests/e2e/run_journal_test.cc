@@ -84,7 +84,8 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
   const std::string missing = early.back();
   early.pop_back();
   const std::string head = "2026-12-16 10:11:12  gone.msg  message unreadable: mail\\gone.msg: cannot be opened: ";
-  const std::string tail = ": left as it is";
+  // The command line it was given, for a path the run could not make out.
+  const std::string tail = ": left as it is (the command line was \"" + st.Path("mail/gone.msg") + "\")";
   EXPECT_TRUE(missing.starts_with(head) && missing.ends_with(tail) && missing.size() > head.size() + tail.size())
       << missing;
   EXPECT_EQ(early,
