@@ -9,10 +9,12 @@
 
 namespace vellumix::platform {
 
-// Whether this process is the only one in its console, and reads from and
-// writes to it: started by a double-click, not typed at a prompt (where the
-// prompt's own process shares the console) nor with its output redirected.
-// Always false on POSIX, where a terminal outlives the programs it runs.
+// Whether this process is the only one in its console, reads from and
+// writes to it, and was started by a Windows program that runs on: a
+// double-click in Explorer, not typed at a prompt (where the prompt's own
+// process shares the console), nor with its output redirected, nor started
+// by Wine from a terminal. Always false on POSIX, where a terminal
+// outlives the programs it runs.
 bool AloneInItsConsole();
 
 // Writes `text`, which the operator asked for (the version), where the

@@ -13,15 +13,17 @@
 
 namespace vellumix::platform::windows {
 
-std::wstring WideFromAnsi(std::string_view text) {
+std::wstring WideFromCodePage(unsigned code_page, std::string_view text) {
   if (text.empty()) return {};
   int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  int length = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), length);
   return wide;
 }
+
+std::wstring WideFromAnsi(std::string_view text) { return WideFromCodePage(CP_ACP, text); }
 
 std::string AnsiFromWide(std::wstring_view text, bool* lossy) {
   if (lossy != nullptr) *lossy = false;

@@ -9,6 +9,8 @@
 
 namespace vellumix::platform::windows {
 
+// `text` in the code page `code_page` (the station's 1252, the console's).
+std::wstring WideFromCodePage(unsigned code_page, std::string_view text);
 std::wstring WideFromAnsi(std::string_view text);
 // `lossy` tells the caller that a character had no ANSI form.
 std::string AnsiFromWide(std::wstring_view text, bool* lossy = nullptr);

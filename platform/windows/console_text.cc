@@ -7,6 +7,7 @@
 #include "platform/character_marks.h"
 #include "platform/console_text.h"
 #include "platform/platform.h"
+#include "platform/windows/ansi_text.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,6 +16,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,15 +33,7 @@ constexpr UINT kStationCodePage = 1252;
 // Older consoles refuse a single write of much more than this.
 constexpr std::size_t kConsoleWriteChunk = 8192;
 
-std::wstring FromStationText(std::string_view text) {
-  if (text.empty()) return {};
-  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  int length = MultiByteToWideChar(kStationCodePage, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(kStationCodePage, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
+std::wstring FromStationText(std::string_view text) { return windows::WideFromCodePage(kStationCodePage, text); }
 
 std::wstring WideLetter(char32_t code) {
   if (code < 0x10000) return std::wstring(1, static_cast<wchar_t>(code));
@@ -115,6 +109,70 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
+bool SameFolder(std::wstring a, std::wstring b) {
+  for (std::wstring* path : {&a, &b}) {
+    if (path->starts_with(L"\\\\?\\")) path->erase(0, 4);
+    while (!path->empty() && (path->back() == L'\\' || path->back() == L'/')) path->pop_back();
+  }
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// A temporary file a command prompt carries a pipe through, to be read by
+// the command after the "|": Wine's cmd.exe keeps every pipe so
+// (%TEMP%\CMDxxxx.tmp).
+bool IsPipeKeptInAFile(HANDLE handle) {
+  wchar_t name[MAX_PATH * 2];
+  const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH * 2, 0);
+  if (length == 0 || length >= MAX_PATH * 2) return false;
+  const std::wstring path(name, length);
+  const std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return false;
+  const std::wstring file = path.substr(cut + 1);
+  auto equal = [](std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+  };
+  if (file.size() < 8 || !equal(file.substr(0, 3), L"CMD") || !equal(file.substr(file.size() - 4), L".tmp"))
+    return false;
+  wchar_t temp[MAX_PATH + 1];
+  DWORD temp_length = GetTempPathW(MAX_PATH + 1, temp);
+  if (temp_length == 0 || temp_length > MAX_PATH) return false;
+  wchar_t long_temp[MAX_PATH * 2];
+  const DWORD long_length = GetLongPathNameW(temp, long_temp, MAX_PATH * 2);
+  const std::wstring folder = long_length > 0 && long_length < MAX_PATH * 2 ? std::wstring(long_temp, long_length)
+                                                                          : std::wstring(temp, temp_length);
+  return SameFolder(path.substr(0, cut), folder);
+}
+
+// Where the console's tools read the output: a pipe, or the file a
+// command prompt keeps one in.
+bool IsPipe(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_PIPE || (type == FILE_TYPE_DISK && IsPipeKeptInAFile(handle));
+}
+
+// Whether a Windows program started this one (Explorer, for a
+// double-click): Wine started from a terminal has none, and the terminal
+// stays open after the program.
+bool StartedByAWindowsProgram() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  const DWORD self = GetCurrentProcessId();
+  DWORD parent = 0;
+  bool parent_runs = false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && parent != 0; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == parent) parent_runs = true;
+  CloseHandle(snapshot);
+  return parent_runs;
+}
+
 void WriteToConsole(HANDLE handle, std::string_view text) {
   const std::wstring wide = ForConsole(text);
   for (std::size_t at = 0; at < wide.size(); at += kConsoleWriteChunk) {
@@ -138,8 +196,7 @@ void WriteStandardText(StandardStream stream, std::string_view text) {
   // program started with no console has none, and gets the station's bytes.
   const UINT console_code_page = GetConsoleOutputCP();
   std::string bytes;
-  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE &&
-      console_code_page != 0 && console_code_page != kStationCodePage) {
+  if (IsPipe(handle) && console_code_page != 0 && console_code_page != kStationCodePage) {
     bytes = InCodePage(console_code_page, text);
   } else {
     bytes = WithCodesAlone(text);
@@ -188,7 +245,8 @@ void WriteToStartersConsole(std::string_view text) {
 bool AloneInItsConsole() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return false;
-  return IsConsole(GetStdHandle(STD_INPUT_HANDLE)) && IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+  return IsConsole(GetStdHandle(STD_INPUT_HANDLE)) && IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) &&
+         StartedByAWindowsProgram();
 }
 
 void WaitForEnter(std::string_view prompt) {

@@ -6,6 +6,7 @@
 #include "platform/dos_time.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/windows/ansi_text.h"
 #include "platform/windows/library_search.h"
 
 #ifndef NOMINMAX
@@ -133,30 +134,10 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
 // 1 Jan 1970 counted from 1 Jan 1601, the FILETIME epoch.
 constexpr std::int64_t kTicksTo1970 = 116'444'736'000'000'000;
 
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
+std::wstring Wide(std::string_view text) { return windows::WideFromAnsi(text); }
 
 // `lossy` tells the caller that a character had no ANSI form.
-std::string Narrow(std::wstring_view text, bool* lossy = nullptr) {
-  if (lossy != nullptr) *lossy = false;
-  if (text.empty()) return {};
-  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  BOOL used_default = FALSE;
-  BOOL* used = lossy != nullptr ? &used_default : nullptr;
-  int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, used);
-  if (length <= 0) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, used);
-  if (lossy != nullptr) *lossy = used_default != FALSE;
-  return narrow;
-}
+std::string Narrow(std::wstring_view text, bool* lossy = nullptr) { return windows::AnsiFromWide(text, lossy); }
 
 // A name the host could never open as a file: a device name in any of its
 // components. Opening COM1 would reach a serial port, perhaps the TNC's.

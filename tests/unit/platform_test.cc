@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/character_marks.h"
 #include "platform/platform.h"
@@ -392,6 +394,26 @@ TEST(Platform, StandardTextToAPipeIsInTheConsolesCodePage) {
     while (ReadFile(read_end, bytes, sizeof bytes, &read, nullptr) && read > 0) got.append(bytes, read);
     CloseHandle(read_end);
     EXPECT_EQ(got, c.bytes) << "code page " << c.code_page;
+  }
+  // A command prompt may keep a pipe in a temporary file of its own (Wine's
+  // cmd.exe does: %TEMP%\CMDxxxx.tmp); any other file gets the station's bytes.
+  ASSERT_TRUE(SetConsoleOutputCP(850));
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  ScratchStation st;
+  const std::wstring kept_pipe = std::wstring(temp) + L"CMD" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring plain_file = std::filesystem::path(st.Path("report.txt")).wstring();
+  for (const auto& [file, bytes] : {std::pair<std::wstring, std::string>{kept_pipe, "M\x81hlheim\r\n"},
+                                    std::pair<std::wstring, std::string>{plain_file, "M\xFChlheim\r\n"}}) {
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    WriteStandardTextTo(out, "M\xFChlheim\n");
+    CloseHandle(out);
+    std::ifstream written(std::filesystem::path(file), std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    written.close();
+    EXPECT_EQ(got, bytes) << std::filesystem::path(file).string();
+    DeleteFileW(file.c_str());
   }
 }
 #endif
