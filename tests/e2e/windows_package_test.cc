@@ -71,10 +71,13 @@ void ExpectVersionResource(const std::string& file, std::string_view name) {
   unsigned major = 0, minor = 0, patch = 0;
   ASSERT_EQ(std::sscanf(kVersion.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << kVersion;
 
-  // VS_FIXEDFILEINFO starts with its signature, then the structure's version,
-  // then the file version as two 32-bit halves.
+  // VS_FIXEDFILEINFO follows the block's key, VS_VERSION_INFO; it starts
+  // with its signature (which the code that reads it holds too), then the
+  // structure's version, then the file version as two 32-bit halves.
   const std::string signature("\xBD\x04\xEF\xFE", 4);
-  std::size_t fixed = file.find(signature);
+  const std::size_t block = file.find(Utf16("VS_VERSION_INFO"));
+  ASSERT_NE(block, std::string::npos) << name << " has no version resource";
+  std::size_t fixed = file.find(signature, block);
   ASSERT_NE(fixed, std::string::npos) << name << " has no version resource";
   EXPECT_EQ(Le32(file, fixed + 8), major << 16 | minor) << name;
   EXPECT_EQ(Le32(file, fixed + 12), patch << 16) << name;
