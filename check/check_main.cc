@@ -6,19 +6,22 @@
 #include <vector>
 
 #include "check/review.h"
+#include "platform/console_text.h"
 #include "platform/platform.h"
+#include "platform/program_file.h"
 #include "platform/stream.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vellumix-check HOME                      review the station at HOME\n"
+    "usage: vellumix-check [HOME]                    review the station at HOME\n"
     "       vellumix-check HOME MESSAGE              what a run would do with MESSAGE\n"
     "       vellumix-check HOME MESSAGE --page OUT   ... and write its page to OUT\n"
-    "       vellumix-check HOME --log [N]            the last N lines of the run journal\n"
+    "       vellumix-check [HOME] --log [N]          the last N lines of the run journal\n"
     "                                                (20 where N is left off)\n"
     "       vellumix-check --version                 the version\n"
-    "HOME is Corvina's home folder. Quote a path with blanks:\n"
+    "HOME is Corvina's home folder, or a folder in it (SERVERS\\SEND, mail); left\n"
+    "out, it is the station the check lies in. Quote a path with blanks:\n"
     "       vellumix-check \"C:\\Program Files (x86)\\Corvina\\\"\n"
     "Nothing in the station is changed. Exit status: 0 when nothing needs\n"
     "attention, 1 when something does, 2 for a usage error or a HOME that is\n"
@@ -29,6 +32,8 @@ constexpr int kNeedsAttention = 1;
 constexpr int kUsageError = 2;
 
 constexpr std::string_view kVersion = VELLUMIX_VERSION;
+// The version, where what(1) finds it in the file.
+[[gnu::used]] constexpr char kVersionMarker[] = VELLUMIX_VERSION_MARKER VELLUMIX_VERSION;
 
 void Print(vellumix::platform::StandardStream stream, std::string_view text) {
   vellumix::platform::WriteStandardText(stream, text);
@@ -43,11 +48,12 @@ bool WritePage(const std::string& path, const std::string& page) {
   return out.Close();
 }
 
-// How many journal lines --log prints, from its optional argument.
+// How many journal lines --log prints, from its optional argument: the
+// arguments from --log on.
 std::optional<std::size_t> LinesAsked(const std::vector<std::string>& args) {
   constexpr std::size_t kDefaultLines = 20;
-  if (args.size() == 2) return kDefaultLines;
-  std::string_view text = args[2];
+  if (args.size() == 1) return kDefaultLines;
+  std::string_view text = args[1];
   std::size_t count = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -58,14 +64,10 @@ bool AsksForHelp(std::string_view argument) {
   return argument == "/?" || argument == "-h" || argument == "--help";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  vellumix::platform::QuietSystemErrors();
+int Check(const std::vector<std::string>& args) {
   using namespace vellumix::check;
   namespace platform = vellumix::platform;
   using platform::StandardStream;
-  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && AsksForHelp(args[0])) {
     Print(StandardStream::kOutput, kUsage);
     return kAllWell;
@@ -74,26 +76,42 @@ int main(int argc, char** argv) {
     Print(StandardStream::kOutput, "vellumix-check " + std::string(kVersion) + "\n");
     return kAllWell;
   }
-  bool review = args.size() == 1;
-  bool log = (args.size() == 2 || args.size() == 3) && args[1] == "--log";
-  bool message = args.size() == 2 && !log;
-  bool page = args.size() == 4 && args[2] == "--page";
-  std::optional<std::size_t> lines = log ? LinesAsked(args) : std::nullopt;
+  // HOME comes first, where it is given.
+  const bool home_given = !args.empty() && args[0] != "--log";
+  const std::vector<std::string> rest(args.begin() + (home_given ? 1 : 0), args.end());
+  bool review = rest.empty();
+  bool log = (rest.size() == 1 || rest.size() == 2) && rest[0] == "--log";
+  bool message = home_given && rest.size() == 1 && !log;
+  bool page = home_given && rest.size() == 3 && rest[1] == "--page";
+  std::optional<std::size_t> lines = log ? LinesAsked(rest) : std::nullopt;
   if ((!review && !message && !page && !log) || (log && !lines)) {
     Print(StandardStream::kError, kUsage);
     return kUsageError;
   }
-  Findings findings;
-  const std::string& home = args[0];
-  if (!platform::IsFolder(home.empty() ? "." : home)) {
-    Finding wrong{true, home, 0,
-                  std::string(platform::Exists(home) ? "is no folder" : "does not exist") +
-                      ": HOME must be Corvina's home folder. " + std::string(kWhatToDo) +
-                      "give the folder that holds PERSONAL.TXT, in quotes where its path holds a blank."};
-    Print(StandardStream::kOutput, FormatFinding(wrong));
+  HomeTaken taken;
+  if (home_given) {
+    const std::string& given = args[0];
+    if (!platform::IsFolder(given.empty() ? "." : given)) {
+      Finding wrong{true, given, 0,
+                    std::string(platform::Exists(given) ? "is no folder" : "does not exist") +
+                        ": HOME must be Corvina's home folder. " + std::string(kWhatToDo) +
+                        "give the folder that holds PERSONAL.TXT, in quotes where its path holds a blank."};
+      Print(StandardStream::kOutput, FormatFinding(wrong));
+      return kUsageError;
+    }
+    taken = FindStation(given);
+  } else if (std::optional<HomeTaken> found = FindStationWithoutHome()) {
+    taken = *found;
+  } else {
+    // Neither the check's own folder nor the current one lies in a station.
+    Print(StandardStream::kError, kUsage);
     return kUsageError;
   }
+  const std::string& home = taken.home;
+  Findings findings;
+  if (!taken.note.empty()) findings.Note("", 0, taken.note);
   if (log) {
+    if (!taken.note.empty()) Print(StandardStream::kOutput, FormatFinding(findings.all().front()));
     const vellumix::Station station = vellumix::StationAt(home);
     std::optional<std::string> tail = JournalTail(station, *lines);
     if (!tail) {
@@ -105,29 +123,36 @@ int main(int argc, char** argv) {
     return kAllWell;
   }
   const std::string version = "Vellumix " + std::string(kVersion);
+  const std::string& message_path = message || page ? rest[0] : home;
   std::string page_text;
   if (review) {
     Print(StandardStream::kOutput, version + " check of the station " + home + "\n");
-  } else {
-    Print(StandardStream::kOutput, "What " + version + " would do with " + args[1] + "\n");
-  }
-  if (!ReviewHomeFolder(home, findings)) {
-    // Every file would be reported missing: the one line says why.
-  } else if (review) {
     ReviewStation(home, findings);
   } else {
-    ReviewMessage(home, args[1], findings, page ? &page_text : nullptr);
+    Print(StandardStream::kOutput, "What " + version + " would do with " + message_path + "\n");
+    ReviewMessage(home, message_path, findings, page ? &page_text : nullptr);
     if (page) {
+      const std::string& out = rest[2];
       if (page_text.empty()) {
-        findings.Note(args[3], 0, "not written: the run would make no page of this message");
-      } else if (!WritePage(args[3], page_text)) {
-        NeedsAttention(findings, args[3], 0, "cannot be written",
+        findings.Note(out, 0, "not written: the run would make no page of this message");
+      } else if (!WritePage(out, page_text)) {
+        NeedsAttention(findings, out, 0, "cannot be written",
                        "give a file in a folder that exists and that you may write to");
       } else {
-        findings.Note(args[3], 0, "holds the page the run would make");
+        findings.Note(out, 0, "holds the page the run would make");
       }
     }
   }
   Print(StandardStream::kOutput, FormatReport(findings));
   return findings.NeedAttention() ? kNeedsAttention : kAllWell;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vellumix::platform::QuietSystemErrors();
+  const int status = Check(vellumix::platform::CommandLineArguments(argc, argv));
+  // Double-clicked, its window would close before a line could be read.
+  if (vellumix::platform::AloneInItsConsole()) vellumix::platform::WaitForEnter("Press Enter to close.");
+  return status;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/character_marks.h"
+
 namespace vellumix::check {
 
 std::string SystemWords(const platform::SystemError& error) {
@@ -47,24 +49,31 @@ std::string Wrap(std::string_view head, std::string_view text) {
     std::string_view blanks = text.substr(i, word_start - i);
     std::string_view word = text.substr(word_start, word_end - word_start);
     i = word_end;
-    const bool fits = column + blanks.size() + word.size() <= kConsoleWidth;
+    // A character carried as a mark takes the columns of its letter and
+    // code, and is never cut.
+    const bool fits = column + blanks.size() + platform::ShownColumns(word) <= kConsoleWidth;
     const bool line_started = column > kFollowingIndent.size() && column > head.size();
-    if (!fits && line_started && !blanks.empty() && word.size() <= room) {
+    if (!fits && line_started && !blanks.empty() && platform::ShownColumns(word) <= room) {
       new_line();
       blanks.remove_prefix(1);  // the blank the break takes
     }
     out += blanks;
     column += blanks.size();
-    while (column + word.size() > kConsoleWidth) {
+    while (column + platform::ShownColumns(word) > kConsoleWidth) {
       if (column < kConsoleWidth) {
-        const std::size_t part = kConsoleWidth - column;
+        std::size_t part = platform::CutOutsideMarks(word, kConsoleWidth - column);
+        while (part > 0 && column + platform::ShownColumns(word.substr(0, part)) > kConsoleWidth)
+          part = platform::CutOutsideMarks(word, part - 1);
+        if (part == 0 && column == kFollowingIndent.size()) part = word.size();  // nothing narrower to cut
         out += word.substr(0, part);
+        column += platform::ShownColumns(word.substr(0, part));
         word.remove_prefix(part);
+        if (word.empty()) break;
       }
       new_line();
     }
     out += word;
-    column += word.size();
+    column += platform::ShownColumns(word);
   }
   out += '\n';
   return out;

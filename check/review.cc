@@ -28,6 +28,7 @@ void ReviewStation(std::string_view home, Findings& findings) {
   ReviewUnfinishedWork(station, findings);
   ReviewEncodings(station, findings);
   ReviewEncoder(findings);
+  ReviewVersions(findings);
   ReviewJournal(station, findings);
 }
 

@@ -53,10 +53,23 @@ void ReviewEncodings(const Station& station, Findings& findings);
 // vector in a scratch folder outside the station.
 void ReviewEncoder(Findings& findings);
 
-// False, with one finding that names the folder to give instead, when HOME
-// is a folder inside a Corvina home (SERVERS\SEND, mail\) and no home
-// itself: reviewed, it would only show every file missing.
-bool ReviewHomeFolder(std::string_view home, Findings& findings);
+// The station the review is of, as the operator gives HOME: HOME itself
+// when it is a station (or lies in none), else the station it lies in
+// ("." typed in SERVERS\SEND, a folder of the mail), with a note that says
+// which was taken.
+struct HomeTaken {
+  std::string home;
+  std::string note;  // empty where HOME is taken as given
+};
+HomeTaken FindStation(std::string_view home);
+// With no HOME: the station the program lies in
+// (HOME\SERVERS\SEND\vellumix-check), else that of the current folder;
+// nullopt when neither lies in one.
+std::optional<HomeTaken> FindStationWithoutHome();
+
+// The versions of the program and the encoder library beside this check,
+// against its own: the three files come from one package.
+void ReviewVersions(Findings& findings);
 
 // Everything above, in that order.
 void ReviewStation(std::string_view home, Findings& findings);

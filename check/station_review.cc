@@ -141,6 +141,13 @@ void ReviewProfile(const Station& station, Findings& findings) {
         .Is(FindingKind::kProfileMissing);
     return;
   }
+  if (text.misfit) {
+    // Its values would only mislead: the run leaves every message as it
+    // came. The encoding review names the character and what to do.
+    findings.Note(file, 0, "a run uses none of its lines, so no value is listed here (see below: saved as Unicode "
+                           "with a character ANSI lacks)");
+    return;
+  }
   bool call_sign = false;
   int blank_call_sign_line = 0;
   for (const NumberedPiece& piece : ReadNumberedPieces(in, kPieceLimit)) {

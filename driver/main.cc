@@ -1,15 +1,28 @@
 #include <string>
 
 #include "driver/run_message.h"
+#include "platform/console_text.h"
 #include "platform/platform.h"
+#include "platform/program_file.h"
+
+namespace {
+
+// The version vellumix-check compares with its own, read from this file
+// (on Windows from the version resource as well).
+[[gnu::used]] constexpr char kVersionMarker[] = VELLUMIX_VERSION_MARKER VELLUMIX_VERSION;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   vellumix::platform::QuietSystemErrors();
   vellumix::platform::ReserveWorkingMemory();
   const std::string command_line = vellumix::platform::CommandLineText(argc, argv);
-  // The host never passes it; an operator who tries it must not have the
-  // current folder taken for a station (its lock taken, its leftovers
-  // swept). The version is in vellumix-check's first line.
-  if (command_line == "--version") return 0;
+  // The host never passes it; an operator who types it sees the version,
+  // and the current folder is not taken for a station (its lock taken, its
+  // leftovers swept).
+  if (command_line == "--version") {
+    vellumix::platform::WriteToStartersConsole("Vellumix " VELLUMIX_VERSION "\n");
+    return 0;
+  }
   return vellumix::RunVellumix(command_line);
 }

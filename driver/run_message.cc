@@ -10,9 +10,12 @@
 #include "driver/convert_decision.h"
 #include "driver/disk_effects.h"
 #include "library/reference_scanner.h"
+#include "page/template_copy.h"
+#include "platform/dos_time.h"
 #include "platform/host_names.h"
 #include "platform/pending_file.h"
 #include "platform/platform.h"
+#include "platform/program_file.h"
 #include "station/host_text.h"
 #include "station/mail_files.h"
 #include "station/roll_forward.h"
@@ -112,6 +115,57 @@ void Convert(RunState& state, Effects& effects) {
   CountLibraryUses(library, placed, shown_page);
 }
 
+// The template a page's marker comment names, read from the message's
+// start: a page Vellumix made carries one on a line of its own.
+std::optional<std::string> MarkerCommentOf(platform::InputStream& stream) {
+  stream.Rewind();
+  std::string piece;
+  bool line_start = true;
+  while (stream.ReadPiece(piece, kPieceLimit)) {
+    if (line_start)
+      if (std::optional<std::string> made_from = MarkerCommentTemplate(piece)) return made_from;
+    line_start = piece.ends_with('\n');
+  }
+  return std::nullopt;
+}
+
+// "2026-12-16 10:11", as the journal dates its lines.
+std::string WrittenAt(std::uint32_t packed) {
+  const platform::WallClock t = platform::UnpackDosTime(packed);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  return text;
+}
+
+// Why an HTML page goes out as it is: a page this program made already
+// (sent again, or checked afterwards) is told as one, with the template its
+// marker comment names and when the file was written.
+std::string HtmlPageReason(Message& message) {
+  const std::optional<std::string> made_from = MarkerCommentOf(message.stream);
+  if (!made_from) return "holds an HTML page (<html> ... </html>): goes out unconverted";
+  std::string reason = "was already converted by Vellumix: a page made from the template " + *made_from;
+  if (std::optional<std::uint32_t> written = platform::PackedLastWriteTime(message.path))
+    reason += ", written " + WrittenAt(*written);
+  return reason + "; it goes out as it is";
+}
+
+// A run whose message cannot be opened may have been given a path that is
+// none: its line tells the command line, and where the message's own
+// station has no journal folder, it goes to the journal beside the program.
+void RecordRunOf(const RunState& state, std::string_view command_line, bool holds_station, RunEnd end) {
+  if (end.outcome != Outcome::kMessageUnreadable) {
+    RecordRun(state.station, state.message.path, state.inputs.clock_reading, holds_station, end,
+              state.journal_wanted);
+    return;
+  }
+  end.detail += " (the command line was \"" + std::string(command_line) + "\")";
+  if (platform::IsFolder(JournalFolder(state.station))) {
+    RecordRun(state.station, state.message.path, state.inputs.clock_reading, holds_station, end);
+  } else if (std::optional<Station> installed = StationOfProgram(platform::ProgramPath())) {
+    RecordRun(*installed, state.message.path, state.inputs.clock_reading, false, end);
+  }
+}
+
 }  // namespace
 
 std::string FormMessagePath(std::string_view command_line) { return MessagePathFrom(command_line); }
@@ -132,7 +186,7 @@ void ScreenMessage(const Station& station, Message& message, Effects& effects, E
     case Block::kText:
       EndRun(Outcome::kBlockFound, file, "holds a go_text ... stop_text block: goes out unconverted");
     case Block::kHtml:
-      EndRun(Outcome::kBlockFound, file, "holds an HTML page (<html> ... </html>): goes out unconverted");
+      EndRun(Outcome::kBlockFound, file, HtmlPageReason(message));
     case Block::kNone:
       break;
   }
@@ -212,8 +266,7 @@ int RunVellumix(std::string_view command_line) {
     const RunEnd end = RunMessage(state, disk);
     // The page's own date stamp where the run read the clock for it; the
     // station still held, so that the journal may be trimmed.
-    RecordRun(state.station, state.message.path, state.inputs.clock_reading, disk.holds_station(), end,
-              state.journal_wanted);
+    RecordRunOf(state, command_line, disk.holds_station(), end);
   } catch (...) {
   }
   return 0;

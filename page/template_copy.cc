@@ -18,6 +18,10 @@ constexpr int kNameFull = -2;
 // templates bring in a few dozen; past this, names expand to nothing.
 constexpr int kFragmentExpansionLimit = 1000;
 constexpr std::string_view kVersionDate = "Nov 13 1998";
+// The marker comment before the text: its start, the template's name, ") ",
+// the version's date, its end.
+constexpr std::string_view kMarkerStart = "<!-- Vellumix Plus for Corvina (template ";
+constexpr std::string_view kMarkerEnd = " -->";
 
 bool IsNameCharacter(int c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -169,12 +173,23 @@ void ExpandVariable(PageWriter& page, std::string_view name) {
 }
 
 void WriteMarkerComment(PageWriter& page) {
-  std::string comment = "\n<!-- Vellumix Plus for Corvina (template ";
+  std::string comment = "\n";
+  comment += kMarkerStart;
   comment += page.values.template_name;
   comment += ") ";
   comment += kVersionDate;
-  comment += " -->\n";
+  comment += kMarkerEnd;
+  comment += "\n";
   page.out.Write(comment);
+}
+
+std::optional<std::string> MarkerCommentTemplate(std::string_view line) {
+  if (!line.starts_with(kMarkerStart)) return std::nullopt;
+  line.remove_prefix(kMarkerStart.size());
+  const std::string after_name = ") " + std::string(kVersionDate) + std::string(kMarkerEnd);
+  const std::size_t name_end = line.find(after_name);
+  if (name_end == std::string_view::npos) return std::nullopt;
+  return std::string(line.substr(0, name_end));
 }
 
 void CopyMessageData(PageWriter& page) {

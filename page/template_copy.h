@@ -5,6 +5,7 @@
 #define VELLUMIX_PAGE_TEMPLATE_COPY_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,9 @@ void CopyTemplateText(PageWriter& page, platform::InputStream& in);
 void ExpandVariable(PageWriter& page, std::string_view name);
 
 void WriteMarkerComment(PageWriter& page);
+// The template named by a marker comment that starts `line`, as
+// WriteMarkerComment writes it; nullopt for any other line.
+std::optional<std::string> MarkerCommentTemplate(std::string_view line);
 
 // Copies the rest of the message body into the page unchanged.
 void CopyMessageData(PageWriter& page);

@@ -31,6 +31,15 @@ constexpr std::uint32_t PackDosTime(const WallClock& t) {
   return (date << 16) | time;
 }
 
+// The wall-clock time a packed DOS time holds, to its two seconds.
+constexpr WallClock UnpackDosTime(std::uint32_t packed) {
+  const std::uint32_t date = packed >> 16;
+  const std::uint32_t time = packed & 0xFFFFu;
+  return WallClock{static_cast<int>(1980 + (date >> 9)), static_cast<int>((date >> 5) & 15u),
+                   static_cast<int>(date & 31u),         static_cast<int>(time >> 11),
+                   static_cast<int>((time >> 5) & 63u),  static_cast<int>((time & 31u) * 2)};
+}
+
 }  // namespace vellumix::platform
 
 #endif  // VELLUMIX_PLATFORM_DOS_TIME_H_

@@ -23,6 +23,12 @@
 namespace quail7pl {
 namespace {
 
+#ifdef QUAIL7PL_VERSION
+// The version vellumix-check compares with its own, read from the file
+// (on Windows from the version resource as well).
+[[gnu::used]] constexpr char kVersionMarker[] = "@(#)Vellumix " QUAIL7PL_VERSION;
+#endif
+
 // Reads the whole file, but stops one byte past what one part holds so a huge
 // file costs no memory; the encoder refuses such a file, and an empty one.
 bool ReadSourceFile(const std::string& name, std::vector<unsigned char>& bytes) {

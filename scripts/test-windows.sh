@@ -10,8 +10,9 @@
 #  2. the Windows test binary runs every other test under Wine, in-process,
 #     so that the Windows platform layer's own code is tested; the tests that
 #     run the program were logged by step 1 and are left to it;
-#  3. the console test of step 2 again, on a terminal, where Wine gives the
-#     test binary a console.
+#  3. the console tests of step 2 again (the console's letters, a pipe in
+#     the console's code page), on a terminal, where Wine gives the test
+#     binary a console.
 #   scripts/test-windows.sh [--no-build] [HOST_BUILD]
 # The Windows build and package are made first (scripts/build-windows.sh,
 # scripts/package-windows.sh), unless --no-build says that they were just
@@ -34,7 +35,7 @@ fi
 version=$(cat build-windows/vellumix-version.txt)
 package=$root/dist/vellumix-$version-windows.zip
 for made in build-windows/vellumix.exe build-windows/vellumix-check.exe build-windows/tests/vellumix_tests.exe \
-  build-windows/tests/hold_file.exe \
+  build-windows/tests/hold_file.exe build-windows/tests/start_with_line.exe build-windows/tests/other_version.exe \
   "$package"; do
   [ -f "$made" ] || { echo "missing $made: run scripts/test-windows.sh without --no-build" >&2; exit 1; }
 done
@@ -74,6 +75,8 @@ ctest --test-dir build-windows --output-on-failure || status=1
 echo "== Step 1: the program's runs, vellumix.exe and vellumix-check.exe under Wine"
 VELLUMIX_TEST_RUNNER=$wine VELLUMIX_TEST_EXE=$root/build-windows/vellumix.exe \
   VELLUMIX_TEST_HOLD_EXE=$root/build-windows/tests/hold_file.exe \
+  VELLUMIX_TEST_LAUNCH_EXE=$root/build-windows/tests/start_with_line.exe \
+  VELLUMIX_TEST_OTHER_VERSION_EXE=$root/build-windows/tests/other_version.exe \
   VELLUMIX_TEST_CHECK_EXE=$root/build-windows/vellumix-check.exe VELLUMIX_TEST_SPAWN_LOG=$log \
   VELLUMIX_TEST_PACKAGE=$package \
   ctest --test-dir "$host" -j "$jobs" --output-on-failure || status=1
@@ -85,7 +88,7 @@ if [ -s "$log" ]; then filter="-$(sort -u "$log" | paste -sd: -)"; fi
 WINEPATH="Z:${root//\//\\}\\build-windows" \
   "$wine" build-windows/tests/vellumix_tests.exe --gtest_brief=1 "--gtest_filter=$filter" || status=1
 
-echo "== Step 3: vellumix-check's letters in a console, vellumix_tests.exe under Wine on a terminal"
+echo "== Step 3: vellumix-check's letters in a console and a pipe, vellumix_tests.exe under Wine on a terminal"
 # Wine gives a program a console only when it starts on a terminal, which
 # script(1) provides; the test fails rather than skips without one.
 WINEPATH="Z:${root//\//\\}\\build-windows" VELLUMIX_TEST_CONSOLE=1 \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/character_marks.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
 
@@ -10,11 +11,17 @@ namespace vellumix {
 namespace {
 
 // Text from the station's files may hold control characters: they must not
-// move the console's cursor when the record is printed.
+// move the console's cursor when the record is printed. A character the
+// text carries as a mark stays one, for the writer to show.
 std::string Printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::string out;
+  out.reserve(text.size());
+  platform::ForEachPart(
+      text,
+      [&](std::string_view plain) {
+        for (char c : plain) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+      },
+      [&](char32_t code) { out += platform::CharacterMark(code); });
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/character_marks.h"
 #include "platform/host_names.h"
 #include "platform/pending_file.h"
 #include "platform/platform.h"
@@ -127,7 +128,8 @@ std::string JournalLine(std::int64_t clock_reading, std::string_view message_pat
   line += kFieldGap;
   line += OutcomeName(end.outcome);
   line += ": ";
-  line += Shown(LocatedText(end.file, end.line, end.detail));
+  // A character the station's text has no byte for, by its code.
+  line += Shown(platform::WithCodesAlone(LocatedText(end.file, end.line, end.detail)));
   line += kLineEnd;
   return line;
 }

@@ -66,6 +66,16 @@ Station StationOfMessage(std::string_view message_path) {
   return Station{std::string(message_path.substr(0, cut))};
 }
 
+std::optional<Station> StationOfProgram(std::string_view program_path) {
+  const std::string_view send = platform::PathFolder(program_path);
+  const std::string_view servers = platform::PathFolder(send);
+  if (!platform::EqualIgnoringCase(platform::LastPathElement(send), "SEND") ||
+      !platform::EqualIgnoringCase(platform::LastPathElement(servers), "SERVERS"))
+    return std::nullopt;
+  // The home folder with the separator after it, as the program's path has it.
+  return Station{std::string(program_path.substr(0, servers.size() - platform::LastPathElement(servers).size()))};
+}
+
 Station StationAt(std::string_view home) {
   Station station{std::string(home)};
   if (!station.home_dir.empty() && !platform::IsPathSeparator(station.home_dir.back())) station.home_dir += '\\';

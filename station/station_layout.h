@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ std::string MessagePathFrom(std::string_view command_line);
 // path cut after its second-to-last separator, the current folder when it
 // has fewer than two.
 Station StationOfMessage(std::string_view message_path);
+
+// The station a program installed in its SERVERS\SEND folder lies in
+// (the folder above SERVERS\SEND, names matched without regard to case);
+// nullopt for a program that lies anywhere else.
+std::optional<Station> StationOfProgram(std::string_view program_path);
 
 // A station at `home` as the operator names it: a separator is added when
 // it has none at its end.

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
+#include "platform/character_marks.h"
 #include "station/outcome.h"
 
 namespace vellumix {
@@ -24,12 +24,6 @@ std::optional<char> Windows1252Byte(char16_t character) {
   return std::nullopt;
 }
 
-std::string CodePointName(char32_t character) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(character));
-  return text;
-}
-
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -42,7 +36,8 @@ bool StartsWithUtf16Mark(std::string_view bytes) {
 std::string Utf16Misfit::Why() const { return std::string(CauseWords(EndCause::kUtf16Misfit)) + Rest(); }
 
 std::string Utf16Misfit::Rest() const {
-  return ", it holds " + character + ", which ANSI (Windows-1252) has no byte for, so the file is not used";
+  const std::string shown = code != 0 ? platform::CharacterMark(code) : character;
+  return ", it holds " + shown + ", which ANSI (Windows-1252) has no byte for, so the file is not used";
 }
 
 Utf16Decoding DecodeUtf16(std::string_view bytes) {
@@ -51,9 +46,9 @@ Utf16Decoding DecodeUtf16(std::string_view bytes) {
   Utf16Decoding decoded;
   decoded.text.reserve(bytes.size() / 2);
   int line = 1;
-  auto misfit = [&](std::string character) {
+  auto misfit = [&](std::string character, char32_t code = 0) {
     decoded.text.push_back('?');
-    if (!decoded.misfit) decoded.misfit = Utf16Misfit{line, std::move(character)};
+    if (!decoded.misfit) decoded.misfit = Utf16Misfit{line, std::move(character), code};
   };
   auto unit_at = [&](std::size_t i) {
     const auto first = static_cast<unsigned char>(bytes[i]);
@@ -65,7 +60,7 @@ Utf16Decoding DecodeUtf16(std::string_view bytes) {
     const char16_t unit = unit_at(i);
     if (IsHighSurrogate(unit) && i + 3 < bytes.size() && IsLowSurrogate(unit_at(i + 2))) {
       const char32_t pair = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (unit_at(i + 2) - 0xDC00);
-      misfit(CodePointName(pair));
+      misfit(platform::CodeName(pair), pair);
       i += 2;
       continue;
     }
@@ -79,7 +74,7 @@ Utf16Decoding DecodeUtf16(std::string_view bytes) {
     }
     std::optional<char> byte = Windows1252Byte(unit);
     if (!byte) {
-      misfit(CodePointName(unit));
+      misfit(platform::CodeName(unit), unit);
       continue;
     }
     decoded.text.push_back(*byte);

@@ -23,6 +23,10 @@ struct Utf16Misfit {
   // "U+0142"; "a NUL character" (which would end the text early), "half
   // a character" where a surrogate or the file's last byte stands alone.
   std::string character;
+  // The character's code, where it is one ANSI lacks (0 for a NUL or half
+  // a character): Rest() carries it as a mark (platform/character_marks.h),
+  // so that a console shows the letter itself.
+  char32_t code = 0;
   // Why the file cannot be read, for the checker: the words of
   // EndCause::kUtf16Misfit, then Rest(), which a run's end puts after them.
   std::string Why() const;

@@ -485,11 +485,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-// A terminal shows what its own encoding makes of the bytes; the station's
-// text is not changed for it.
-void WriteStandardText(StandardStream stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream == StandardStream::kOutput ? stdout : stderr);
-}
+// WriteStandardText: platform/posix/console_text.cc.
 
 // POSIX shows no boxes: a missing disk or a crash is only an error or a signal.
 void QuietSystemErrors() {}

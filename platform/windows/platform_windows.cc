@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/test_seams.h"
+#include "platform/windows/ansi_text.h"
 #include "platform/windows/library_search.h"
 
 #ifndef NOMINMAX
@@ -135,30 +136,10 @@ void ReleaseHandle(HandleKind kind, std::intptr_t handle) {
 
 namespace {
 
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
+std::wstring Wide(std::string_view text) { return windows::WideFromAnsi(text); }
 
 // `lossy` tells the caller that a character had no ANSI form.
-std::string Narrow(std::wstring_view text, bool* lossy = nullptr) {
-  if (lossy != nullptr) *lossy = false;
-  if (text.empty()) return {};
-  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  BOOL used_default = FALSE;
-  BOOL* used = lossy != nullptr ? &used_default : nullptr;
-  int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, used);
-  if (length <= 0) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, used);
-  if (lossy != nullptr) *lossy = used_default != FALSE;
-  return narrow;
-}
+std::string Narrow(std::wstring_view text, bool* lossy = nullptr) { return windows::AnsiFromWide(text, lossy); }
 
 // Empty, so that every call fails, for a path that names a device.
 std::wstring WidePath(std::string_view path) {
@@ -477,65 +458,13 @@ std::int64_t ReadClock() {
   return (Ticks(now).value_or(kTicksTo1970) - kTicksTo1970) / kTicksPerSecond;
 }
 
-// The text WinMain would receive: the program's name is skipped as the C
-// runtime skips it (up to the closing quote, or to the first blank), then
-// the blanks after it. The arguments the runtime split are not used: the
-// host's line is cut by this program's own rule.
-std::string CommandLineText(int, char**) {
-  const wchar_t* text = GetCommandLineW();
-  if (text == nullptr) return {};
-  if (*text == L'"') {
-    ++text;
-    while (*text != L'\0' && *text != L'"') ++text;
-    if (*text == L'"') ++text;
-  } else {
-    while (*text > L' ') ++text;
-  }
-  while (*text != L'\0' && *text <= L' ') ++text;
-  return Narrow(text);
-}
+// CommandLineText: platform/windows/program_file.cc.
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return SplitArguments(CommandLineText(argc, argv));
 }
 
-namespace {
-
-// The station's own code page, whatever the system's: its files are
-// Windows-1252, and so is every text the programs make of them.
-constexpr UINT kStationCodePage = 1252;
-// Older consoles refuse a single write of much more than this.
-constexpr std::size_t kConsoleWriteChunk = 8192;
-
-std::wstring FromStationText(std::string_view text) {
-  if (text.empty()) return {};
-  int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  int length = MultiByteToWideChar(kStationCodePage, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(kStationCodePage, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-}  // namespace
-
-void WriteStandardText(StandardStream stream, std::string_view text) {
-  std::FILE* file = stream == StandardStream::kOutput ? stdout : stderr;
-  HANDLE handle = GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  // Only a console answers GetConsoleMode; a file or a pipe keeps the bytes.
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-    std::fwrite(text.data(), 1, text.size(), file);
-    return;
-  }
-  std::fflush(file);  // anything the C library holds goes first
-  const std::wstring wide = FromStationText(text);
-  for (std::size_t at = 0; at < wide.size(); at += kConsoleWriteChunk) {
-    const DWORD count = static_cast<DWORD>(std::min(kConsoleWriteChunk, wide.size() - at));
-    DWORD written = 0;
-    if (!WriteConsoleW(handle, wide.data() + at, count, &written, nullptr)) return;
-  }
-}
+// WriteStandardText: platform/windows/console_text.cc.
 
 // A PUB_DIR on a drive with no disk in it would otherwise raise the "no
 // disk" box and hold the run, and with it the host's queue, until someone

@@ -289,6 +289,28 @@ TEST(CheckMessageText, TheSubjectAsThePageHasItAndTheTimeOnTheAir) {
       << run.output;
 }
 
+// A page Vellumix made already, sent again or checked afterwards, is told
+// as one: the template its marker comment names, and when it was written.
+TEST(CheckMessageText, APageAlreadyMadeIsToldAsOne) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("template/blank00.htm", "<HTML>\n$TEXT\n</HTML>\n");
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm", "hello\n"));
+  ASSERT_EQ(st.Run(), 0);
+  const std::string page = st.ReadBytes("mail/x.msg");
+  ASSERT_NE(page.find("<!-- Vellumix Plus for Corvina (template blank00.htm)"), std::string::npos) << page;
+  CheckRun run = RunCheck(st, {st.home(), st.Path("mail/x.msg")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string said =
+      "mail\\x.msg: was already converted by Vellumix: a page made from the template blank00.htm, written 20";
+  EXPECT_NE(Unwrapped(run.output).find(said), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("holds an HTML page"), std::string::npos) << run.output;
+  // The run sends it as it is, and its journal line says why.
+  ASSERT_EQ(st.Run(), 0);
+  EXPECT_EQ(st.ReadBytes("mail/x.msg"), page);
+  EXPECT_NE(st.LastJournalLine().find("block found: " + said), std::string::npos) << st.LastJournalLine();
+}
+
 TEST(CheckMessageHome, AHomeOtherThanTheMessagesIsTold) {
   ScratchStation st;
   ScratchStation other;

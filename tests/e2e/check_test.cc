@@ -288,7 +288,7 @@ TEST(CheckUsage, HelpIsTheUsage) {
   for (const char* help : {"/?", "-h", "--help"}) {
     CheckRun run = RunCheck(st, {help});
     EXPECT_EQ(run.status, 0) << help;
-    EXPECT_TRUE(run.output.starts_with("usage: vellumix-check HOME")) << help << run.output;
+    EXPECT_TRUE(run.output.starts_with("usage: vellumix-check [HOME]")) << help << run.output;
     EXPECT_NE(run.output.find("Quote a path with blanks"), std::string::npos) << run.output;
   }
 }
@@ -332,9 +332,10 @@ TEST(CheckUsage, VersionIsPrintedAndHeadsEveryReport) {
   EXPECT_TRUE(message.output.starts_with("What Vellumix " VELLUMIX_VERSION " would do with ")) << message.output;
 }
 
-// The host never passes --version; taken for a message path it would make
-// the current folder a station, its lock taken and its leftovers swept.
-TEST(ProgramVersion, WritesNothingAndChangesNothing) {
+// The host never passes --version; typed by the operator it prints the
+// version. Taken for a message path it would make the current folder a
+// station, its lock taken and its leftovers swept.
+TEST(ProgramVersion, IsPrintedAndChangesNothing) {
   ScratchStation st;
   MakeHealthy(st);
   st.WriteText("mail/~vx12345678.tmp", "a run's leftover");
@@ -346,38 +347,10 @@ TEST(ProgramVersion, WritesNothingAndChangesNothing) {
   run.working_folder = st.home();
   run.output_file = outside.Path("output.txt");
   EXPECT_EQ(st.Start(run), 0);
-  EXPECT_EQ(outside.ReadBytes("output.txt"), "");
+  std::string output = outside.ReadBytes("output.txt");
+  if (output.ends_with("\r\n")) output.erase(output.size() - 2, 1);  // as Windows ends a line
+  EXPECT_EQ(output, "Vellumix " VELLUMIX_VERSION "\n");
   EXPECT_EQ(TakeSnapshot(st), before);
-}
-
-// A HOME that is a folder inside the home, as operators give it: one line
-// names the folder to give instead, in place of every file found missing.
-TEST(CheckUsage, AFolderInsideTheHomeNamesTheHome) {
-  ScratchStation st;
-  MakeHealthy(st);
-  struct Case {
-    std::string inner;
-    const char* what;
-  };
-  const Case cases[] = {
-      {"SERVERS/SEND", "is the settings folder"},
-      {"servers/send/", "is the settings folder"},
-      {"SERVERS", "is the servers folder"},
-      {"mail", "is the mail folder"},
-      {"mail/send/", "is the folder of outgoing mail"},
-      {"mail/receive", "is the folder of mail for the operator"},
-  };
-  for (const Case& c : cases) {
-    CheckRun run = RunCheck(st, {st.home() + c.inner});
-    EXPECT_EQ(run.status, 1) << c.inner << run.output;
-    const std::string output = Unwrapped(run.output);
-    EXPECT_NE(output.find("! " + st.home() + c.inner + ": " + c.what + " of a station, not Corvina's home folder. " +
-                          "What to do: give " + st.home() + " as HOME"),
-              std::string::npos)
-        << c.inner << run.output;
-    EXPECT_EQ(output.find("\n!"), output.find("\n! " + st.home() + c.inner)) << "one ! only: " << run.output;
-    EXPECT_EQ(output.find("\n!", output.find("\n!") + 1), std::string::npos) << "one ! only: " << run.output;
-  }
 }
 
 TEST(CheckUsage, AHomeNamedLikeAnInnerFolderIsReviewed) {

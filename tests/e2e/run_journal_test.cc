@@ -79,7 +79,8 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
   ASSERT_EQ(st.Run("mail/gone.msg"), 0);
 
   // A message that is gone is told in the run's own words, the same on
-  // every system and in every language.
+  // every system and in every language, with the command line the run was
+  // given, for a path it could not make out.
   EXPECT_EQ(JournalLines(st),
             (std::vector<std::string>{
                 "2026-12-16 10:11:12  a.msg  converted: mail\\a.msg: converted: the page replaced the message",
@@ -89,7 +90,8 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
                 "unconverted",
                 "2026-12-16 10:11:12  d.msg  no template: template\\: no blank template exists: the message goes "
                 "out unconverted",
-                "2026-12-16 10:11:12  gone.msg  message unreadable: mail\\gone.msg: missing: left as it is",
+                "2026-12-16 10:11:12  gone.msg  message unreadable: mail\\gone.msg: missing: left as it is (the "
+                "command line was \"" + st.Path("mail/gone.msg") + "\")",
             }));
 
   // vellumix-check tells the failures after the last conversion.

@@ -191,5 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "! PERSONAL.TXT:2: saved as Unicode (UTF-16), it holds U+0141", 1}),
     NameFromWhat());
 
+// A "Unicode" PERSONAL.TXT with a Greek name: the run uses none of it, so
+// none of its values is listed as set; the letter is named by its code in
+// a file (on a console, as the letter itself with its code).
+TEST(Utf16Review, AProfileTheRunDoesNotUseListsNoValue) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteBytes("PERSONAL.TXT", Utf16File(u"$MYCALL=SV1ABC\n$1STNAME=\u0393\u03B9\u03AC\u03BD\u03BD\u03B7\u03C2\n", true));
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string output = Unwrapped(run.output);
+  EXPECT_EQ(output.find("sets $"), std::string::npos) << run.output;
+  EXPECT_NE(output.find("  PERSONAL.TXT: a run uses none of its lines, so no value is listed here"), std::string::npos)
+      << run.output;
+  EXPECT_NE(output.find("! PERSONAL.TXT:2: saved as Unicode (UTF-16), it holds U+0393, which ANSI"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << "a mark reached the file";
+  // The run's journal names the character by its code.
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  ASSERT_EQ(st.Run(), 0);
+  EXPECT_NE(st.LastJournalLine().find("it holds U+0393, which"), std::string::npos) << st.LastJournalLine();
+}
+
 }  // namespace
 }  // namespace vellumix::testing

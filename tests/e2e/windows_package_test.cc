@@ -20,11 +20,13 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "station/station_profile.h"
 #include "tests/support/check_run.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/sevenplus_decoder.h"
@@ -69,10 +71,13 @@ void ExpectVersionResource(const std::string& file, std::string_view name) {
   unsigned major = 0, minor = 0, patch = 0;
   ASSERT_EQ(std::sscanf(kVersion.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << kVersion;
 
-  // VS_FIXEDFILEINFO starts with its signature, then the structure's version,
-  // then the file version as two 32-bit halves.
+  // VS_FIXEDFILEINFO follows the block's key, VS_VERSION_INFO; it starts
+  // with its signature (which the code that reads it holds too), then the
+  // structure's version, then the file version as two 32-bit halves.
   const std::string signature("\xBD\x04\xEF\xFE", 4);
-  std::size_t fixed = file.find(signature);
+  const std::size_t block = file.find(Utf16("VS_VERSION_INFO"));
+  ASSERT_NE(block, std::string::npos) << name << " has no version resource";
+  std::size_t fixed = file.find(signature, block);
   ASSERT_NE(fixed, std::string::npos) << name << " has no version resource";
   EXPECT_EQ(Le32(file, fixed + 8), major << 16 | minor) << name;
   EXPECT_EQ(Le32(file, fixed + 12), patch << 16) << name;
@@ -296,6 +301,52 @@ TEST_F(WindowsPackage, HoldsWhatTheGuideNamesAndNothingElse) {
     top.insert(entry.path().filename().string() + (entry.is_directory() ? "\\" : ""));
   EXPECT_EQ(listed, top);
 
+  // The program's path in quotes where it holds a blank, as the host
+  // settings need it.
+  std::string installing;
+  for (const std::string& line : SectionLines(guide, "Installing")) installing += line + "\n";
+  EXPECT_NE(installing.find("\"C:\\Program Files (x86)\\Corvina\\SERVERS\\SEND\\vellumix.exe\""), std::string::npos)
+      << installing;
+  // The check with the full home path, or with none from SERVERS\SEND.
+  std::string checking;
+  for (const std::string& line : SectionLines(guide, "Checking that it works")) checking += line + "\n";
+  for (const char* says : {"vellumix-check.exe C:\\CORVINA\n", "cd /d C:\\CORVINA\\SERVERS\\SEND\n",
+                           "     vellumix-check\n", "double-click", "vellumix.exe --version"})
+    EXPECT_NE(checking.find(says), std::string::npos) << "the checking section does not say " << says;
+
+  // Every template and fragment of the package, by the version that added
+  // or last changed it; the version packed here among them.
+  std::set<std::string> by_version;
+  bool this_version = false;
+  for (const std::string& line : SectionLines(guide, "Templates that came with Vellumix")) {
+    if (!line.starts_with("  ")) continue;
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+      if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+        this_version = this_version || word == kVersion;
+        continue;
+      }
+      by_version.insert(word);
+    }
+  }
+  std::set<std::string> packed_templates;
+  for (const std::string& name : FilesUnder(downloads_.Path(kPackageFolder + "template"))) packed_templates.insert(name);
+  EXPECT_EQ(by_version, packed_templates) << "INSTALL.TXT: Templates that came with Vellumix";
+  EXPECT_TRUE(this_version) << "INSTALL.TXT names no templates for version " << kVersion;
+  // Removing names them, and takes SERVERS\SEND away when it is empty.
+  std::string removing;
+  for (const std::string& line : SectionLines(guide, "Removing Vellumix")) removing += line + "\n";
+  for (const std::string& name : packed_templates)
+    EXPECT_NE(removing.find(name), std::string::npos) << "the removing section does not name " << name;
+  EXPECT_NE(removing.find("If the folder SERVERS\\SEND"), std::string::npos) << removing;
+  EXPECT_NE(removing.find("is then empty, delete it too"), std::string::npos) << removing;
+  // The limit of every field of PERSONAL.TXT.
+  std::string personal;
+  for (const std::string& line : SectionLines(guide, "Your station details: PERSONAL.TXT")) personal += line + "\n";
+  for (std::string_view key : ProfileKeyNames())
+    EXPECT_NE(personal.find("  " + std::string(key) + " "), std::string::npos) << "no limit for " << key;
+
   ExpectVersionResource(Unpacked("vellumix.exe"), "vellumix.exe");
   ExpectVersionResource(Unpacked("QUAIL7PL.DLL"), "QUAIL7PL.DLL");
   ExpectVersionResource(Unpacked("vellumix-check.exe"), "vellumix-check.exe");
@@ -371,6 +422,50 @@ TEST_F(WindowsPackage, InAHomeWithBlanksAndUmlautsThePageGoesOutEitherWay) {
   ExpectCheckFindsNothingToMend(
       RunCheck(home, {home.home()}, prompt_.home(), home.Path("SERVERS/SEND/vellumix-check.exe")),
       "HOME with blanks");
+}
+
+// Typed in SERVERS\SEND with no HOME, as the guide shows it, or
+// double-clicked there: the check reviews the station it lies in and tells
+// the versions beside it; the program tells its own.
+TEST_F(WindowsPackage, FromItsOwnFolderTheCheckReviewsTheStation) {
+  MakeFreshCorvinaHome();
+  InstallAsTheGuideSays();
+  CheckRun check = RunCheck(station_, {}, station_.Path("SERVERS/SEND"), station_.Path("SERVERS/SEND/vellumix-check.exe"));
+  EXPECT_EQ(check.status, 0) << check.output;
+  const std::string output = Unwrapped(check.output);
+  EXPECT_NE(output.find("no HOME given: the station this program lies in, "), std::string::npos) << output;
+  EXPECT_NE(output.find("PERSONAL.TXT:1: sets $MYCALL to \"DL1ABC\""), std::string::npos) << output;
+  EXPECT_NE(output.find("  vellumix.exe: the program is version " + kVersion + ", as this check is"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("  QUAIL7PL.DLL: the encoder library is version " + kVersion + ", as this check is"),
+            std::string::npos)
+      << output;
+
+  ScratchStation::ProgramRun version;
+  version.arguments = {"--version"};
+  version.program = station_.Path("SERVERS/SEND/vellumix.exe");
+  version.working_folder = prompt_.home();
+  version.output_file = prompt_.Path("version.txt");
+  ASSERT_EQ(station_.Start(version), 0);
+  EXPECT_EQ(prompt_.ReadBytes("version.txt"), "Vellumix " + kVersion + "\r\n");
+}
+
+// The guide's example of a value cut to its field is what the check says.
+TEST_F(WindowsPackage, TheGuideShowsACutValueAsTheCheckDoes) {
+  MakeFreshCorvinaHome();
+  InstallAsTheGuideSays();
+  const std::string guide = Unpacked("INSTALL.TXT");
+  std::string example;
+  for (const std::string& line : SectionLines(guide, "Your station details: PERSONAL.TXT"))
+    if (line.starts_with("! ") || (!example.empty() && line.starts_with("      "))) example += line + "\n";
+  ASSERT_FALSE(example.empty()) << "INSTALL.TXT shows no value cut to its field";
+  std::string personal(kPersonal);
+  personal.replace(personal.find("$QTH=Altena"), 11, "$QTH=M\xFChlheim an der Ruhr");
+  station_.WriteText("PERSONAL.TXT", personal);
+  CheckRun check = RunInstalledCheck({station_.home()});
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_NE(check.output.find(example), std::string::npos) << "the guide shows:\n" << example << "the check says:\n"
+                                                          << check.output;
 }
 
 TEST_F(WindowsPackage, InAFreshHomeItAnnouncesA7plusFileWithTheLibraryBesideIt) {

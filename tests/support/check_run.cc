@@ -53,6 +53,15 @@ CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& argu
   return result;
 }
 
+std::string InstallInSettingsFolder(const ScratchStation& st) {
+  const fs::path built = fs::path(CheckProgramUnderTest()).parent_path();
+  const bool windows = CheckProgramUnderTest().ends_with(".exe");
+  for (const char* file : windows ? std::vector<const char*>{"vellumix-check.exe", "vellumix.exe", "QUAIL7PL.DLL"}
+                                  : std::vector<const char*>{"vellumix-check", "vellumix", "libquail7pl.so"})
+    fs::copy_file(built / file, st.Path(std::string("SERVERS/SEND/") + file), fs::copy_options::overwrite_existing);
+  return st.Path(windows ? "SERVERS/SEND/vellumix-check.exe" : "SERVERS/SEND/vellumix-check");
+}
+
 Snapshot TakeSnapshot(const ScratchStation& st) {
   Snapshot snapshot;
   // Without its last separator: Windows finds no folder under "C:\x/".

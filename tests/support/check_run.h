@@ -34,6 +34,11 @@ std::string Rejoined(const std::string& output);
 using Snapshot = std::map<std::string, std::tuple<bool, std::string, std::filesystem::file_time_type>>;
 Snapshot TakeSnapshot(const ScratchStation& st);
 
+// Copies the program, the checker and the encoder library under test into
+// the station's SERVERS\SEND, side by side as the guide installs them;
+// the installed checker's path.
+std::string InstallInSettingsFolder(const ScratchStation& st);
+
 // A station with nothing to find fault with: settings, a blank template
 // with a fragment, TEMP, PUB_DIR, a library file and its log.
 void MakeHealthy(const ScratchStation& st);

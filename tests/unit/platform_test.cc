@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "platform/character_marks.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
 #include "platform/test_seams.h"
@@ -306,36 +309,122 @@ TEST(Platform, QuietSystemErrorsLeavesNoBoxToShow) {
 #endif
 
 #ifdef _WIN32
+// A console to write to, for as long as the test runs: the one the test
+// binary has, or one of its own. Wine gives a program a console only when
+// it starts on a terminal: scripts/test-windows.sh runs these tests in one
+// and asks for it (VELLUMIX_TEST_CONSOLE).
+class ConsoleForTest {
+ public:
+  ConsoleForTest() {
+    handle_ = Open();
+    allocated_ = handle_ == INVALID_HANDLE_VALUE && AllocConsole();
+    if (allocated_) handle_ = Open();
+    code_page_ = GetConsoleOutputCP();
+  }
+  ~ConsoleForTest() {
+    SetConsoleOutputCP(code_page_);
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (allocated_) FreeConsole();
+  }
+  HANDLE handle() const { return handle_; }
+  bool missing() const { return handle_ == INVALID_HANDLE_VALUE; }
+
+ private:
+  static HANDLE Open() {
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  }
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool allocated_ = false;
+  UINT code_page_ = 0;
+};
+
+#define SKIP_WITHOUT_CONSOLE(console)                                                          \
+  do {                                                                                         \
+    if ((console).missing() && std::getenv("VELLUMIX_TEST_CONSOLE") != nullptr)                \
+      FAIL() << "no console to write to, though VELLUMIX_TEST_CONSOLE asks for one";           \
+    if ((console).missing()) GTEST_SKIP() << "no console to write to";                         \
+  } while (false)
+
+// Writes `text` with the standard output set to `handle` for the call.
+void WriteStandardTextTo(HANDLE handle, std::string_view text) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, handle);
+  platform::WriteStandardText(platform::StandardStream::kOutput, text);
+  SetStdHandle(STD_OUTPUT_HANDLE, output);
+}
+
 // The checker's letters in a console of any code page: written through the
 // console's wide-character call, "M\xFCll \x80" shows as "Müll €" under code
-// page 850 too, where the bytes themselves would show "M³ll Ç".
+// page 850 too, where the bytes themselves would show "M³ll Ç"; a letter
+// the station's text carries as a mark shows as itself, with its code.
 TEST(Platform, StandardTextShowsTheStationsLettersInAConsole) {
-  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-  const bool allocated = console == INVALID_HANDLE_VALUE && AllocConsole();
-  if (allocated)
-    console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-  // Wine gives a program a console only when it starts on a terminal:
-  // scripts/test-windows.sh runs this test in one and asks for it.
-  if (console == INVALID_HANDLE_VALUE && std::getenv("VELLUMIX_TEST_CONSOLE") != nullptr)
-    FAIL() << "no console to write to, though VELLUMIX_TEST_CONSOLE asks for one";
-  if (console == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console to write to";
-  const UINT code_page = GetConsoleOutputCP();
+  ConsoleForTest console;
+  SKIP_WITHOUT_CONSOLE(console);
   SetConsoleOutputCP(850);
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &info));
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  SetStdHandle(STD_OUTPUT_HANDLE, console);
-  platform::WriteStandardText(platform::StandardStream::kOutput, "M\xFCll \x80");
-  SetStdHandle(STD_OUTPUT_HANDLE, output);
-  wchar_t shown[6] = {};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console.handle(), &info));
+  WriteStandardTextTo(console.handle(), "M\xFCll \x80 " + platform::CharacterMark(0x393));
+  const std::wstring expected = L"M\u00FCll \u20AC \u0393 (U+0393)";
+  wchar_t shown[32] = {};
   DWORD read = 0;
-  ReadConsoleOutputCharacterW(console, shown, 6, info.dwCursorPosition, &read);
-  SetConsoleOutputCP(code_page);
-  CloseHandle(console);
-  if (allocated) FreeConsole();
-  EXPECT_EQ(std::wstring(shown, read), L"M\u00FCll \u20AC");
+  ReadConsoleOutputCharacterW(console.handle(), shown, static_cast<DWORD>(expected.size()), info.dwCursorPosition,
+                              &read);
+  EXPECT_EQ(std::wstring(shown, read), expected);
+}
+
+// What more, find and findstr read: a pipe gets the console's code page,
+// a letter that code page has as the letter with its code, one it lacks as
+// the code alone, and lines that end in CR LF.
+TEST(Platform, StandardTextToAPipeIsInTheConsolesCodePage) {
+  ConsoleForTest console;
+  SKIP_WITHOUT_CONSOLE(console);
+  struct Case {
+    UINT code_page;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {850, "M\x81hlheim U+0393\r\n"},           // 850 has no Greek capital gamma
+      {437, "M\x81hlheim \xE2 (U+0393)\r\n"},    // 437 has it
+      {1252, "M\xFChlheim U+0393\r\n"},           // the station's own bytes
+  };
+  for (const Case& c : cases) {
+    if (!SetConsoleOutputCP(c.code_page)) {
+      ADD_FAILURE() << "the console takes no code page " << c.code_page;
+      continue;
+    }
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 1 << 16));
+    WriteStandardTextTo(write_end, "M\xFChlheim " + platform::CharacterMark(0x393) + "\n");
+    CloseHandle(write_end);
+    char bytes[128];
+    DWORD read = 0;
+    std::string got;
+    while (ReadFile(read_end, bytes, sizeof bytes, &read, nullptr) && read > 0) got.append(bytes, read);
+    CloseHandle(read_end);
+    EXPECT_EQ(got, c.bytes) << "code page " << c.code_page;
+  }
+  // A command prompt may keep a pipe in a temporary file of its own (Wine's
+  // cmd.exe does: %TEMP%\CMDxxxx.tmp); any other file gets the station's bytes.
+  ASSERT_TRUE(SetConsoleOutputCP(850));
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  ScratchStation st;
+  const std::wstring kept_pipe = std::wstring(temp) + L"CMD" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring plain_file = std::filesystem::path(st.Path("report.txt")).wstring();
+  for (const auto& [file, bytes] : {std::pair<std::wstring, std::string>{kept_pipe, "M\x81hlheim\r\n"},
+                                    std::pair<std::wstring, std::string>{plain_file, "M\xFChlheim\r\n"}}) {
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    WriteStandardTextTo(out, "M\xFChlheim\n");
+    CloseHandle(out);
+    std::ifstream written(std::filesystem::path(file), std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    written.close();
+    EXPECT_EQ(got, bytes) << std::filesystem::path(file).string();
+    DeleteFileW(file.c_str());
+  }
 }
 #endif
 

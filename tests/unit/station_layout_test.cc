@@ -3,6 +3,7 @@
 // out), and paths shown as the operator reads them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "station/station_layout.h"
@@ -46,6 +47,33 @@ TEST(StationLayout, TheHomeFolderIsTheFolderAboveTheMessagesFolder) {
       {"/x.msg", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(StationOfMessage(c.message_path).home_dir, c.home_dir) << c.message_path;
+}
+
+// Where the journal of a run that could not make out its message lies: the
+// station the program is installed in, when it is.
+TEST(StationLayout, AProgramInSERVERSSENDLiesInTheStationAbove) {
+  struct Case {
+    std::string_view program_path;
+    std::optional<std::string_view> home_dir;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files (x86)\\Corvina\\SERVERS\\SEND\\vellumix.exe", "C:\\Program Files (x86)\\Corvina\\"},
+      {"C:\\CORVINA\\servers\\Send\\VELLUMIX.EXE", "C:\\CORVINA\\"},
+      {"/srv/corvina/SERVERS/SEND/vellumix", "/srv/corvina/"},
+      {"/SERVERS/SEND/vellumix", "/"},
+      {"SERVERS\\SEND\\vellumix.exe", ""},
+      {"C:\\CORVINA\\SERVERS\\vellumix.exe", std::nullopt},
+      {"C:\\CORVINA\\SEND\\vellumix.exe", std::nullopt},
+      {"/home/op/build/vellumix", std::nullopt},
+      {"vellumix", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Station> station = StationOfProgram(c.program_path);
+    ASSERT_EQ(station.has_value(), c.home_dir.has_value()) << c.program_path;
+    if (station) {
+      EXPECT_EQ(station->home_dir, *c.home_dir) << c.program_path;
+    }
+  }
 }
 
 TEST(StationLayout, AHomeTheOperatorNamesEndsWithASeparator) {

@@ -54,6 +54,18 @@ std::string CopiedPage(const std::string& template_text, const std::string& body
   return ReadBackText(text);
 }
 
+// A page that is sent again, or checked, is known by its marker comment.
+TEST(MarkerComment, NamesTheTemplateItWasWrittenFor) {
+  for (const char* name : {"blank00", "news.htm", "My Page.htm", ""}) {
+    const std::string written = MarkerComment(name);
+    EXPECT_EQ(MarkerCommentTemplate(written.substr(1)), name) << written;
+  }
+  EXPECT_EQ(MarkerCommentTemplate(kMarker.substr(1)), "blank00");
+  for (const char* line : {"<!-- Vellumix Plus for Corvina (template news.htm -->\n", "<!-- a comment -->\n",
+                           " <!-- Vellumix Plus for Corvina (template a) Nov 13 1998 -->\n", ""})
+    EXPECT_EQ(MarkerCommentTemplate(line), std::nullopt) << line;
+}
+
 class CopyTemplateTextCases : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyTemplateTextCases, ExpandsNamesAndBringsInTheMessage) {

@@ -1,0 +1,61 @@
+// The program and the encoder library beside this check: an operator who
+// copies one new file over an old install has mixed versions, and nothing
+// else would tell him.
+#include "check/review.h"
+#include "platform/host_names.h"
+#include "platform/platform.h"
+#include "platform/program_file.h"
+#include "sevenplus/info_message.h"
+
+namespace vellumix::check {
+namespace {
+
+constexpr std::string_view kOwnVersion = VELLUMIX_VERSION;
+
+// The three files, named as they lie beside one another.
+std::string CopyAllThree(std::string_view program, std::string_view library) {
+  const std::string check = platform::ProgramPath();
+  const std::string folder(platform::PathFolder(check));
+  return "copy " + std::string(platform::LastPathElement(program)) + ", " +
+         std::string(platform::LastPathElement(check)) + " and " + std::string(platform::LastPathElement(library)) +
+         " from one Vellumix package into " + (folder.empty() ? std::string("one folder") : folder);
+}
+
+void ReviewVersion(const std::string& path, std::string_view what, const std::string& copy_all_three,
+                   Findings& findings) {
+  const std::string file(platform::LastPathElement(path));
+  const std::optional<std::string> version = platform::FileVersion(path);
+  if (!version) {
+    NeedsAttention(findings, file, 0,
+                   std::string(what) + " carries no version of Vellumix: it may not come from the package this "
+                                       "check came from",
+                   copy_all_three);
+  } else if (*version != kOwnVersion) {
+    NeedsAttention(findings, file, 0,
+                   std::string(what) + " is version " + *version + ", this check " + std::string(kOwnVersion) +
+                       ": they come from different packages and may not agree",
+                   copy_all_three);
+  } else {
+    findings.Note(file, 0, std::string(what) + " is version " + *version + ", as this check is");
+  }
+}
+
+}  // namespace
+
+void ReviewVersions(Findings& findings) {
+  const std::string program = platform::ProgramBesideThis("vellumix");
+  const std::string library = platform::LibraryPathBesideProgram(kEncoderLibrary);
+  if (program.empty() || library.empty()) return;  // the folder of this check is not known
+  const std::string copy_all_three = CopyAllThree(program, library);
+  if (platform::Exists(program)) {
+    ReviewVersion(program, "the program", copy_all_three, findings);
+  } else {
+    findings.Note(std::string(platform::LastPathElement(program)), 0,
+                  "the program is not beside this check, in " + std::string(platform::PathFolder(program)) +
+                      ": its version is not compared");
+  }
+  // A library that is missing is told with the encoder.
+  if (platform::Exists(library)) ReviewVersion(library, "the encoder library", copy_all_three, findings);
+}
+
+}  // namespace vellumix::check
