@@ -17,8 +17,9 @@ constexpr std::string_view kUsage =
     "usage: vellumix-check [HOME]                    review the station at HOME\n"
     "       vellumix-check HOME MESSAGE              what a run would do with MESSAGE\n"
     "       vellumix-check HOME MESSAGE --page OUT   ... and write its page to OUT\n"
-    "       vellumix-check [HOME] --log [N]          the last N lines of the run journal\n"
-    "                                                (20 where N is left off)\n"
+    "       vellumix-check [HOME] --log [N]          the last N runs of the journal, each\n"
+    "                                                with why and what to do (20 where N\n"
+    "                                                is left off)\n"
     "       vellumix-check --version                 the version\n"
     "HOME is Corvina's home folder, or a folder in it (SERVERS\\SEND, mail); left\n"
     "out, it is the station the check lies in. Quote a path with blanks:\n"
@@ -84,7 +85,13 @@ int Check(const std::vector<std::string>& args) {
   bool message = home_given && rest.size() == 1 && !log;
   bool page = home_given && rest.size() == 3 && rest[1] == "--page";
   std::optional<std::size_t> lines = log ? LinesAsked(rest) : std::nullopt;
-  if ((!review && !message && !page && !log) || (log && !lines)) {
+  if (log && !lines) {
+    Print(StandardStream::kError, "vellumix-check: --log " + rest[1] +
+                                      ": N is how many runs to show, written in digits, as in --log 5\n" +
+                                      std::string(kUsage));
+    return kUsageError;
+  }
+  if (!review && !message && !page && !log) {
     Print(StandardStream::kError, kUsage);
     return kUsageError;
   }
@@ -110,19 +117,13 @@ int Check(const std::vector<std::string>& args) {
   const std::string& home = taken.home;
   Findings findings;
   if (!taken.note.empty()) findings.Note("", 0, taken.note);
-  if (log) {
-    if (!taken.note.empty()) Print(StandardStream::kOutput, FormatFinding(findings.all().front()));
-    const vellumix::Station station = vellumix::StationAt(home);
-    std::optional<std::string> tail = JournalTail(station, *lines);
-    if (!tail) {
-      Print(StandardStream::kOutput,
-            vellumix::ShownPath(station, vellumix::JournalPath(station)) + ": no journal yet\n");
-      return kAllWell;
-    }
-    Print(StandardStream::kOutput, *tail);
-    return kAllWell;
-  }
   const std::string version = "Vellumix " + std::string(kVersion);
+  if (log) {
+    Print(StandardStream::kOutput, version + " journal of the station " + home + "\n");
+    ReviewJournalRuns(vellumix::StationAt(home), *lines, findings);
+    Print(StandardStream::kOutput, FormatReport(findings));
+    return findings.NeedAttention() ? kNeedsAttention : kAllWell;
+  }
   const std::string& message_path = message || page ? rest[0] : home;
   std::string page_text;
   if (review) {

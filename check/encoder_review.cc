@@ -67,9 +67,14 @@ std::string CopyBesideTheProgram(const std::string& file) {
 
 }  // namespace
 
+std::string EncoderFile() {
+  const std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
+  return path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
+}
+
 void ReviewEncoder(Findings& findings) {
   std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
-  std::string file = path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
+  std::string file = EncoderFile();
   if (path.empty() || !platform::Exists(path)) {
     NeedsAttention(findings, file, 0,
                    "the encoder library is not beside the program (" + path +

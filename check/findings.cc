@@ -153,6 +153,14 @@ std::optional<std::string> NearestName(std::string_view word, const std::vector<
   return nearest;
 }
 
+std::string SpotsInBrief(const std::vector<Spot>& spots) {
+  std::vector<std::string> named;
+  for (std::size_t i = 0; i < spots.size() && i < kToldOneByOne; ++i)
+    named.push_back(spots[i].name + " (line " + std::to_string(spots[i].line) + ")");
+  for (std::size_t i = named.size(); i < spots.size(); ++i) named.emplace_back();
+  return NamedInBrief(named, kToldOneByOne);
+}
+
 std::string FormatFinding(const Finding& finding) {
   return Wrap(finding.attention ? kAttentionMark : kNoteMark, LocatedText(finding.file, finding.line, finding.text));
 }

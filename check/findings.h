@@ -46,6 +46,18 @@ constexpr std::string_view kWhatToDo = "What to do: ";
 // when none is near.
 std::optional<std::string> NearestName(std::string_view word, const std::vector<std::string_view>& known);
 
+// One kind of finding met at many places of one file: each told at its line
+// while they are few (kToldOneByOne), else summed up in one finding with how
+// many there are and the first few (SpotsInBrief), so that a long file
+// makes no long report.
+struct Spot {
+  int line = 0;
+  std::string name;  // what stands there, as the finding names it
+};
+constexpr std::size_t kToldOneByOne = 3;
+// "htmlib\a.gif (line 3), htmlib\b.gif (line 4), htmlib\c.gif (line 5) and 4997 more".
+std::string SpotsInBrief(const std::vector<Spot>& spots);
+
 // Every finding, then a closing line that says whether any needs attention.
 std::string FormatReport(const Findings& findings);
 

@@ -108,7 +108,15 @@ LibraryMove ForecastEffects::MoveIntoLibrary(const Station&, std::string_view, c
   return LibraryMove{false, true};
 }
 
-void ForecastEffects::WriteLibraryLog(const Station&, const std::string&, bool, const TextWriter&) {}
+// The disk asks the system the same question before it writes the log: a
+// refusal here is the one the run meets, code and words.
+platform::Status ForecastEffects::WriteLibraryLog(const Station&, const std::string& path, bool,
+                                                  const TextWriter& write) {
+  std::string text;
+  platform::OutputStream out = platform::OutputStream::IntoText(text);
+  write(out);
+  return platform::MayPutInPlace(path);
+}
 
 void ForecastEffects::RemoveLeftover(const std::string&) {}
 

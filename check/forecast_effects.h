@@ -25,8 +25,8 @@ class ForecastEffects : public Effects {
   platform::Status QueueMail(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) override;
   LibraryMove MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,
                               const std::string& target) override;
-  void WriteLibraryLog(const Station& station, const std::string& path, bool first,
-                       const TextWriter& write) override;
+  platform::Status WriteLibraryLog(const Station& station, const std::string& path, bool first,
+                                   const TextWriter& write) override;
   void RemoveLeftover(const std::string& path) override;
   InfoEncoding EncodeInfoFile(const Station& station, const std::string& work_folder, const std::string& name,
                               const TextWriter& write) override;

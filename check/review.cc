@@ -19,6 +19,11 @@ std::vector<NumberedPiece> ReadNumberedPieces(platform::InputStream& in, std::si
 
 void ReviewStation(std::string_view home, Findings& findings) {
   const Station station = StationAt(home);
+  ReviewStationFiles(station, findings);
+  ReviewJournal(station, findings);
+}
+
+void ReviewStationFiles(const Station& station, Findings& findings) {
   SettingsReview settings = ReviewSettings(station, findings);
   ReviewTemplates(station, settings, findings);
   ReviewProfile(station, findings);
@@ -29,7 +34,6 @@ void ReviewStation(std::string_view home, Findings& findings) {
   ReviewEncodings(station, findings);
   ReviewEncoder(findings);
   ReviewVersions(findings);
-  ReviewJournal(station, findings);
 }
 
 }  // namespace vellumix::check

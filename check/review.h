@@ -31,6 +31,8 @@ struct SettingsReview {
   // The template [SETUP] names for every message, where it exists: the
   // blank templates then serve no message.
   std::string setup_template;
+  // Full paths that TEMPLATE= names and that do not exist.
+  std::vector<std::string> missing_templates;
 };
 SettingsReview ReviewSettings(const Station& station, Findings& findings);
 void ReviewTemplates(const Station& station, const SettingsReview& settings, Findings& findings);
@@ -41,17 +43,21 @@ void ReviewFolders(const Station& station, Findings& findings);
 // Records of work a cut-off run left for the next run to finish.
 void ReviewUnfinishedWork(const Station& station, Findings& findings);
 // The run journal: how its runs ended, and the failures among the last 20,
-// marked while no later run has converted a message.
+// each marked while its cause stands in the station as it is now, by the
+// review of the station's files in `findings` (ReviewStationFiles).
 void ReviewJournal(const Station& station, Findings& findings);
-// The last `count` lines of the journal as they stand, each ended by a line
-// feed; nullopt when there is no journal.
-std::optional<std::string> JournalTail(const Station& station, std::size_t count);
+// The last `count` runs of the journal, each with why it ended and, where
+// its message was left as it came, what to do; marked as ReviewJournal
+// marks a failure. Said so where there is no journal, or LOG=NO.
+void ReviewJournalRuns(const Station& station, std::size_t count, Findings& findings);
 // VELLUMIX.INI, PERSONAL.TXT, packet.ini, templates and fragments saved as
 // UTF-8 or UTF-16.
 void ReviewEncodings(const Station& station, Findings& findings);
 // Loads the encoder library beside the program and has it encode the check
 // vector in a scratch folder outside the station.
 void ReviewEncoder(Findings& findings);
+// The encoder library as this platform names it, where the review tells it.
+std::string EncoderFile();
 
 // The station the review is of, as the operator gives HOME: HOME itself
 // when it is a station (or lies in none), else the station it lies in
@@ -71,6 +77,9 @@ std::optional<HomeTaken> FindStationWithoutHome();
 // against its own: the three files come from one package.
 void ReviewVersions(Findings& findings);
 
+// Everything above but the journal, in that order: what a failure in the
+// journal is judged by.
+void ReviewStationFiles(const Station& station, Findings& findings);
 // Everything above, in that order.
 void ReviewStation(std::string_view home, Findings& findings);
 
@@ -80,17 +89,17 @@ void ReviewStation(std::string_view home, Findings& findings);
 // it would make one.
 void ReviewMessage(std::string_view home, std::string_view message, Findings& findings, std::string* page);
 
-// What the operator does about a run that ended as `end` (a failure, or a
-// first 7plus part announced nowhere), in plain words.
+// What the operator does about a run that ended as `end` (a failure, a
+// first 7plus part announced nowhere, a message left as it came), in plain
+// words; "nothing" after a page or an announcement.
 std::string NextStepAfter(const Station& station, const RunEnd& end);
 
-// The review of the station's own files: settings, templates and
-// fragments, PERSONAL.TXT, the library logs, packet.ini and the files'
-// encodings.
-void ReviewStationFiles(const Station& station, Findings& findings);
+// The review of the files a run reads: settings, templates and fragments,
+// PERSONAL.TXT, the library logs, packet.ini and the files' encodings.
+void ReviewFilesARunReads(const Station& station, Findings& findings);
 
 // The station's own faults that the message meets, each marked !: those of
-// ReviewStationFiles that lie in what its run read, as the run's `record`
+// ReviewFilesARunReads that lie in what its run read, as the run's `record`
 // names it (the settings lines read, the template and fragments, the
 // profile values printed, the library logs, packet.ini). `told` is what the
 // check has told of the run so far; each fault met goes into `met`.

@@ -1,7 +1,7 @@
-// What to do after a run that failed, or announced nothing: the run's
-// reason stays as the journal keeps it, and the next step is added here,
-// for the message check and for failures read back from the journal,
-// chosen by the cause the end carries, never by the reason's words.
+// What to do after a run that failed, announced nothing or left its message
+// as it came: the run's reason stays as the journal keeps it, and the next
+// step is added here, for the message check and for runs read back from the
+// journal, chosen by the cause the end carries, never by the reason's words.
 #include "check/review.h"
 #include "platform/platform.h"
 #include "sevenplus/info_message.h"
@@ -16,12 +16,6 @@ constexpr std::string_view kMessageGone =
     "Vellumix with the path of the message";
 constexpr std::string_view kMayBeOpen =
     "see that the file is not open in another program and that the disk has room, then check again";
-
-// The encoder library as this platform names it.
-std::string EncoderName() {
-  const std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
-  return path.empty() ? std::string(kEncoderLibrary) : std::string(platform::LastPathElement(path));
-}
 
 bool FolderNotThere(const RunEnd& end) {
   return end.cause == EndCause::kMissing || end.cause == EndCause::kNotAFolder;
@@ -39,7 +33,7 @@ std::string MakeTheFolder(const RunEnd& end) {
 std::string AnnouncementStep(const RunEnd& end) {
   switch (end.cause) {
     case EndCause::kEncoderFailed:
-      return "copy " + EncoderName() + " into the folder that holds the program (vellumix and vellumix-check)";
+      return "copy " + EncoderFile() + " into the folder that holds the program (vellumix and vellumix-check)";
     case EndCause::kFileMissing:  // packet.ini, the one file read for PUB_DIR
       return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
     case EndCause::kMissing:
@@ -81,15 +75,38 @@ std::string ProfileStep(const RunEnd& end) {
   }
 }
 
+// A message left as it came on purpose needs nothing; where it was meant
+// to become a page, the step that makes it one.
+std::string NotConvertedStep(const Station& station, const RunEnd& end) {
+  const std::string settings = ShownPath(station, SettingsPath(station));
+  switch (end.cause) {
+    case EndCause::kSubjectSlash:
+      return "nothing, if it was meant to go out as plain text; else take the / off the start of the subject";
+    case EndCause::kSubjectPlainText:
+      return "nothing, if it was meant to go out as plain text; else take ^.txt or ^.cw out of the subject";
+    case EndCause::kNotTriggered:
+      return "add ^.htm to the subject, or that section, below [SETUP], to " + settings;
+    case EndCause::kConvertMisread:
+      return "write CONVERT=YES in capitals in " + settings;
+    case EndCause::kConvertDeclined:
+      return "nothing, if CONVERT=NO is meant; else write CONVERT=YES in " + settings;
+    default:
+      return "nothing";
+  }
+}
+
 }  // namespace
 
 std::string NextStepAfter(const Station& station, const RunEnd& end) {
   switch (end.outcome) {
     case Outcome::kConverted:
-    case Outcome::kNotConverted:
-    case Outcome::kBlockFound:
     case Outcome::kAnnounced:
       return "nothing";
+    case Outcome::kNotConverted:
+      return NotConvertedStep(station, end);
+    case Outcome::kBlockFound:
+      return "nothing, if it was meant to go out as written: a message that carries a 7plus part, a go_text "
+             "block or an HTML page is never converted";
     case Outcome::kNothingToAnnounce:
       if (end.cause == EndCause::kNoLineForFile)
         return "add a line to " + end.file + " with the file's name, a blank and a few words about it";

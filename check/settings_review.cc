@@ -107,6 +107,7 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
     case SettingsKeyKind::kTemplate: {
       std::string path = NamedTemplatePath(walk.station, line.value);
       if (!platform::Exists(path)) {
+        walk.review.missing_templates.push_back(path);
         NeedsAttention(walk.findings, walk.file, number,
                        setting + ": " + ShownPath(walk.station, path) +
                            " does not exist, so the messages this section converts go out unconverted",

@@ -22,7 +22,7 @@ bool AlreadyTold(const Findings& told, const RunEnd& end, const Finding& finding
 
 }  // namespace
 
-void ReviewStationFiles(const Station& station, Findings& findings) {
+void ReviewFilesARunReads(const Station& station, Findings& findings) {
   SettingsReview settings = ReviewSettings(station, findings);
   ReviewTemplates(station, settings, findings);
   ReviewProfile(station, findings);
@@ -34,7 +34,7 @@ void ReviewStationFiles(const Station& station, Findings& findings) {
 void TellStationFaultsMet(const Station& station, const RunEnd& end, const Explanations& record,
                           const Findings& told, Findings& met) {
   Findings station_findings;
-  ReviewStationFiles(station, station_findings);
+  ReviewFilesARunReads(station, station_findings);
   for (const Finding& f : station_findings.all()) {
     if (!f.attention || !record.ReadWhat(f)) continue;
     if (AlreadyTold(told, end, f) || AlreadyTold(met, end, f)) continue;

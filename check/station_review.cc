@@ -65,6 +65,52 @@ void ExplainUnsetProfileLine(std::string_view piece, const std::string& file, in
   }
 }
 
+constexpr std::string_view kLogLineForm = "name, day, month, year and count (logo.gif 16 Dec 26 4)";
+
+// Lines of the log that name files gone from the library, that are no
+// entries, and that are empty: each kind told one by one while few, else
+// summed up.
+struct LogSpots {
+  std::vector<Spot> gone;
+  std::vector<Spot> countless;
+  std::vector<Spot> empty;
+};
+
+void TellLogSpots(const std::string& file, const LogSpots& spots, Findings& findings) {
+  if (spots.countless.size() <= kToldOneByOne) {
+    for (const Spot& spot : spots.countless)
+      NeedsAttention(findings, file, spot.line,
+                     spot.name + " is not a line of the log: its fifth word is no count; the next use of the file "
+                                 "counts it from 1",
+                     "write the line as " + std::string(kLogLineForm) + ", or take it out")
+          .Is(FindingKind::kLogLineMalformed);
+  } else {
+    NeedsAttention(findings, file, spots.countless.front().line,
+                   std::to_string(spots.countless.size()) + " lines are not lines of the log, their fifth word no "
+                       "count: " + SpotsInBrief(spots.countless) + "; the next use of each file counts it from 1",
+                   "write each line as " + std::string(kLogLineForm) + ", or take it out")
+        .Is(FindingKind::kLogLineMalformed);
+  }
+  if (spots.gone.size() <= kToldOneByOne) {
+    for (const Spot& spot : spots.gone)
+      findings.Note(file, spot.line, spot.name + " is gone from the library: the entry is dropped at the next use")
+          .Is(FindingKind::kLogEntryGone);
+  } else {
+    findings.Note(file, spots.gone.front().line,
+                  std::to_string(spots.gone.size()) + " entries name files gone from the library: " +
+                      SpotsInBrief(spots.gone) + "; they are dropped at the next use")
+        .Is(FindingKind::kLogEntryGone);
+  }
+  if (spots.empty.size() <= kToldOneByOne) {
+    for (const Spot& spot : spots.empty)
+      findings.Note(file, spot.line, "an empty line: left out when the log is next written");
+  } else {
+    findings.Note(file, spots.empty.front().line,
+                  std::to_string(spots.empty.size()) + " empty lines, the first of them here: left out when the log "
+                                                       "is next written");
+  }
+}
+
 void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findings) {
   std::string path = LibraryLogPath(station, kind);
   std::string file = ShownPath(station, path);
@@ -72,47 +118,42 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
   if (!in.is_open()) {
     if (platform::Exists(path)) {
       NeedsAttention(findings, file, 0, "cannot be read" + SystemWords(in.error()) + ": uses are not counted",
-                     std::string(kSeeItCanBeRead))
+                     LibraryLogStep(station, kind))
           .Is(FindingKind::kLogUnreadable);
     } else {
       findings.Note(file, 0, "no log yet: the first use of a library file makes it");
     }
     return;
   }
+  // The run puts a new log in place of this one: asked as the run asks.
+  if (platform::Status may = platform::MayPutInPlace(path); !may)
+    NeedsAttention(findings, file, 0, "cannot be written" + SystemWords(may.error()) + ": uses are not counted",
+                   LibraryLogStep(station, kind))
+        .Is(FindingKind::kLogNotWritable);
   // Looks only: a listing here removes nothing.
   LibraryFolders folders;
   int entries = 0;
-  int gone = 0;
+  LogSpots spots;
   // Lines are taken whole, as the upkeep takes them.
   for (const NumberedPiece& piece : ReadNumberedPieces(in, std::string::npos)) {
     std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(piece.text);
     if (!entry) {
-      findings.Note(file, piece.line, "an empty line: left out when the log is next written");
+      spots.empty.push_back({piece.line, ""});
       continue;
     }
     ++entries;
-    if (!entry->count)
-      NeedsAttention(findings, file, piece.line,
-                     LineText(piece.text) + " is not a line of the log: its fifth word is no count; the next "
-                                            "use of the file counts it from 1",
-                     "write the line as name, day, month, year and count (logo.gif 16 Dec 26 4), or take it out")
-          .Is(FindingKind::kLogLineMalformed);
+    if (!entry->count) spots.countless.push_back({piece.line, LineText(piece.text)});
     std::string library_file = LibraryPath(station, kind, entry->name);
-    if (!folders.Has(library_file)) {
-      ++gone;
-      findings.Note(file, piece.line,
-                    ShownPath(station, library_file) + " is gone from the library: the entry is dropped at "
-                                                     "the next use")
-          .Is(FindingKind::kLogEntryGone);
-    }
+    if (!folders.Has(library_file)) spots.gone.push_back({piece.line, ShownPath(station, library_file)});
   }
+  TellLogSpots(file, spots, findings);
   if (in.Failed())
     NeedsAttention(findings, file, 0, "cannot be read whole" + SystemWords(in.error()) + ": uses are not counted",
                    std::string(kSeeItCanBeRead))
         .Is(FindingKind::kLogUnreadable);
   findings.Note(file, 0,
-                std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") + std::to_string(gone) +
-                    " of them gone from the library");
+                std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") +
+                    std::to_string(spots.gone.size()) + " of them gone from the library");
 }
 
 // The first PUB_DIR line's value as the file holds it, however long.

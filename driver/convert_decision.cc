@@ -30,9 +30,9 @@ void ApplySubjectMarks(const Station& station, Message& message, ConverterSettin
   std::string& subject = message.header.SUBJECT;
   switch (ReadSubjectMark(subject)) {
     case SubjectMark::kSlash:
-      EndRun(Outcome::kNotConverted, file, "the subject starts with /: never converted", kSubjectLine);
+      EndRun(Outcome::kNotConverted, EndCause::kSubjectSlash, file, ": never converted", kSubjectLine);
     case SubjectMark::kPlainText:
-      EndRun(Outcome::kNotConverted, file, "the subject holds ^.txt or ^.cw: never converted", kSubjectLine);
+      EndRun(Outcome::kNotConverted, EndCause::kSubjectPlainText, file, ": never converted", kSubjectLine);
     case SubjectMark::kTrigger:
       Explain(explain, file, kSubjectLine, "the subject holds ^.htm: the trigger is set off, the mark taken off");
       settings.triggered = true;
@@ -46,6 +46,28 @@ void ApplySubjectMarks(const Station& station, Message& message, ConverterSettin
 }
 
 bool WillConvert(const ConverterSettings& settings) { return settings.CONVERT == settings.triggered; }
+
+// A yes written in small letters: the operator meant YES, the run reads NO.
+bool MeantYes(const ConverterSettings& settings) {
+  return !settings.CONVERT && IsYes(platform::UpperAscii(settings.CONVERT_written));
+}
+
+// Why a message the settings keep as it is goes out so, named as the
+// operator wrote it: a value in small letters at its own line.
+[[noreturn]] void EndDeclined(const Station& station, const Message& message, const ConverterSettings& settings) {
+  const std::string file = ShownPath(station, message.path);
+  if (settings.CONVERT)
+    EndRun(Outcome::kNotConverted, EndCause::kNotTriggered, file,
+           ": the subject has no ^.htm, and the settings have no [" + message.header.TO +
+               "] section: with CONVERT=YES only a triggered message is converted");
+  const std::string triggered = " messages without a trigger, and this one is triggered";
+  if (MeantYes(settings))
+    EndRun(Outcome::kNotConverted, EndCause::kConvertMisread, ShownPath(station, SettingsPath(station)),
+           settings.CONVERT_written + " reads as NO: write YES (only capitals count); CONVERT=NO converts only" +
+               triggered,
+           settings.CONVERT_line);
+  EndRun(Outcome::kNotConverted, EndCause::kConvertDeclined, file, triggered);
+}
 
 }  // namespace
 
@@ -62,10 +84,7 @@ ConverterSettings ReadConverterSettings(const Station& station, Message& message
   const std::string file = ShownPath(station, message.path);
   std::string rule = std::string("CONVERT=") + (settings.CONVERT ? "YES" : "NO") + " and " +
                      (settings.triggered ? "triggered" : "not triggered");
-  if (!WillConvert(settings))
-    EndRun(Outcome::kNotConverted, EndCause::kConvertDeclined, file,
-           ": " + rule +
-               (settings.CONVERT ? "" : " (CONVERT=NO converts only messages without a trigger)"));
+  if (!WillConvert(settings)) EndDeclined(station, message, settings);
   Explain(explain, file, 0, "to be converted: " + rule);
   return settings;
 }

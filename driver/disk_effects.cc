@@ -90,16 +90,17 @@ LibraryMove DiskEffects::MoveIntoLibrary(const Station& station, std::string_vie
   return LibraryMove{platform::Exists(source), platform::Exists(target)};
 }
 
-void DiskEffects::WriteLibraryLog(const Station& station, const std::string& path, bool first,
-                                  const TextWriter& write) {
+platform::Status DiskEffects::WriteLibraryLog(const Station& station, const std::string& path, bool first,
+                                              const TextWriter& write) {
+  // Asked before the log is written: a read-only one costs no work.
+  if (platform::Status may = platform::MayPutInPlace(path); !may) return may;
   platform::PendingFile out = platform::PendingFile::CreateIn(station.home_dir);
-  if (!out.is_open()) return;
+  if (!out.is_open()) return out.error();
   write(out.out());
-  if (first) {
-    out.CommitNoReplace(path);
-  } else {
-    out.CommitReplacing(path);
-  }
+  if (!first) return out.CommitInPlaceOf(path);
+  const platform::MoveStatus moved = out.CommitNoReplace(path);
+  if (moved == platform::MoveResult::kMoved) return platform::Status::Ok();
+  return moved.error;
 }
 
 void DiskEffects::RemoveLeftover(const std::string& path) { platform::DeleteFile(path); }

@@ -104,7 +104,7 @@ void Convert(RunState& state, Effects& effects) {
   ReplaceMessage(state.station, state.message, state.inputs.settings, page, state.explain);
   PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups, state.explain);
   record.Done();
-  LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain};
+  LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain, &state.afterwards};
   const std::string shown_page = ShownPath(state.station, state.message.path);
   // The uses are counted in the page as it went out, from the first line
   // that may hold one: a short page as it was written, a long one read back.
@@ -246,10 +246,14 @@ RunEnd RunMessage(RunState& state, Effects& effects) {
     effects.HoldStation(state.station);
     ScreenMessage(state.station, state.message, effects, state.explain);
     Convert(state, effects);
-    return RunEnd{Outcome::kConverted, ShownPath(state.station, state.message.path), 0,
-                  "converted: the page replaced the message"};
+    RunEnd end{Outcome::kConverted, ShownPath(state.station, state.message.path), 0,
+               "converted: the page replaced the message"};
+    end.afterwards = std::move(state.afterwards);
+    return end;
   } catch (const RunStopped& ends) {
-    return ends.end;
+    RunEnd end = ends.end;
+    end.afterwards.insert(end.afterwards.end(), state.afterwards.begin(), state.afterwards.end());
+    return end;
   } catch (const std::exception& e) {
     // Out of memory and the like: the message is replaced only by a
     // complete page, so it goes out as it came.

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "station/outcome.h"
 #include "station/records.h"
@@ -22,6 +23,8 @@ struct RunState {
   // LOG as the run read it with its settings, for the journal; unset until
   // they were read whole.
   std::optional<bool> journal_wanted;
+  // What went wrong after the outcome stood (RunEnd::afterwards).
+  std::vector<std::string> afterwards;
 };
 
 }  // namespace vellumix

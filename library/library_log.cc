@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "library/library_folders.h"
 #include "library/reference_scanner.h"
@@ -47,6 +48,36 @@ std::optional<std::int32_t> ReadCount(std::string_view word) {
   return static_cast<std::int32_t>(value);
 }
 
+// A line the log writes holds five words: name, day, month, year, count.
+constexpr std::size_t kEntryWords = 5;
+
+bool IsDigits(std::string_view word, std::size_t fewest, std::size_t most) {
+  return word.size() >= fewest && word.size() <= most &&
+         word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsMonthName(std::string_view word) {
+  for (const char* month : kMonthNames)
+    if (word == month) return true;
+  return false;
+}
+
+// Whether the last four words are a date and a count as the log writes
+// them: " 5 Mar 98  17".
+bool EndsInDateAndCount(const std::vector<std::string_view>& words) {
+  const std::size_t day = words.size() - (kEntryWords - 1);
+  return IsDigits(words[day], 1, 2) && IsMonthName(words[day + 1]) && IsDigits(words[day + 2], 2, 2) &&
+         ReadCount(words[day + 3]).has_value();
+}
+
+// What one use tells the operator once its log is put in place, and what
+// it tells instead where the log cannot be (nothing where that is empty).
+struct UseTold {
+  bool changes_station = false;
+  std::string text;
+  std::string uncounted;
+};
+
 // One line of a log held in memory while a page's uses are counted.
 struct LogLine {
   std::string text;  // as it is stored, ending with a line feed
@@ -73,6 +104,14 @@ struct LibraryLog {
   // move failed, or whose name reads back as another's.
   bool pruned = false;
   bool used = false;  // a use was counted, so the log is written out
+  // Why a log that is there could not be read: left as it stands.
+  platform::SystemError unreadable;
+  // The names the page uses, once per use, for the note that they went
+  // uncounted.
+  std::vector<std::string_view> uses;
+  // What the uses tell, held until the log is put in place: until then
+  // nothing is counted.
+  std::vector<UseTold> told;
 };
 
 // The files the upkeep looks at, and the folders they lie in, for one run.
@@ -111,6 +150,7 @@ void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
   if (!in.is_open()) {
     // A log that is there but cannot be read must not be replaced by a new one.
     log.condition = platform::Exists(path) ? LogCondition::kUnusable : LogCondition::kMissing;
+    log.unreadable = in.error();
     return;
   }
   std::string text;
@@ -123,6 +163,7 @@ void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
     log.lines.clear();
     log.by_name.clear();
     log.condition = LogCondition::kUnusable;
+    log.unreadable = in.error();
     return;
   }
   log.condition = LogCondition::kPresent;
@@ -179,16 +220,19 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
   const std::string shown_log = ShownLog(upkeep, log.kind);
   const std::string shown_file = ShownPath(run.station, library_path);
   if (upkeep.folders.Has(library_path)) {
-    Explain(run.explain, shown_log, 0, "counts a use of " + shown_file);
+    if (run.explain != nullptr) log.told.push_back({false, "counts a use of " + shown_file, ""});
   } else {
     std::optional<std::string> arrival_path = FindArrivedFile(run.station, upkeep.folders, name);
     if (!arrival_path) {
       if (run.explain != nullptr) TellMissingLink(run, LibraryReference{std::string(name), log.kind}, shown_log);
       return false;
     }
-    ExplainChange(run.explain, shown_log, 0,
-            "moves " + ShownPath(run.station, *arrival_path) + " to " + shown_file +
-                " (a report tells the operator) and counts its first use");
+    if (run.explain != nullptr) {
+      // The move is made at once; only its count waits for the log.
+      const std::string move = "moves " + ShownPath(run.station, *arrival_path) + " to " + shown_file +
+                               " (a report tells the operator)";
+      log.told.push_back({true, move + " and counts its first use", move});
+    }
     LibraryMove move = run.effects.MoveIntoLibrary(run.station, run.mycall, *arrival_path, library_path);
     upkeep.folders.Note(*arrival_path, move.source_left);
     const bool moved = move.target_present;
@@ -198,9 +242,9 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
     if (!moved) log.pruned = false;
   }
   if (auto line = MakeLogLine(FormatLibraryLogEntry(name, today, 1))) {
-    // A name with a blank reads back as its first word: the line names
-    // another file, and the next use tests it as a fresh reading of the log
-    // would (dropped when that file is not in the library).
+    // A name that does not read back as written (one that ends in what
+    // looks like a date and a count) names another file: the next use tests
+    // it as a fresh reading of the log would.
     if (line->entry.name != name) log.pruned = false;
     AppendLine(log, std::move(*line));
   }
@@ -227,8 +271,9 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
     // A page may use a file thousands of times: the text is made only
     // where someone reads it.
     if (upkeep.run.explain != nullptr)
-      Explain(upkeep.run.explain, ShownLog(upkeep, log.kind), 0,
-              "counts a use of " + ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name)));
+      log.told.push_back(
+          {false, "counts a use of " + ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name)),
+           ""});
     for (std::size_t i : found->second) {
       LogLine& line = log.lines[i];
       std::int32_t count = line.entry.count.value_or(0);
@@ -240,29 +285,92 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
   log.used = true;
 }
 
+// "the page's use of htmlib\logo.svg is not counted", each file named once.
+std::string UsesNotCounted(const Station& station, const LibraryLog& log) {
+  std::vector<std::string> files;
+  std::unordered_set<std::string_view> named;
+  for (std::string_view name : log.uses)
+    if (named.insert(name).second) files.push_back(ShownPath(station, LibraryPath(station, log.kind, name)));
+  const bool one = log.uses.size() == 1;
+  return std::string("the page's ") + (one ? "use" : "uses") + " of " + NamedInBrief(files) +
+         (one ? " is" : " are") + " not counted";
+}
+
 // The log is replaced in one step, and only by a temporary file that was
 // written completely and put on the disk: a crash or a full disk leaves the
 // old log as it was. A first log never replaces one that appeared meanwhile.
-void WriteLibraryLog(LogUpkeep& upkeep, const LibraryLog& log, bool first) {
-  if (log.condition != LogCondition::kPresent || !log.used) return;
-  upkeep.run.effects.WriteLibraryLog(upkeep.run.station, LibraryLogPath(upkeep.run.station, log.kind), first,
-                                     [&](platform::OutputStream& out) {
-                                       for (const LogLine& line : log.lines)
-                                         if (!line.dropped) out.Write(line.text);
-                                     });
+// A log left as it stands, unread or unwritten, counts nothing: the record
+// tells so with what to do, and the run's end carries it after its outcome.
+constexpr std::string_view kCannotBeRead = "cannot be read";
+
+void FinishLibraryLog(LogUpkeep& upkeep, LibraryLog& log, bool first) {
+  const LibraryRun& run = upkeep.run;
+  const std::string path = LibraryLogPath(run.station, log.kind);
+  std::string failure;
+  platform::SystemError refusal;
+  if (log.condition == LogCondition::kUnusable && !log.uses.empty()) {
+    failure = kCannotBeRead;
+    refusal = log.unreadable;
+  } else if (log.condition == LogCondition::kPresent && log.used) {
+    const platform::Status written =
+        run.effects.WriteLibraryLog(run.station, path, first, [&](platform::OutputStream& out) {
+          for (const LogLine& line : log.lines)
+            if (!line.dropped) out.Write(line.text);
+        });
+    if (!written) {
+      failure = "cannot be written";
+      refusal = written.error();
+    }
+  }
+  const std::string shown_log = ShownPath(run.station, path);
+  for (const UseTold& use : log.told) {
+    const std::string& text = failure.empty() ? use.text : use.uncounted;
+    if (text.empty()) continue;
+    if (use.changes_station) {
+      ExplainChange(run.explain, shown_log, 0, text);
+    } else {
+      Explain(run.explain, shown_log, 0, text);
+    }
+  }
+  if (failure.empty()) return;
+  std::string what = failure;
+  if (!refusal.words.empty()) what += ": " + refusal.words;
+  what += ": " + UsesNotCounted(run.station, log);
+  ExplainAttention(run.explain, shown_log, 0, what + ". What to do: " + LibraryLogStep(run.station, log.kind) + ".",
+                   failure == kCannotBeRead ? FindingKind::kLogUnreadable : FindingKind::kLogNotWritable);
+  if (run.afterwards != nullptr) run.afterwards->push_back(LocatedText(shown_log, 0, what));
 }
 
 }  // namespace
 
 bool NameStaysInLibrary(std::string_view name) { return platform::StaysBelowFolder(name); }
 
+std::string LibraryLogStep(const Station& station, LibraryKind kind) {
+  const std::string path = LibraryLogPath(station, kind);
+  const std::string shown = ShownPath(station, path);
+  if (platform::IsFolder(path))
+    return "move the folder " + shown + " out of the home folder or rename it: the next use makes the log anew";
+  return "see that " + shown + " is not marked read-only and not open in another program, then check again";
+}
+
 std::optional<LibraryLogEntry> ReadLibraryLogEntry(std::string_view line) {
   line = UpToNul(line);
-  std::vector<std::string_view> words = Words(line, 5);
+  std::vector<std::string_view> words = Words(line);
   if (words.empty()) return std::nullopt;
   LibraryLogEntry entry;
+  // A name that holds a blank is written whole, its date and count after
+  // it: such a line reads back whole, or its file would count from 1 at
+  // every use. Every other line is read as the host reads it, its first word
+  // the name and its fifth the count, whatever follows.
+  if (words.size() > kEntryWords && EndsInDateAndCount(words)) {
+    const std::string_view first = words.front();
+    const std::string_view last = words[words.size() - kEntryWords];
+    entry.name = std::string(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+    entry.count = ReadCount(words.back());
+    return entry;
+  }
   entry.name = std::string(words[0]);
-  if (words.size() == 5) entry.count = ReadCount(words[4]);
+  if (words.size() >= kEntryWords) entry.count = ReadCount(words[kEntryWords - 1]);
   return entry;
 }
 
@@ -299,16 +407,12 @@ void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference
     if (log.condition == LogCondition::kNotRead) {
       ReadLibraryLog(upkeep, log);
       first[*index] = log.condition == LogCondition::kMissing;
-      if (log.condition == LogCondition::kUnusable)
-        ExplainAttention(run.explain, ShownLog(upkeep, log.kind), 0,
-                         "cannot be read: uses are not counted. What to do: see that the file is not open in "
-                         "another program, then check again.",
-                         FindingKind::kLogUnreadable);
     }
+    log.uses.push_back(reference.name);
     if (log.condition == LogCondition::kUnusable) continue;
     CountUse(upkeep, log, reference.name);
   }
-  for (std::size_t i = 0; i < 2; ++i) WriteLibraryLog(upkeep, logs[i], first[i]);
+  for (std::size_t i = 0; i < 2; ++i) FinishLibraryLog(upkeep, logs[i], first[i]);
 }
 
 void UpdateLibraryLog(const LibraryRun& run, std::string_view name, LibraryKind kind) {

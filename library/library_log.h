@@ -26,6 +26,9 @@ struct LibraryRun {
   std::string_view mycall;
   Effects& effects;
   Explanations* explain = nullptr;
+  // Where a log left as it stands, its uses uncounted, is told for the
+  // run's end ("htmlib.log: cannot be written: ..."); nowhere when null.
+  std::vector<std::string>* afterwards = nullptr;
 };
 
 // One use of a library file by a page, as the page names it.
@@ -53,8 +56,16 @@ void UpdateLibraryLogs(const LibraryRun& run, const std::vector<LibraryReference
 // (a line feed or a NUL byte).
 bool NameStaysInLibrary(std::string_view name);
 
-// A log line read back: its first word and, where its fifth word is a
-// number, the count. No entry for a line without words.
+// What the operator does about a log of `kind` that cannot be read or
+// replaced, as the station stands: a folder in its place goes; a file is
+// freed of its read-only mark or of the program that holds it.
+std::string LibraryLogStep(const Station& station, LibraryKind kind);
+
+// A log line read back: the name and, where its fifth word is a number, the
+// count. The name is the first word, or, on a line of more than five words
+// whose last four are a date and a count as the log writes them ("field
+// day.svg  16 Dec 26  3"), all that stands before those. No entry for a
+// line without words.
 struct LibraryLogEntry {
   std::string name;
   std::optional<std::int32_t> count;

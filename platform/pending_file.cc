@@ -90,6 +90,19 @@ Status PendingFile::CommitReplacing(std::string_view path) {
   return Status::Ok();
 }
 
+Status PendingFile::CommitInPlaceOf(std::string_view path) {
+  if (committed_) return RefusedByLayer(path, "already put in place");
+  if (Status may = MayPutInPlace(path); !may) {
+    Note(may.error());
+    return may;
+  }
+  if (Status finished = Finish(); !finished) return finished;
+  // A file whose permissions cannot be copied is still better than a log
+  // left behind: the move goes on.
+  (void)CopyPermissions(path, temp_);
+  return CommitReplacing(path);
+}
+
 MoveStatus PendingFile::CommitNoReplace(std::string_view path) {
   if (committed_) return MoveStatus{MoveResult::kFailed, RefusedByLayer(path, "already put in place")};
   if (Status finished = Finish(); !finished) return MoveStatus{MoveResult::kFailed, finished.error()};

@@ -45,6 +45,10 @@ class PendingFile {
   // Finishes the file if that was not done, then moves it over `path`, and
   // puts the move on the disk. False when it was not moved.
   Status CommitReplacing(std::string_view path);
+  // The same for a file that takes the place of one the operator keeps
+  // (a library log, the journal): only where MayPutInPlace allows it, and
+  // with that file's permissions (CopyPermissions).
+  Status CommitInPlaceOf(std::string_view path);
   // The same without ever replacing a file of that name: kTargetExists when
   // one is there, and the file stays pending.
   MoveStatus CommitNoReplace(std::string_view path);

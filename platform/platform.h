@@ -53,6 +53,21 @@ struct MoveStatus {
 // Moves `from` to `to` only if no file of that name exists; never overwrites.
 MoveStatus MoveNoReplace(std::string_view from, std::string_view to);
 
+// Whether a file made beside `path` may be put in place there, as a
+// replacing move would find it; changes nothing. The folder must take a new
+// file, and what stands at `path`, if anything, must be a file the user may
+// write that no other program holds past the wait. A read-only file is
+// refused on both systems, as Windows refuses to replace one: the
+// operator's mark means "leave it as it is". A refusal carries the code the
+// move would meet (EACCES, EROFS, EISDIR; ERROR_ACCESS_DENIED,
+// ERROR_SHARING_VIOLATION) and the system's words.
+Status MayPutInPlace(std::string_view path);
+
+// Gives the file at `to` the permissions of the file at `from`, where there
+// is one: the POSIX mode; on Windows the hidden, system and not-indexed
+// attributes (the archive mark is set, as on any changed file).
+Status CopyPermissions(std::string_view from, std::string_view to);
+
 // Puts the names in `folder` (a move or a deletion there) on the disk, so
 // that they outlast a power cut. A no-op where the system does it itself.
 Status SyncFolder(std::string_view folder);

@@ -41,7 +41,8 @@
   CALL(dlsym)                             \
   CALL(dlclose)                           \
   CALL(mkdtemp)                           \
-  CALL(rmdir)
+  CALL(rmdir)                             \
+  CALL(chmod)
 
 #define VELLUMIX_WINDOWS_SYSTEM_CALLS(CALL) \
   CALL(CreateFileW)                         \
@@ -74,7 +75,8 @@
   CALL(FreeLibrary)                         \
   CALL(GetTempPathW)                        \
   CALL(CreateDirectoryW)                    \
-  CALL(RemoveDirectoryW)
+  CALL(RemoveDirectoryW)                    \
+  CALL(SetFileAttributesW)
 
 // The seams the implementations call: SEAM(type, name, parameter types,
 // what the programs' empty form returns). The test build defines each in

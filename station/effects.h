@@ -86,9 +86,12 @@ class Effects {
   virtual LibraryMove MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,
                                       const std::string& target) = 0;
   // Writes the library log at `path` whole, then puts it in place: over the
-  // old log, or for a `first` log never over one that appeared meanwhile.
-  virtual void WriteLibraryLog(const Station& station, const std::string& path, bool first,
-                               const TextWriter& write) = 0;
+  // old log, with its permissions, or for a `first` log never over one that
+  // appeared meanwhile. A log the system would not let be replaced (a
+  // read-only one, one held past the wait) is left as it stands. What
+  // happened, with the system's code: the library step words it.
+  virtual platform::Status WriteLibraryLog(const Station& station, const std::string& path, bool first,
+                                           const TextWriter& write) = 0;
   // A file of the temporary pattern that a killed run left in a library.
   virtual void RemoveLeftover(const std::string& path) = 0;
 

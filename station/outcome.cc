@@ -84,6 +84,17 @@ std::string LocatedText(std::string_view file, int line, std::string_view text) 
   return out;
 }
 
+std::string NamedInBrief(const std::vector<std::string>& names, std::size_t shown) {
+  const std::size_t told = names.size() > shown ? shown : names.size();
+  std::string out;
+  for (std::size_t i = 0; i < told; ++i) {
+    if (i > 0) out += i + 1 == told && told == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  if (told < names.size()) out += " and " + std::to_string(names.size() - told) + " more";
+  return out;
+}
+
 std::string_view CauseWords(EndCause cause) {
   switch (cause) {
     case EndCause::kNone:
@@ -97,7 +108,12 @@ std::string_view CauseWords(EndCause cause) {
     case EndCause::kEncoderFailed: return "the encoder library";
     case EndCause::kPathTooLong: return "the public tree holds a folder path longer than";
     case EndCause::kNoLineForFile: return "nothing is announced: the FILENAME.LST beside";
-    case EndCause::kConvertDeclined: return "not converted";
+    case EndCause::kConvertDeclined: return "CONVERT=NO converts only";
+    case EndCause::kSubjectSlash: return "the subject starts with /";
+    case EndCause::kSubjectPlainText: return "the subject holds ^.txt or ^.cw";
+    case EndCause::kNotTriggered: return "no trigger";
+    // The value follows as written: "CONVERT=yes reads as NO".
+    case EndCause::kConvertMisread: return "CONVERT=";
   }
   return "";
 }

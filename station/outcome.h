@@ -57,9 +57,13 @@ enum class EndCause {
   kEncoderFailed,           // the encoder library does not load, or wrote no whole encoding
   kPathTooLong,             // a folder path of the public tree
   kNoLineForFile,           // in the FILENAME.LST beside a 7plus file
-  kConvertDeclined,         // CONVERT= and the trigger, read in the settings
+  kConvertDeclined,         // CONVERT=NO, and the message is triggered
+  kSubjectSlash,            // the subject starts with "/"
+  kSubjectPlainText,        // the subject holds ^.txt or ^.cw
+  kNotTriggered,            // CONVERT=YES, and no ^.htm nor a section for the addressee
+  kConvertMisread,          // CONVERT= a yes in small letters, read as NO
 };
-constexpr EndCause kLastEndCause = EndCause::kConvertDeclined;
+constexpr EndCause kLastEndCause = EndCause::kConvertMisread;
 
 // The words a reason of `cause` opens with; empty for kNone. A refusal of
 // the system for a file or folder it finds nowhere is told as kMissing, in
@@ -81,12 +85,21 @@ struct RunEnd {
   int line = 0;
   std::string detail;
   EndCause cause = EndCause::kNone;
+  // What went wrong once the outcome stood, which does not change it: a
+  // library log left as it stands, its uses uncounted. Each as a located
+  // text ("htmlib.log: cannot be written: ..."), told after the reason.
+  std::vector<std::string> afterwards = {};
 };
 
 // A text about a place, as the operator reads it: "file:line: text", with
 // no line where there is none and no place where there is no file. How
 // vellumix-check prints a finding and the run journal tells a run's end.
 std::string LocatedText(std::string_view file, int line, std::string_view text);
+
+// Names as the operator reads them in a sentence: "a", "a and b", "a, b and
+// c"; past `shown` names, the first ones and how many more ("a, b, c and 4
+// more").
+std::string NamedInBrief(const std::vector<std::string>& names, std::size_t shown = 3);
 
 // Thrown wherever the run ends early and caught where the run began. Open
 // streams close themselves and pending files remove themselves on the way.
@@ -160,6 +173,7 @@ enum class FindingKind {
   kUtf16Misfit,
   // Library logs and the files they count.
   kLogUnreadable,
+  kLogNotWritable,
   kLogLineMalformed,
   kLogEntryGone,
   kLinkedFileMissing,

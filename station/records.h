@@ -54,6 +54,10 @@ struct ConverterSettings {
   bool ASCII = false;
   bool COPY = false;
   bool CONVERT = true;
+  // CONVERT's value as the settings line wrote it, and that line; empty
+  // and 0 where none set it. A run that declines names it so.
+  std::string CONVERT_written;
+  int CONVERT_line = 0;
   bool NEWLINE = false;
   bool PARAGRAPH = true;
   // Whether [SETUP] keeps the run journal (LOG), once the whole file was

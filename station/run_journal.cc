@@ -16,6 +16,8 @@ namespace vellumix {
 namespace {
 
 constexpr std::string_view kFieldGap = "  ";
+// Opens each part of a line that tells what went wrong after the outcome.
+constexpr std::string_view kAfterwards = "; but ";
 constexpr std::string_view kLineEnd = "\r\n";
 // "2026-12-17 08:29:42"
 constexpr std::size_t kWhenSize = 19;
@@ -105,7 +107,7 @@ void TrimJournal(const Station& station) {
   const std::optional<std::string> now = ReadJournal(station);
   if (!now) return;
   if (now->size() > old->size() && now->starts_with(*old)) trimmed.out().Write(std::string_view(*now).substr(old->size()));
-  trimmed.CommitReplacing(path);
+  trimmed.CommitInPlaceOf(path);
 }
 
 }  // namespace
@@ -130,6 +132,10 @@ std::string JournalLine(std::int64_t clock_reading, std::string_view message_pat
   line += ": ";
   // A character the station's text has no byte for, by its code.
   line += Shown(platform::WithCodesAlone(LocatedText(end.file, end.line, end.detail)));
+  for (const std::string& afterwards : end.afterwards) {
+    line += kAfterwards;
+    line += Shown(platform::WithCodesAlone(afterwards));
+  }
   line += kLineEnd;
   return line;
 }
@@ -148,7 +154,14 @@ std::optional<JournalEntry> ReadJournalLine(std::string_view line) {
   entry.message = std::string(rest.substr(0, found->at));
   entry.outcome = found->outcome;
   const std::size_t reason = found->at + kFieldGap.size() + OutcomeName(found->outcome).size() + 2;
-  entry.reason = std::string(rest.substr(reason));
+  std::string_view told = rest.substr(reason);
+  std::size_t cut = told.find(kAfterwards);
+  entry.reason = std::string(told.substr(0, cut));
+  while (cut != std::string_view::npos) {
+    told.remove_prefix(cut + kAfterwards.size());
+    cut = told.find(kAfterwards);
+    entry.afterwards.emplace_back(told.substr(0, cut));
+  }
   entry.cause = CauseInReason(entry.reason);
   return entry;
 }

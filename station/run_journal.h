@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "station/outcome.h"
 #include "station/station_layout.h"
@@ -29,8 +30,12 @@ constexpr std::size_t kJournalKept = 32 * 1024;
 //   2026-12-17 08:29:42  X12.MSG  no template: template\news.htm: ...
 // the clock reading as the page's date stamp takes it, the message file's
 // name, the outcome's name, and the reason as vellumix-check words it
-// (LocatedText). Bytes Windows-1252 has no character for, and control
-// characters, are written as "?".
+// (LocatedText), then what went wrong after the outcome stood, each part
+// after "; but ":
+//   ... converted: mail\A.MSG: converted: the page replaced the message;
+//   but htmlib.log: cannot be written: ...
+// Bytes Windows-1252 has no character for, and control characters, are
+// written as "?".
 std::string JournalLine(std::int64_t clock_reading, std::string_view message_path, const RunEnd& end);
 
 // A line read back; nullopt for one that is not of the journal's form (a
@@ -40,6 +45,8 @@ struct JournalEntry {
   std::string message;
   Outcome outcome = Outcome::kConverted;
   std::string reason;
+  // What went wrong after the outcome stood (RunEnd::afterwards).
+  std::vector<std::string> afterwards;
   // The cause the run's end carried, known again by the run's own words
   // that open it (CauseWords), never by the system's.
   EndCause cause = EndCause::kNone;

@@ -45,6 +45,7 @@ void ApplyKey(ConverterSettings& s, const Station& station, std::string_view key
   for (const YesNoKey& k : kYesNoKeys) {
     if (key != k.key) continue;
     s.*k.field = IsYes(value);
+    if (k.field == &ConverterSettings::CONVERT) s.CONVERT_written = std::string(value);
     // A plain-text copy must not be converted again.
     if (k.field == &ConverterSettings::ASCII && s.ASCII) s.TRIGGER = true;
     return;
@@ -143,6 +144,8 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
     const SettingsLine kind = ClassifySettingsLine(piece);
     journal.Apply(kind);
     const bool goes_on = ApplySettingsLine(parse, station, to, kind);
+    if (kind.kind == SettingsLineKind::kKey && kind.key == "CONVERT" && parse.section_active)
+      parse.settings.CONVERT_line = line;
     if (kind.kind != SettingsLineKind::kSection) {
       // Lines above every section, and those of a section that applies.
       if (!in_a_section || parse.section_active) ExplainRead(explain, {shown, line, Taken::kLine});

@@ -192,6 +192,32 @@ Status ReplaceFile(std::string_view from, std::string_view to) {
   return Status::Ok();
 }
 
+Status MayPutInPlace(std::string_view path) {
+  // The file is made beside its place first: the folder must take it.
+  const std::string_view folder = PathFolder(path);
+  const std::string native_folder = folder.empty() ? std::string(".") : NativeFolder(folder);
+  const std::string_view shown_folder = folder.empty() ? std::string_view(".") : folder;
+  if (SYSTEM_CALL(access, shown_folder, -1, access(native_folder.c_str(), W_OK | X_OK)) != 0)
+    return LastSystemError(shown_folder);
+  struct stat st;
+  if (!StatOnDisk(path, st)) return errno == ENOENT ? Status::Ok() : Status(LastSystemError(path));
+  // What rename() answers for a folder in the place.
+  if (S_ISDIR(st.st_mode)) return SystemErrorOf(EISDIR, path);
+  // rename() would replace a read-only file; Windows refuses to, and so
+  // does this layer, so that the operator's mark holds on both systems.
+  const std::string native = ListedFilePath(path);
+  if (SYSTEM_CALL(access, path, -1, access(native.c_str(), W_OK)) != 0) return LastSystemError(path);
+  return Status::Ok();
+}
+
+Status CopyPermissions(std::string_view from, std::string_view to) {
+  struct stat st;
+  if (!StatOnDisk(from, st)) return errno == ENOENT ? Status::Ok() : Status(LastSystemError(from));
+  const std::string native = ListedFilePath(to);
+  if (SYSTEM_CALL(chmod, to, -1, chmod(native.c_str(), st.st_mode & 07777)) != 0) return LastSystemError(to);
+  return Status::Ok();
+}
+
 namespace {
 
 MoveStatus Moved() { return MoveStatus{MoveResult::kMoved, {}}; }

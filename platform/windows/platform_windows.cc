@@ -286,6 +286,49 @@ Status ReplaceFile(std::string_view from, std::string_view to) {
   return Status::Ok();
 }
 
+Status MayPutInPlace(std::string_view path) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return DeviceRefused(path);
+  const DWORD attributes = Attributes(path, wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const SystemError error = LastSystemError(path);
+    return error.NotFound() ? Status::Ok() : Status(error);
+  }
+  // What a replacing move answers for a folder or a read-only file there.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return SystemErrorOf(ERROR_ACCESS_DENIED, path);
+  // The move needs the file's deletion, which a program that holds it
+  // without sharing that refuses; a short hold is waited out as the move
+  // waits it out.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!TryWhileHeld(path, {&wide}, [&] {
+        handle = SYSTEM_CALL(CreateFileW, path, INVALID_HANDLE_VALUE,
+                             CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return handle != INVALID_HANDLE_VALUE;
+      }))
+    return LastSystemError(path);
+  (void)SYSTEM_CALL_MADE(CloseHandle, path, FALSE, CloseHandle(handle));
+  return Status::Ok();
+}
+
+Status CopyPermissions(std::string_view from, std::string_view to) {
+  const DWORD attributes = Attributes(from);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const SystemError error = LastSystemError(from);
+    return error.NotFound() ? Status::Ok() : Status(error);
+  }
+  // Hidden, system and not indexed stay as the operator set them. The new
+  // file is marked for the next backup, as any changed file is; a
+  // read-only one is never replaced (MayPutInPlace).
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD wanted = (attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+  std::wstring wide = WidePath(to);
+  if (wide.empty()) return DeviceRefused(to);
+  if (!SYSTEM_CALL(SetFileAttributesW, to, FALSE, SetFileAttributesW(wide.c_str(), wanted))) return LastSystemError(to);
+  return Status::Ok();
+}
+
 MoveStatus MoveNoReplace(std::string_view from, std::string_view to) {
   std::wstring source = WidePath(from);
   std::wstring target = WidePath(to);

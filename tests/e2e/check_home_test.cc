@@ -113,7 +113,9 @@ TEST(CheckHome, TheJournalOfAFolderInsideIsTheStations) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(Unwrapped(run.output).find("HOME . is the folder SERVERS\\SEND of the station "), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("a.msg  converted: mail\\a.msg: converted"), std::string::npos) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("VELLUMIX.LOG:1: a.msg at 2026-12-16 10:11:12: converted: mail\\a.msg: converted"),
+            std::string::npos)
+      << run.output;
 }
 
 }  // namespace

@@ -275,6 +275,34 @@ INSTANTIATE_TEST_SUITE_P(
         WineHoldCase{"template", "template/blank00.htm", "none", nullptr, Personal(kSubject), PageWentOut}),
     [](const ::testing::TestParamInfo<WineHoldCase>& info) { return std::string(info.param.what); });
 
+// A library log held past the wait, reading shared: the message check
+// tells it with the words the run then writes after its outcome, and the
+// message is converted all the same.
+TEST(HeldUnderWine, ALibraryLogHeldLongIsToldAndTheMessageStillConverts) {
+  if (HoldProgram().empty() || TestRunner().empty()) GTEST_SKIP() << "runs under Wine (scripts/test-windows.sh)";
+  ScratchStation st;
+  MakeHealthy(st);
+  st.WriteText("template/blank00.htm", "$DATA");
+  const std::string message = Personal(kSubject, "<IMG SRC=\"../htmlib/logo.gif\">\n");
+  st.WriteText("mail/x.msg", message);
+  const std::string log = st.ReadBytes("htmlib.log");
+  Hold hold(st, "htmlib.log", 60, "read");
+  ASSERT_TRUE(hold.held());
+  const CheckRun check = RunCheck(st, {st.home(), st.Path("mail/x.msg")}, "", "", false);
+  EXPECT_EQ(RunOnRealClock(st), 0);
+  PageWentOut(st, message);
+  EXPECT_EQ(st.ReadBytes("htmlib.log"), log);
+  const std::string line = st.LastJournalLine();
+  const std::string note = "; but htmlib.log: cannot be written: ";
+  const std::size_t at = line.find(note);
+  ASSERT_NE(at, std::string::npos) << line;
+  const std::string told = "! " + line.substr(at + 6) + ". What to do: see that htmlib.log is not marked "
+                           "read-only and not open in another program, then check again.";
+  EXPECT_NE(Unwrapped(check.output).find(told), std::string::npos) << "wanted:\n" << told << "\ngot:\n"
+                                                                   << Unwrapped(check.output);
+  EXPECT_EQ(check.status, 1) << check.output;
+}
+
 // A message held for long: the run gives up within its bound, and the
 // message goes out as it came, with nothing left behind.
 TEST(HeldUnderWine, ALongHoldOnTheMessageEndsTheRunInTime) {

@@ -10,11 +10,11 @@
 #include "platform/platform.h"
 #include "station/run_journal.h"
 #include "tests/support/check_run.h"
+#include "tests/support/read_only_file.h"
 #include "tests/support/scratch_station.h"
 #include "tests/support/seam_guards.h"
 
 #ifdef __linux__
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -115,31 +115,50 @@ TEST(RunJournal, EachRunLeavesOneLineNamingItsMessageAndWhy) {
   EXPECT_EQ(told.find("VELLUMIX.LOG:2:"), std::string::npos) << told;
   EXPECT_EQ(told.find("VELLUMIX.LOG:3:"), std::string::npos) << told;
 
-  // Once a run converts again, the failures before it are notes.
+  // The template put back, the failure it caused is mended: a note. The
+  // message that was gone is no fault of the station, and a later run
+  // converted: a note too.
   st.WriteBytes("template/blank00.htm", blank);
   st.WriteText("mail/e.msg", Personal("Hi ^.htm"));
   ASSERT_EQ(st.Run("mail/e.msg"), 0);
   check = RunCheck(st, {st.home()});
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_NE(Unwrapped(check.output).find("  SERVERS\\SEND\\VELLUMIX.LOG:4: d.msg at 2026-12-16 10:11:12: no "
-                                         "template:"),
+                                         "template: template\\: no blank template exists: the message goes out "
+                                         "unconverted (since mended)\n"),
             std::string::npos)
       << check.output;
-  EXPECT_NE(Unwrapped(check.output).find("(a later run converted a message: the station works again)"),
+  EXPECT_NE(Unwrapped(check.output).find("\") (a later run converted a message: the station works again)\n"),
             std::string::npos)
       << check.output;
 
-  // --log prints the last lines as they stand.
-  const std::vector<std::string> lines = JournalLines(st);
-  check = RunCheck(st, {st.home(), "--log", "2"});
+  // --log tells the last runs as the review tells them, each run's why
+  // and what to do, wrapped.
+  check = RunCheck(st, {st.home(), "--log", "3"});
   EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(check.output, lines[4] + "\n" + lines[5] + "\n");
+  const std::vector<std::string> runs = FindingLines(check.output);
+  ASSERT_EQ(runs.size(), 6u) << check.output;
+  EXPECT_EQ(runs[0], "Vellumix " VELLUMIX_VERSION " journal of the station " + st.home());
+  EXPECT_EQ(runs[1], "  SERVERS\\SEND\\VELLUMIX.LOG: the last 3 runs of the 6 it holds, the newest last");
+  EXPECT_EQ(runs[2], "  SERVERS\\SEND\\VELLUMIX.LOG:4: d.msg at 2026-12-16 10:11:12: no template: template\\: no "
+                     "blank template exists: the message goes out unconverted (since mended)");
+  EXPECT_TRUE(runs[3].starts_with("  SERVERS\\SEND\\VELLUMIX.LOG:5: gone.msg at 2026-12-16 10:11:12: message "
+                                  "unreadable: mail\\gone.msg: missing: left as it is (the command line was "))
+      << runs[3];
+  EXPECT_EQ(runs[4], "  SERVERS\\SEND\\VELLUMIX.LOG:6: e.msg at 2026-12-16 10:11:12: converted: mail\\e.msg: "
+                     "converted: the page replaced the message");
+  EXPECT_EQ(runs[5], "Nothing needs attention.");
+  // Every line fits an 80-column console.
+  std::size_t start = 0;
+  while (start < check.output.size()) {
+    const std::size_t end = check.output.find('\n', start);
+    EXPECT_LE(end - start, 79u) << check.output.substr(start, end - start);
+    start = end + 1;
+  }
   check = RunCheck(st, {st.home(), "--log"});
   EXPECT_EQ(check.status, 0) << check.output;
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  EXPECT_EQ(check.output, all);
-  EXPECT_EQ(RunCheck(st, {st.home(), "--log", "two"}).status, 2);
+  EXPECT_EQ(FindingLines(check.output)[1],
+            "  SERVERS\\SEND\\VELLUMIX.LOG: the last 6 runs of the 6 it holds, the newest last");
 }
 
 TEST(RunJournal, CheckSaysWhenThereIsNoJournal) {
@@ -150,7 +169,9 @@ TEST(RunJournal, CheckSaysWhenThereIsNoJournal) {
   EXPECT_NE(Unwrapped(check.output).find("VELLUMIX.LOG: no journal yet"), std::string::npos) << check.output;
   check = RunCheck(st, {st.home(), "--log"});
   EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(check.output, "SERVERS\\SEND\\VELLUMIX.LOG: no journal yet\n");
+  EXPECT_EQ(check.output, "Vellumix " VELLUMIX_VERSION " journal of the station " + st.home() +
+                              "\n  SERVERS\\SEND\\VELLUMIX.LOG: no journal yet: each run adds a line here (LOG=NO\n"
+                              "      in [SETUP] turns it off)\nNothing needs attention.\n");
 }
 
 // A station where a run converts and leaves its follow-ups: a report, a
@@ -180,41 +201,6 @@ TEST(RunJournal, LogNoInSetupKeepsNoneAndChangesNothingElse) {
 }
 
 #ifdef __linux__
-
-// A mount of the test's own, taken away however the test ends; `mounted`
-// is false where the system refuses (no privilege), and the test skips.
-class Mount {
- public:
-  // A small memory file system on `folder`.
-  static Mount Tmpfs(const std::string& folder, std::string_view size) {
-    Mount m;
-    m.target_ = folder;
-    m.mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::string(size)).c_str()) == 0;
-    return m;
-  }
-  // The file itself, read-only even for the superuser.
-  static Mount ReadOnly(const std::string& file) {
-    Mount m;
-    m.target_ = file;
-    m.mounted_ = mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    if (m.mounted_ && mount(nullptr, file.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) m.Undo();
-    return m;
-  }
-  Mount() = default;
-  Mount(Mount&& other) noexcept
-      : target_(std::exchange(other.target_, std::string())), mounted_(std::exchange(other.mounted_, false)) {}
-  Mount& operator=(Mount&&) = delete;
-  ~Mount() { Undo(); }
-  bool mounted() const { return mounted_; }
-
- private:
-  void Undo() {
-    if (mounted_) umount2(target_.c_str(), MNT_DETACH);
-    mounted_ = false;
-  }
-  std::string target_;
-  bool mounted_ = false;
-};
 
 // Fills the file system of `folder` to the last byte.
 void FillUp(const std::string& folder) {

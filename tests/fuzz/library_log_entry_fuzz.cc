@@ -1,6 +1,7 @@
 // Library log lines read back, and the stored line format read back to the
 // name and count it was written with. The first part of the input is a log
-// line; the second, when present, a name with its count and date.
+// line; the second, when present, a name with its count and date: every
+// name a page may hand on, blanks inside it too, reads back as written.
 #include <cstdint>
 #include <cstring>
 
@@ -10,17 +11,24 @@
 namespace vellumix::fuzz {
 namespace {
 
+constexpr std::string_view kBlanks(" \t\n\v\f\r", 6);
+
+// A name read back is a run of the line's words as they stand: it neither
+// starts nor ends with a blank, and holds no NUL.
 void CheckReadBack(std::string_view line) {
   std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(line);
   if (!entry) return;
   FUZZ_CHECK(!entry->name.empty());
   FUZZ_CHECK(Contains(line, entry->name));
-  FUZZ_CHECK(entry->name.find_first_of(std::string_view(" \t\n\v\f\r\0", 7)) == std::string::npos);
+  FUZZ_CHECK(kBlanks.find(entry->name.front()) == std::string_view::npos);
+  FUZZ_CHECK(kBlanks.find(entry->name.back()) == std::string_view::npos);
+  FUZZ_CHECK(entry->name.find('\0') == std::string::npos);
 }
 
-// A name the log can hold: one word without a NUL.
+// A name the log can hold: one line without a NUL, blanks inside it only.
 bool IsLogName(std::string_view name) {
-  return !name.empty() && name.find_first_of(std::string_view(" \t\n\v\f\r\0", 7)) == std::string_view::npos;
+  return !name.empty() && name.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos &&
+         kBlanks.find(name.front()) == std::string_view::npos && kBlanks.find(name.back()) == std::string_view::npos;
 }
 
 void CheckRoundTrip(std::string_view part) {

@@ -37,13 +37,14 @@ std::string Rejoined(const std::string& output) {
 }
 
 CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& arguments,
-                  const std::string& working_folder, const std::string& program) {
+                  const std::string& working_folder, const std::string& program, bool fake_clock) {
   ScratchStation outside;
   ScratchStation::ProgramRun run;
   run.arguments = arguments;
   run.program = program.empty() ? CheckProgramUnderTest() : program;
   run.working_folder = working_folder;
   run.output_file = outside.Path("output.txt");
+  run.fake_clock = fake_clock;
   CheckRun result;
   result.status = st.Start(run);
   // A console program on Windows ends its lines with CR LF.
@@ -60,6 +61,22 @@ std::string InstallInSettingsFolder(const ScratchStation& st) {
                                   : std::vector<const char*>{"vellumix-check", "vellumix", "libquail7pl.so"})
     fs::copy_file(built / file, st.Path(std::string("SERVERS/SEND/") + file), fs::copy_options::overwrite_existing);
   return st.Path(windows ? "SERVERS/SEND/vellumix-check.exe" : "SERVERS/SEND/vellumix-check");
+}
+
+std::optional<std::string> SystemWordsIn(const std::string& line, const std::string& pattern) {
+  const std::size_t at = pattern.find(kSystemWords);
+  if (at == std::string::npos) return line == pattern ? std::optional<std::string>("") : std::nullopt;
+  const std::string head = pattern.substr(0, at);
+  const std::string tail = pattern.substr(at + kSystemWords.size());
+  if (line.size() <= head.size() + tail.size() || !line.starts_with(head) || !line.ends_with(tail))
+    return std::nullopt;
+  return line.substr(head.size(), line.size() - head.size() - tail.size());
+}
+
+std::string WithSystemWords(std::string pattern, const std::string& words) {
+  const std::size_t at = pattern.find(kSystemWords);
+  if (at != std::string::npos) pattern.replace(at, kSystemWords.size(), words);
+  return pattern;
 }
 
 Snapshot TakeSnapshot(const ScratchStation& st) {

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -17,10 +19,11 @@ struct CheckRun {
   std::string output;
 };
 
-// Runs vellumix-check (or `program`) with `arguments` under the test clock;
-// its output goes to a file outside the station.
+// Runs vellumix-check (or `program`) with `arguments` under the test clock
+// (on the real one without `fake_clock`: Wine's pauses never end under a
+// frozen clock); its output goes to a file outside the station.
 CheckRun RunCheck(const ScratchStation& st, const std::vector<std::string>& arguments,
-                  const std::string& working_folder = "", const std::string& program = "");
+                  const std::string& working_folder = "", const std::string& program = "", bool fake_clock = true);
 
 // The output with wrapped findings joined again, one finding a line.
 std::string Unwrapped(const std::string& output);
@@ -29,6 +32,15 @@ std::vector<std::string> FindingLines(const std::string& output);
 // The output with each continuation line joined on without a blank: a word
 // too long for a line, broken over two, is whole again.
 std::string Rejoined(const std::string& output);
+
+// Where an expected text holds the system's own words, which differ from
+// one system and language to another.
+inline constexpr std::string_view kSystemWords = "{words}";
+// The words standing for kSystemWords where `line` is `pattern` (empty for
+// a pattern without them that is the line itself); nullopt where it is not.
+std::optional<std::string> SystemWordsIn(const std::string& line, const std::string& pattern);
+// `pattern` with `words` for kSystemWords.
+std::string WithSystemWords(std::string pattern, const std::string& words);
 
 // Every path under the home folder with its kind, bytes and last-write time.
 using Snapshot = std::map<std::string, std::tuple<bool, std::string, std::filesystem::file_time_type>>;

@@ -103,5 +103,18 @@ TEST(NearestName, IsTheNameMeant) {
   for (const NearCase& c : cases) EXPECT_EQ(NearestName(c.word, c.known), c.meant) << c.word;
 }
 
+// Many places of one kind are named in brief: all of a few, the first few
+// of many with how many more.
+TEST(SpotsInBrief, NamesTheFirstFewAndCountsTheRest) {
+  const std::pair<std::vector<Spot>, std::string> cases[] = {
+      {{{3, "a"}}, "a (line 3)"},
+      {{{3, "a"}, {9, "b"}}, "a (line 3) and b (line 9)"},
+      {{{3, "a"}, {4, "b"}, {5, "c"}}, "a (line 3), b (line 4) and c (line 5)"},
+      {{{3, "a"}, {4, "b"}, {5, "c"}, {6, "d"}}, "a (line 3), b (line 4), c (line 5) and 1 more"},
+      {{{3, "a"}, {4, "b"}, {5, "c"}, {6, "d"}, {7, "e"}}, "a (line 3), b (line 4), c (line 5) and 2 more"},
+  };
+  for (const auto& [spots, told] : cases) EXPECT_EQ(SpotsInBrief(spots), told);
+}
+
 }  // namespace
 }  // namespace vellumix::check

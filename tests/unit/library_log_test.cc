@@ -58,6 +58,18 @@ TEST(LibraryLogFormat, ReadingAnEntryBack) {
       {std::string("logo.gif 5 Mar\0 98 1\n", 21), "logo.gif", std::nullopt},
       {"   \r\n", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
+      // A name that holds blanks, before a date and a count as the log
+      // writes them, reads back whole, its blanks as they stand.
+      {"field day.svg  16 Dec 26  3\r\n", "field day.svg", 3},
+      {"a  b\tc.gif   5 Mar 98  999999\n", "a  b\tc.gif", 999999},
+      {"field day.svg  16 Dec 26  -4\n", "field day.svg", -4},
+      // Without such a tail the line reads as before: the first word, the
+      // fifth for the count.
+      {"field day.svg  16 Dec 2026  3\n", "field", 2026},
+      {"field day.svg  16 Dez 26  3\n", "field", 26},
+      {"field day.svg  116 Dec 26  3\n", "field", 26},
+      {"field day.svg  16 Dec 26  many\n", "field", 26},
+      {"logo.gif 5 Mar 98 17 5 Mar\n", "logo.gif", 17},
   };
   for (const Case& c : cases) {
     auto entry = ReadLibraryLogEntry(c.line);
@@ -65,6 +77,24 @@ TEST(LibraryLogFormat, ReadingAnEntryBack) {
     if (!entry) continue;
     EXPECT_EQ(entry->name, *c.name) << c.line;
     EXPECT_EQ(entry->count, c.count) << c.line;
+  }
+}
+
+// Whatever name a page hands on, its line reads back as that name and its
+// count, so that its next use finds it.
+TEST(LibraryLogFormat, EveryLineWrittenReadsBackAsWritten) {
+  CalendarTime date;
+  date.year = 2026;
+  date.month = 11;
+  date.day = 6;
+  for (const char* name : {"logo.gif", "a-very-long-name-indeed.jpg", "field day.svg", "a b c d e f.gif",
+                           "sub/two words.mid", "x 5 mar 98 1.gif", "a\tb.gif", "a  b.gif", "a 1", "5 Dec 26 1"}) {
+    for (std::int32_t count : {1, 42, 999999}) {
+      const std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(FormatLibraryLogEntry(name, date, count));
+      ASSERT_TRUE(entry.has_value()) << name;
+      EXPECT_EQ(entry->name, name);
+      EXPECT_EQ(entry->count, count) << name;
+    }
   }
 }
 
@@ -163,15 +193,17 @@ TEST_F(LibraryLog, UsesWithinOneRun) {
   const Case cases[] = {
       {"the same file twice rises by two", {"a.gif"}, "b.gif 1 Jan 99 3\na.gif 1 Jan 99 3\n", {"a.gif", "a.gif"},
        "b.gif 1 Jan 99 3\na.gif         16 Dec 26  5\n"},
-      // Logged whole, read back as "a": the second use drops that entry
-      // (htmlib\a is no file) and adds the name anew, one line.
-      {"a name with a blank keeps one line", {"a b.gif"}, "b.gif 1 Jan 99 3\n", {"a b.gif", "a b.gif"},
-       "b.gif 1 Jan 99 3\na b.gif       16 Dec 26  1\n"},
+      // A name with a blank is logged whole and read back whole: its count
+      // goes on rising, within a run and from one run to the next.
+      {"a name with a blank counts on", {"a b.gif"}, "b.gif 1 Jan 99 3\n", {"a b.gif", "a b.gif"},
+       "b.gif 1 Jan 99 3\na b.gif       16 Dec 26  2\n"},
       {"a name with a blank, no log yet", {"a b.gif"}, "", {"a b.gif", "a b.gif", "a b.gif"},
-       "a b.gif       16 Dec 26  1\n"},
-      // Its first word a library file too: the entry stays, read as that file's.
+       "a b.gif       16 Dec 26  3\n"},
+      {"a name with a blank, logged before", {"field day.svg"}, "field day.svg  1 Jan 99  41\nb.gif 1 Jan 99 3\n",
+       {"field day.svg"}, "field day.svg  16 Dec 26  42\nb.gif 1 Jan 99 3\n"},
+      // Its first word a library file too: the entry is the whole name's.
       {"a name with a blank whose first word is a file", {"a b.gif", "a"}, "b.gif 1 Jan 99 3\n",
-       {"a b.gif", "a b.gif"}, "b.gif 1 Jan 99 3\na b.gif       16 Dec 26  1\na b.gif       16 Dec 26  1\n"},
+       {"a b.gif", "a b.gif"}, "b.gif 1 Jan 99 3\na b.gif       16 Dec 26  2\n"},
   };
   for (const Case& c : cases) {
     ScratchStation station;

@@ -32,6 +32,22 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
   const Station station = StationAt("/radio/");
   const StepCase cases[] = {
       {Outcome::kConverted, EndCause::kFileMissing, "mail\\x.msg", "nothing"},
+      {Outcome::kAnnounced, EndCause::kNone, "mail\\x.msg", "nothing"},
+      // A message left as it came: nothing where that was meant, else what
+      // makes it a page.
+      {Outcome::kNotConverted, EndCause::kSubjectSlash, "mail\\x.msg",
+       "nothing, if it was meant to go out as plain text; else take the / off the start of the subject"},
+      {Outcome::kNotConverted, EndCause::kSubjectPlainText, "mail\\x.msg",
+       "nothing, if it was meant to go out as plain text; else take ^.txt or ^.cw out of the subject"},
+      {Outcome::kNotConverted, EndCause::kNotTriggered, "mail\\x.msg",
+       "add ^.htm to the subject, or that section, below [SETUP], to SERVERS\\SEND\\VELLUMIX.INI"},
+      {Outcome::kNotConverted, EndCause::kConvertMisread, "SERVERS\\SEND\\VELLUMIX.INI",
+       "write CONVERT=YES in capitals in SERVERS\\SEND\\VELLUMIX.INI"},
+      {Outcome::kNotConverted, EndCause::kConvertDeclined, "mail\\x.msg",
+       "nothing, if CONVERT=NO is meant; else write CONVERT=YES in SERVERS\\SEND\\VELLUMIX.INI"},
+      {Outcome::kBlockFound, EndCause::kNone, "mail\\x.msg",
+       "nothing, if it was meant to go out as written: a message that carries a 7plus part, a go_text block or an "
+       "HTML page is never converted"},
       {Outcome::kNothingToAnnounce, EndCause::kNoLineForFile, "pub\\FILENAME.LST",
        "add a line to pub\\FILENAME.LST with the file's name, a blank and a few words about it"},
       {Outcome::kNothingToAnnounce, EndCause::kNone, "mail\\x.msg",

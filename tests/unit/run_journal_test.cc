@@ -62,6 +62,41 @@ TEST(JournalLine, EveryOutcomeIsReadBack) {
   }
 }
 
+// What went wrong after the outcome stood follows the reason, each part
+// after "; but ", and is read back apart from it, the cause unchanged.
+TEST(JournalLine, WhatWentWrongAfterTheOutcomeIsToldAfterIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> afterwards;
+    std::string line_end;
+  };
+  const Case cases[] = {
+      {"nothing", {}, "converted: the page replaced it\r\n"},
+      {"one log", {"htmlib.log: cannot be written: access denied: the page's use of htmlib\\a.gif is not counted"},
+       "converted: the page replaced it; but htmlib.log: cannot be written: access denied: the page's use of "
+       "htmlib\\a.gif is not counted\r\n"},
+      {"both logs, a control character", {"htmlib.log: cannot be read: x", "htmwave.log: b\x01"},
+       "converted: the page replaced it; but htmlib.log: cannot be read: x; but htmwave.log: b?\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunEnd end{Outcome::kConverted, "mail\\X12.MSG", 0, "converted: the page replaced it"};
+    end.afterwards = c.afterwards;
+    const std::string line = JournalLine(kTestClockSeconds, "/st/mail/X12.MSG", end);
+    EXPECT_EQ(line, "2026-12-16 10:11:12  X12.MSG  converted: mail\\X12.MSG: " + c.line_end);
+    const std::optional<JournalEntry> entry = ReadJournalLine(line);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(OutcomeName(entry->outcome), OutcomeName(Outcome::kConverted));
+    EXPECT_EQ(entry->reason, "mail\\X12.MSG: converted: the page replaced it");
+    std::vector<std::string> shown = c.afterwards;
+    for (std::string& part : shown)
+      for (char& ch : part)
+        if (ch == '\x01') ch = '?';
+    EXPECT_EQ(entry->afterwards, shown);
+    EXPECT_EQ(entry->cause, EndCause::kNone);
+  }
+}
+
 RunEnd Ended(const std::function<void()>& end_run) {
   try {
     end_run();
@@ -109,6 +144,14 @@ TEST(JournalLine, OnlyTheWordsThatOpenAPartAreACause) {
        EndCause::kFileMissing},
       {{Outcome::kAnnouncementFailed, "mail\\send\\", 0, "missing: the information message cannot be queued"},
        EndCause::kMissing},
+      // A value as written opens the part: its own words are no cause.
+      {{Outcome::kNotConverted, "SERVERS\\SEND\\VELLUMIX.INI", 2,
+        "CONVERT=NOyes reads as NO: write YES (only capitals count); CONVERT=NO converts only messages without a "
+        "trigger, and this one is triggered"},
+       EndCause::kConvertMisread},
+      {{Outcome::kNotConverted, "mail\\x.msg", 0,
+        "CONVERT=NO converts only messages without a trigger, and this one is triggered"},
+       EndCause::kConvertDeclined},
   };
   for (const Case& c : cases) {
     const std::string line = JournalLine(kTestClockSeconds, "mail/x.msg", c.end);
