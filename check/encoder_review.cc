@@ -75,19 +75,20 @@ std::string EncoderFile() {
 void ReviewEncoder(Findings& findings) {
   std::string path = platform::LibraryPathBesideProgram(kEncoderLibrary);
   std::string file = EncoderFile();
-  if (path.empty() || !platform::Exists(path)) {
-    NeedsAttention(findings, file, 0,
-                   "the encoder library is not beside the program (" + path +
-                       "): 7plus files are announced only if the system finds it in another folder",
-                   CopyBesideTheProgram(file));
-  }
   platform::Result<platform::SharedLibrary> library = platform::SharedLibrary::Load(kEncoderLibrary);
+  // In the words a run that meets it gives, with what that leaves undone.
   if (!library) {
     NeedsAttention(findings, file, 0,
-                   "the encoder library does not load: " + library.error().words + ": no 7plus file is announced",
+                   std::string(CauseWords(EndCause::kEncoderFailed)) + EncoderNotLoading(library.error()) +
+                       ": no 7plus file is announced",
                    CopyBesideTheProgram(file));
     return;
   }
+  if (path.empty() || !platform::Exists(path))
+    NeedsAttention(findings, file, 0,
+                   "the encoder library is not beside the program (" + path +
+                       "): the system found one in another folder, which another program may change or take away",
+                   CopyBesideTheProgram(file));
   if (platform::Result<void*> entry = library->Symbol(std::string(kEncoderEntry).c_str()); !entry) {
     NeedsAttention(findings, file, 0,
                    "the library is not the 7plus encoder Vellumix needs (it has no Do7plus: " + entry.error().words +

@@ -185,7 +185,12 @@ void ReviewLineRest(SettingsWalk& walk, const NumberedPiece& first, const Number
   const SettingsLine head = ClassifySettingsLine(first.text);
   const SettingsLine read = ClassifySettingsLine(rest.text);
   const std::string rest_text = Quoted(rest.text.substr(0, rest.text.find_first_of("\r\n")));
-  if (read.kind == SettingsLineKind::kKey || read.kind == SettingsLineKind::kSection) {
+  // A key the run does not know, or one above every section, is passed
+  // over like any line of its kind: the rest changes nothing.
+  const bool sets = read.kind == SettingsLineKind::kSection ||
+                    (read.kind == SettingsLineKind::kKey && walk.in_section &&
+                     KindOfSettingsKey(read.key) != SettingsKeyKind::kUnknown);
+  if (sets) {
     const std::string head_text = Quoted(first.text.substr(0, 20) + "...");
     const std::string does = read.kind == SettingsLineKind::kKey
                                  ? "sets " + std::string(read.key) + "=" + std::string(read.value)
@@ -196,9 +201,16 @@ void ReviewLineRest(SettingsWalk& walk, const NumberedPiece& first, const Number
                    "shorten the line to 79 characters or fewer, or put its rest on a line of its own where it "
                    "is meant to count")
         .Is(FindingKind::kLineTooLong);
+    // What it sets or opens counts as any line's would.
+    if (read.kind == SettingsLineKind::kKey) {
+      ReviewKey(walk, read, rest.line);
+    } else {
+      ReviewSection(walk, read, rest.line);
+    }
     return;
   }
-  if (head.kind == SettingsLineKind::kKey || head.kind == SettingsLineKind::kSection)
+  if (head.kind == SettingsLineKind::kKey || head.kind == SettingsLineKind::kSection ||
+      read.kind == SettingsLineKind::kKey)
     walk.findings.Note(walk.file, rest.line,
                        "the line is longer than the 79 characters the run reads at once: its rest " + rest_text +
                            " is passed over")

@@ -104,10 +104,14 @@ InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write) 
   return encoding;
 }
 
-std::string EncoderRefusal(const platform::SystemError& refusal) {
+std::string EncoderNotLoading(const platform::SystemError& refusal) {
   const std::string beside = platform::LibraryPathBesideProgram(kEncoderLibrary);
   return " does not load: " + refusal.words + ": it must lie beside the program" +
-         (beside.empty() ? std::string() : ", as " + beside) + ": nothing is queued";
+         (beside.empty() ? std::string() : ", as " + beside);
+}
+
+std::string EncoderRefusal(const platform::SystemError& refusal) {
+  return EncoderNotLoading(refusal) + ": nothing is queued";
 }
 
 std::string InfoFileName(std::string_view name) {

@@ -39,8 +39,11 @@ platform::Status RunSevenPlusEncoder(const std::string& info_name);
 using WorkFileText = std::function<void(platform::OutputStream& out)>;
 InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write);
 
-// The reason a run gives for an encoder library that refused (its file
-// named apart): what it is, the system's words, and where it must lie.
+// What an encoder library that refused is told as, after "the encoder
+// library" (its file named apart): the system's words and where it must
+// lie. The review of the station tells it so too.
+std::string EncoderNotLoading(const platform::SystemError& refusal);
+// The same as a run's reason: and what that leaves undone.
 std::string EncoderRefusal(const platform::SystemError& refusal);
 
 // The twelve lines of the info file.

@@ -205,6 +205,9 @@ Status MayPutInPlace(std::string_view path) {
   if (S_ISDIR(st.st_mode)) return SystemErrorOf(EISDIR, path);
   // rename() would replace a read-only file; Windows refuses to, and so
   // does this layer, so that the operator's mark holds on both systems.
+  // The mark is the owner's write bit, as Windows programs under Wine read
+  // it: the superuser, whom access() lets write anything, keeps it too.
+  if ((st.st_mode & S_IWUSR) == 0) return SystemErrorOf(EACCES, path);
   const std::string native = ListedFilePath(path);
   if (SYSTEM_CALL(access, path, -1, access(native.c_str(), W_OK)) != 0) return LastSystemError(path);
   return Status::Ok();

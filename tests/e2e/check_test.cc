@@ -228,6 +228,11 @@ TEST(CheckStation, GoneLibraryFileIsANoteNotAFault) {
 }
 
 TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
+#ifdef _WIN32
+  constexpr std::string_view kEncoderFile = "QUAIL7PL.DLL";
+#else
+  constexpr std::string_view kEncoderFile = "libquail7pl.so";
+#endif
   ScratchStation st;
   MakeHealthy(st);
   ScratchStation elsewhere;
@@ -235,7 +240,14 @@ TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
   fs::copy_file(CheckProgramUnderTest(), program);
   CheckRun run = RunCheck(st, {st.home()}, "", program);
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("the encoder library is not beside the program"), std::string::npos) << run.output;
+  // Told once, in the words a run gives, with where it must lie.
+  const std::string told = Unwrapped(run.output);
+  EXPECT_NE(told.find("! " + std::string(kEncoderFile) + ": the encoder library does not load: "), std::string::npos)
+      << run.output;
+  EXPECT_NE(told.find(": it must lie beside the program, as "), std::string::npos) << run.output;
+  EXPECT_NE(told.find(std::string(kEncoderFile) + ": no 7plus file is announced"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(told.find("is not beside the program"), std::string::npos) << run.output;
 }
 
 #ifndef _WIN32

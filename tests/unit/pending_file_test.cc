@@ -163,12 +163,10 @@ mode_t ModeOf(const std::string& path) {
 // A file put in place of another keeps the other's mode, whatever the
 // new file was made with.
 TEST(PendingFile, CommitInPlaceOfKeepsTheOldFilesMode) {
-  for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}, mode_t{0444}}) {
+  for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}, mode_t{0604}}) {
     ScratchStation st;
     st.WriteText("mail/x.log", "old\n");
     ASSERT_EQ(chmod(st.Path("mail/x.log").c_str(), mode), 0);
-    // Read-only for the superuser alone: others are refused (above).
-    if (mode == 0444 && access(st.Path("mail/x.log").c_str(), W_OK) != 0) continue;
     PendingFile file = Written(st, "new\n");
     ASSERT_TRUE(file.CommitInPlaceOf(st.Path("mail/x.log"))) << std::oct << mode;
     EXPECT_EQ(ModeOf(st.Path("mail/x.log")), mode) << std::oct << mode;
