@@ -85,7 +85,7 @@ std::size_t Told(const Explanations& record, std::string_view what) {
 TEST(ForecastAgreement, TheRunDoesWhatItsForecastTold) {
   FixedClock clock;
   std::map<Outcome, int> seen;
-  for (int point : SweepPoints(300, 3)) {
+  for (int point : SweepPoints(300, 2)) {
     const unsigned seed = static_cast<unsigned>(point) + 1;
     SCOPED_TRACE("random station " + std::to_string(seed));
     ScratchStation foretold, ran;
