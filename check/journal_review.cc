@@ -88,6 +88,7 @@ bool IsLineNumber(std::string_view text) {
 // LocatedText wrote it; the file left off where there was none.
 RunEnd EndOfRun(const JournalEntry& entry) {
   RunEnd end{entry.outcome, "", 0, entry.reason, entry.cause};
+  end.about = entry.about;
   const std::size_t cut = entry.reason.find(": ");
   if (cut == std::string::npos) return end;
   end.file = entry.reason.substr(0, cut);

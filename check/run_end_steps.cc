@@ -85,7 +85,7 @@ std::string NotConvertedStep(const Station& station, const RunEnd& end) {
     case EndCause::kSubjectPlainText:
       return "nothing, if it was meant to go out as plain text; else take ^.txt or ^.cw out of the subject";
     case EndCause::kNotTriggered:
-      return "add ^.htm to the subject, or that section, below [SETUP], to " + settings;
+      return "add ^.htm to the subject, or a [" + end.about + "] section, below [SETUP], to " + settings;
     case EndCause::kConvertMisread:
       return "write CONVERT=YES in capitals in " + settings;
     case EndCause::kConvertDeclined:

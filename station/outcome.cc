@@ -118,6 +118,24 @@ std::string_view CauseWords(EndCause cause) {
   return "";
 }
 
+namespace {
+constexpr std::string_view kNoSectionFor = ": the subject has no ^.htm, and the settings have no [";
+}  // namespace
+
+std::string NoTriggerRest(std::string_view addressee) {
+  return std::string(kNoSectionFor) + std::string(addressee) +
+         "] section: with CONVERT=YES only a triggered message is converted";
+}
+
+std::string AboutInReason(EndCause cause, std::string_view reason) {
+  if (cause != EndCause::kNotTriggered) return "";
+  const std::size_t at = reason.find(std::string(CauseWords(cause)) + std::string(kNoSectionFor));
+  if (at == std::string_view::npos) return "";
+  const std::size_t start = at + CauseWords(cause).size() + kNoSectionFor.size();
+  const std::size_t end = reason.find(']', start);
+  return end == std::string_view::npos ? "" : std::string(reason.substr(start, end - start));
+}
+
 EndCause FolderNotThere(std::string_view folder) {
   return platform::Exists(folder) ? EndCause::kNotAFolder : EndCause::kMissing;
 }

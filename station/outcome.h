@@ -89,7 +89,15 @@ struct RunEnd {
   // library log left as it stands, its uses uncounted. Each as a located
   // text ("htmlib.log: cannot be written: ..."), told after the reason.
   std::vector<std::string> afterwards = {};
+  // What the cause is about where the next step names it: the addressee
+  // that has no section of its own (kNotTriggered).
+  std::string about = {};
 };
+
+// The rest of a kNotTriggered reason, naming the addressee whose section is
+// missing; AboutInReason reads the addressee back from a reason so made.
+std::string NoTriggerRest(std::string_view addressee);
+std::string AboutInReason(EndCause cause, std::string_view reason);
 
 // A text about a place, as the operator reads it: "file:line: text", with
 // no line where there is none and no place where there is no file. How

@@ -163,6 +163,7 @@ std::optional<JournalEntry> ReadJournalLine(std::string_view line) {
     entry.afterwards.emplace_back(told.substr(0, cut));
   }
   entry.cause = CauseInReason(entry.reason);
+  entry.about = AboutInReason(entry.cause, entry.reason);
   return entry;
 }
 

@@ -50,6 +50,8 @@ struct JournalEntry {
   // The cause the run's end carried, known again by the run's own words
   // that open it (CauseWords), never by the system's.
   EndCause cause = EndCause::kNone;
+  // What the cause is about (RunEnd::about), read back from the reason.
+  std::string about;
 };
 std::optional<JournalEntry> ReadJournalLine(std::string_view line);
 

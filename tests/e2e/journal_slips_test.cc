@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     "  " + kRun + "not converted: mail\\x.msg: no trigger: the subject has no ^.htm, and the settings "
                                   "have no [DL1ABC] section: with CONVERT=YES only a triggered message is converted. "
-                                  "What to do: add ^.htm to the subject, or that section, below [SETUP], to "
+                                  "What to do: add ^.htm to the subject, or a [DL1ABC] section, below [SETUP], to "
                                   "SERVERS\\SEND\\VELLUMIX.INI.",
                     0}),
     NameFromWhat());

@@ -40,7 +40,7 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
       {Outcome::kNotConverted, EndCause::kSubjectPlainText, "mail\\x.msg",
        "nothing, if it was meant to go out as plain text; else take ^.txt or ^.cw out of the subject"},
       {Outcome::kNotConverted, EndCause::kNotTriggered, "mail\\x.msg",
-       "add ^.htm to the subject, or that section, below [SETUP], to SERVERS\\SEND\\VELLUMIX.INI"},
+       "add ^.htm to the subject, or a [DL1ABC] section, below [SETUP], to SERVERS\\SEND\\VELLUMIX.INI"},
       {Outcome::kNotConverted, EndCause::kConvertMisread, "SERVERS\\SEND\\VELLUMIX.INI",
        "write CONVERT=YES in capitals in SERVERS\\SEND\\VELLUMIX.INI"},
       {Outcome::kNotConverted, EndCause::kConvertDeclined, "mail\\x.msg",
@@ -93,7 +93,8 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(std::string(OutcomeName(c.outcome)) + ", cause " + std::to_string(static_cast<int>(c.cause)));
-    const RunEnd end{c.outcome, c.file, 0, std::string(kMisleadingWords), c.cause};
+    RunEnd end{c.outcome, c.file, 0, std::string(kMisleadingWords), c.cause};
+    end.about = "DL1ABC";  // the addressee, for a step that names its section
     const std::string step = NextStepAfter(station, end);
     if (c.step == "copy ") {
       EXPECT_TRUE(step.starts_with("copy ") && step.ends_with(" into the folder that holds the program "
