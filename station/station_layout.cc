@@ -36,7 +36,7 @@ bool StartsWithFolder(std::string_view path, std::string_view folder) {
   if (path.size() < folder.size()) return false;
   for (std::size_t i = 0; i < folder.size(); ++i) {
     const bool both_separators = platform::IsPathSeparator(path[i]) && platform::IsPathSeparator(folder[i]);
-    if (path[i] != folder[i] && !both_separators) return false;
+    if (platform::FoldAscii(path[i]) != platform::FoldAscii(folder[i]) && !both_separators) return false;
   }
   return true;
 }
@@ -83,7 +83,13 @@ Station StationAt(std::string_view home) {
 }
 
 std::string ShownPath(const Station& station, std::string_view path) {
-  if (!station.home_dir.empty() && StartsWithFolder(path, station.home_dir)) path.remove_prefix(station.home_dir.size());
+  std::string_view home = station.home_dir;
+  // A path from the root of the drive ("\radio\pub", as packet.ini may
+  // give PUB_DIR) lies on the drive of a home that names one ("C:\radio\").
+  const bool rooted = !path.empty() && platform::IsPathSeparator(path[0]) &&
+                      !(path.size() > 1 && platform::IsPathSeparator(path[1]));
+  if (rooted && home.size() > 2 && home[1] == ':' && platform::IsPathSeparator(home[2])) home.remove_prefix(2);
+  if (!home.empty() && StartsWithFolder(path, home)) path.remove_prefix(home.size());
   std::string shown(path);
   for (char& c : shown)
     if (c == '/') c = '\\';

@@ -228,11 +228,8 @@ TEST(CheckStation, GoneLibraryFileIsANoteNotAFault) {
 }
 
 TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
-#ifdef _WIN32
-  constexpr std::string_view kEncoderFile = "QUAIL7PL.DLL";
-#else
-  constexpr std::string_view kEncoderFile = "libquail7pl.so";
-#endif
+  // As the program under test names it: a Linux test may run vellumix-check.exe under Wine.
+  const std::string kEncoderFile = CheckProgramUnderTest().ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
   ScratchStation st;
   MakeHealthy(st);
   ScratchStation elsewhere;
@@ -242,10 +239,10 @@ TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
   EXPECT_EQ(run.status, 1) << run.output;
   // Told once, in the words a run gives, with where it must lie.
   const std::string told = Unwrapped(run.output);
-  EXPECT_NE(told.find("! " + std::string(kEncoderFile) + ": the encoder library does not load: "), std::string::npos)
+  EXPECT_NE(told.find("! " + kEncoderFile + ": the encoder library does not load: "), std::string::npos)
       << run.output;
   EXPECT_NE(told.find(": it must lie beside the program, as "), std::string::npos) << run.output;
-  EXPECT_NE(told.find(std::string(kEncoderFile) + ": no 7plus file is announced"), std::string::npos)
+  EXPECT_NE(told.find(kEncoderFile + ": no 7plus file is announced"), std::string::npos)
       << run.output;
   EXPECT_EQ(told.find("is not beside the program"), std::string::npos) << run.output;
 }
