@@ -671,6 +671,9 @@ Result<std::intptr_t> OpenHandle(std::string_view path, DWORD access, DWORD disp
       }))
     return LastSystemError(path);
   OwnedHandle<HandleKind::kFile> held(reinterpret_cast<std::intptr_t>(handle));
+  // A file made new here is a regular file: only one that was there is
+  // looked at. A new one refused after its making would stay behind.
+  if (disposition == CREATE_NEW) return held.Release();
   BY_HANDLE_FILE_INFORMATION info;
   if (SYSTEM_CALL(GetFileType, path, FILE_TYPE_UNKNOWN, GetFileType(handle)) != FILE_TYPE_DISK ||
       !SYSTEM_CALL(GetFileInformationByHandle, path, FALSE, GetFileInformationByHandle(handle, &info)) ||
