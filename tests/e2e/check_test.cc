@@ -345,21 +345,28 @@ TEST(CheckUsage, VersionIsPrintedAndHeadsEveryReport) {
 // version. Taken for a message path it would make the current folder a
 // station, its lock taken and its leftovers swept.
 TEST(ProgramVersion, IsPrintedAndChangesNothing) {
-  ScratchStation st;
-  MakeHealthy(st);
-  st.WriteText("mail/~vx12345678.tmp", "a run's leftover");
-  st.WriteText("~vx12345678.tmp", "a run's leftover");
-  Snapshot before = TakeSnapshot(st);
-  ScratchStation outside;
-  ScratchStation::ProgramRun run;
-  run.arguments = {"--version"};
-  run.working_folder = st.home();
-  run.output_file = outside.Path("output.txt");
-  EXPECT_EQ(st.Start(run), 0);
-  std::string output = outside.ReadBytes("output.txt");
-  if (output.ends_with("\r\n")) output.erase(output.size() - 2, 1);  // as Windows ends a line
-  EXPECT_EQ(output, "Vellumix " VELLUMIX_VERSION "\n");
-  EXPECT_EQ(TakeSnapshot(st), before);
+  std::vector<std::vector<std::string>> typed = {{"--version"}};
+  // A prompt keeps the blank before "> v.txt": the line ends "--version ".
+  // Wine would quote an empty argument, so the POSIX build shows it.
+  if (!ProgramUnderTest().ends_with(".exe")) typed.push_back({"--version", ""});
+  for (const std::vector<std::string>& arguments : typed) {
+    SCOPED_TRACE(std::to_string(arguments.size()) + " arguments");
+    ScratchStation st;
+    MakeHealthy(st);
+    st.WriteText("mail/~vx12345678.tmp", "a run's leftover");
+    st.WriteText("~vx12345678.tmp", "a run's leftover");
+    Snapshot before = TakeSnapshot(st);
+    ScratchStation outside;
+    ScratchStation::ProgramRun run;
+    run.arguments = arguments;
+    run.working_folder = st.home();
+    run.output_file = outside.Path("output.txt");
+    EXPECT_EQ(st.Start(run), 0);
+    std::string output = outside.ReadBytes("output.txt");
+    if (output.ends_with("\r\n")) output.erase(output.size() - 2, 1);  // as Windows ends a line
+    EXPECT_EQ(output, "Vellumix " VELLUMIX_VERSION "\n");
+    EXPECT_EQ(TakeSnapshot(st), before);
+  }
 }
 
 TEST(CheckUsage, AHomeNamedLikeAnInnerFolderIsReviewed) {
