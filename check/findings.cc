@@ -153,6 +153,8 @@ std::optional<std::string> NearestName(std::string_view word, const std::vector<
   return nearest;
 }
 
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 std::string SpotsInBrief(const std::vector<Spot>& spots) {
   std::vector<std::string> named;
   for (std::size_t i = 0; i < spots.size() && i < kToldOneByOne; ++i)

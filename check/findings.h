@@ -46,6 +46,10 @@ constexpr std::string_view kWhatToDo = "What to do: ";
 // when none is near.
 std::optional<std::string> NearestName(std::string_view word, const std::vector<std::string_view>& known);
 
+// A text as the operator wrote it, in double quotes: blanks at its ends
+// show.
+std::string Quoted(std::string_view text);
+
 // One kind of finding met at many places of one file: each told at its line
 // while they are few (kToldOneByOne), else summed up in one finding with how
 // many there are and the first few (SpotsInBrief), so that a long file

@@ -241,6 +241,18 @@ void TellFailure(const Station& station, const JournalRun& run, const Afterwards
 void TellOtherRun(const Station& station, const JournalRun& run, const std::string& file, const Findings& review,
                   Findings& findings) {
   const RunEnd end = EndOfRun(run.entry);
+  // A first 7plus part announced nowhere while packet.ini, or the list it
+  // ended at, still holds a fault: the fault's own finding says what to do.
+  if (run.entry.outcome == Outcome::kNothingToAnnounce) {
+    for (const std::string& place : {ShownPath(station, PacketIniPath(station)), end.file}) {
+      const auto cause = std::find_if(review.all().begin(), review.all().end(),
+                                      [&](const Finding& f) { return f.attention && f.file == place; });
+      if (cause == review.all().end()) continue;
+      findings.Attention(file, run.number,
+                         RunText(run) + ", and the cause stands: " + LocatedText(cause->file, cause->line, cause->text));
+      return;
+    }
+  }
   std::string text = RunText(run);
   if (run.entry.outcome != Outcome::kConverted && run.entry.outcome != Outcome::kAnnounced)
     text += ". " + std::string(kWhatToDo) + NextStepAfter(station, end) + ".";

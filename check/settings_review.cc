@@ -12,7 +12,6 @@ namespace {
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 struct SettingsWalk {
   const Station& station;

@@ -237,6 +237,31 @@ void ReviewLibraryLogs(const Station& station, Findings& findings) {
   ReviewLibraryLog(station, LibraryKind::kHtmlmid, findings);
 }
 
+// A line of packet.ini that looks meant for PUB_DIR but is none to the
+// run: the key in small letters, or a blank before it.
+std::optional<NumberedPiece> LineNearPublicDir(const Station& station) {
+  HostTextFile text = OpenHostText(PacketIniPath(station));
+  if (!text.stream.is_open()) return std::nullopt;
+  for (NumberedPiece& piece : ReadNumberedPieces(text.stream, kPieceLimit)) {
+    if (piece.continues_line) continue;
+    const std::string_view line = piece.text;
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) continue;
+    const std::size_t end = line.find_first_of("= \t\r\n", start);
+    if (platform::EqualIgnoringCase(line.substr(start, end - start), "PUB_DIR")) return std::move(piece);
+  }
+  return std::nullopt;
+}
+
+// The value of a "key=value" line, after its run of equals signs and blanks.
+std::string ValueAfterKey(std::string_view line) {
+  const std::size_t key = line.find_first_not_of(" \t");
+  const std::size_t separator = line.find_first_of("= ", key);
+  if (separator == std::string_view::npos) return "";
+  const std::size_t value = line.find_first_not_of("= ", separator);
+  return value == std::string_view::npos ? "" : std::string(line.substr(value));
+}
+
 void ReviewPublicDir(const Station& station, Findings& findings) {
   std::string file = ShownPath(station, PacketIniPath(station));
   std::optional<Utf16Misfit> misfit;
@@ -251,12 +276,38 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
     return;
   }
   if (public_dir->empty()) {
-    findings.Note(file, 0,
-                  "no PUB_DIR line: 7plus files are looked for in HTMLIB, HTMLMID and the folder Corvina starts "
-                  "Vellumix in, the home folder");
+    const std::string where =
+        "7plus files are looked for in HTMLIB, HTMLMID and the folder Corvina starts Vellumix in, the home folder";
+    if (const std::optional<NumberedPiece> near = LineNearPublicDir(station)) {
+      const std::string written = near->text.substr(0, near->text.find_first_of("\r\n"));
+      const std::string meant = ValueAfterKey(written);
+      const std::string passed_over = Quoted(written) +
+                                      " is passed over: only PUB_DIR in capitals, at the start of the line, names "
+                                      "the public folder tree, so " + where;
+      // The walk from the home folder reaches a tree that lies in it.
+      const bool relative = !meant.empty() && !platform::IsPathSeparator(meant.front()) &&
+                            meant.find(':') == std::string::npos;
+      if (relative && platform::IsFolder(station.home_dir + meant)) {
+        findings.Note(file, near->line, passed_over + ", which holds " + meant + " too");
+      } else {
+        NeedsAttention(findings, file, near->line, passed_over, "write the line as PUB_DIR=" + meant)
+            .Is(FindingKind::kPublicDirNotAFolder);
+      }
+      return;
+    }
+    findings.Note(file, 0, "no PUB_DIR line: " + where);
     return;
   }
   const std::string folder = public_dir->substr(0, public_dir->size() - 1);
+  // The run keeps blanks at the value's end as part of the folder's name.
+  if (!folder.empty() && folder.back() == ' ') {
+    NeedsAttention(findings, file, line,
+                   "PUB_DIR=" + Quoted(folder) + " ends in a blank, which the run takes for part of the folder's "
+                   "name: files there are not announced",
+                   "take the blanks at the end of the line PUB_DIR= out")
+        .Is(FindingKind::kPublicDirNotAFolder);
+    return;
+  }
   const std::string whole = WholePublicDir(station).value_or(folder);
   if (whole.size() > folder.size()) {
     NeedsAttention(findings, file, line,
@@ -353,7 +404,7 @@ void ReviewFolders(const Station& station, Findings& findings) {
     const std::string shown = ShownPath(station, folder.path);
     if (platform::IsFolder(folder.path)) {
       findings.Note(shown, 0, "present");
-    } else if (platform::Exists(folder.path)) {
+    } else if (platform::Exists(platform::WithoutTrailingSeparators(folder.path))) {
       std::string file = shown;
       while (!file.empty() && (file.back() == '\\' || file.back() == '/')) file.pop_back();
       NeedsAttention(findings, shown, 0, "a file, not a folder: " + std::string(folder.without),

@@ -30,6 +30,13 @@ constexpr std::string_view LastPathElement(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// The path without the separators at its end: "TEMP\\" names a folder, and
+// a file of that name is found only as "TEMP".
+constexpr std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
 // The path up to its last separator (not included); empty when it has none.
 constexpr std::string_view PathFolder(std::string_view path) {
   std::size_t cut = path.find_last_of("\\/");

@@ -137,7 +137,7 @@ std::string AboutInReason(EndCause cause, std::string_view reason) {
 }
 
 EndCause FolderNotThere(std::string_view folder) {
-  return platform::Exists(folder) ? EndCause::kNotAFolder : EndCause::kMissing;
+  return platform::Exists(platform::WithoutTrailingSeparators(folder)) ? EndCause::kNotAFolder : EndCause::kMissing;
 }
 
 void EndRun(Outcome outcome, std::string file, std::string detail, int line) {

@@ -163,6 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
              "  mail\\x.msg: announces pub\\CLUBLOGS.ZIP (folder pub, \"Club logs\") to DL1ABC: \"Zap "
              "Information file.\" queued in mail\\send",
              {}, "announced"},
+        Slip{"a file where the work folder must be",
+             [](auto& st) {
+               st.Remove("TEMP");
+               st.WriteText("TEMP", "not a folder");
+               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
+               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+             },
+             Personal("logs", std::string(kSevenPlusBody)),
+             "  mail\\x.msg: carries part 001 of the 7plus file CLUBLOGS.ZIP: goes out unconverted, and the file "
+             "is announced if it is found",
+             {"! TEMP\\: a file, not a folder: the announcement cannot be encoded, nothing is queued. What to do: a "
+              "file named TEMP stands where the folder must be: rename or move it, then make the folder TEMP\\."},
+             "announcement failed"},
+        Slip{"PUB_DIR in small letters, naming a tree outside the home folder",
+             [](auto& st) { st.WriteText("packet.ini", "[PATHS]\npub_dir=/radio/pub\n"); },
+             Personal("logs", std::string(kSevenPlusBody)),
+             "  mail\\x.msg: nothing is announced: CLUBLOGS.ZIP is in none of HTMLIB, HTMLMID or the PUB_DIR tree",
+             {"! packet.ini:2: \"pub_dir=/radio/pub\" is passed over: only PUB_DIR in capitals, at the start of the "
+              "line, names the public folder tree, so 7plus files are looked for in HTMLIB, HTMLMID and the folder "
+              "Corvina starts Vellumix in, the home folder. What to do: write the line as PUB_DIR=/radio/pub."},
+             "nothing to announce"},
+        Slip{"PUB_DIR in small letters, the tree in the home folder",
+             [](auto& st) {
+               st.WriteText("packet.ini", "[PATHS]\npub_dir=pub\n");
+               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
+               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+             },
+             Personal("logs", std::string(kSevenPlusBody)),
+             "  mail\\x.msg: announces pub\\CLUBLOGS.ZIP (folder pub, \"Club logs\") to DL1ABC: \"Zap "
+             "Information file.\" queued in mail\\send",
+             {}, "announced"},
+        Slip{"PUB_DIR with a blank at its end",
+             [](auto& st) {
+               st.WriteText("packet.ini", "[PATHS]\nPUB_DIR=pub \n");
+               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
+               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+             },
+             Personal("logs", std::string(kSevenPlusBody)),
+             "  mail\\x.msg: nothing is announced: CLUBLOGS.ZIP is in none of HTMLIB, HTMLMID or the PUB_DIR tree",
+             {"! packet.ini:2: PUB_DIR=\"pub \" ends in a blank, which the run takes for part of the folder's name: "
+              "files there are not announced. What to do: take the blanks at the end of the line PUB_DIR= out."},
+             "nothing to announce"},
         Slip{"no PUB_DIR line, the file in the home folder",
              [](auto& st) { PublishInHome(st, "[PATHS]\n"); }, Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: announces CLUBLOGS.ZIP (folder {HOME}, \"Club logs\") to DL1ABC: \"Zap Information "

@@ -197,6 +197,29 @@ TEST(JournalSlip, ABusyStationPasses) {
       << review.output;
 }
 
+// A first 7plus part announced nowhere for a fault of packet.ini: --log
+// marks the run while the fault stands, with the fault's own words, and
+// not once it is mended.
+TEST(JournalSlip, NothingAnnouncedIsMarkedWhilePacketIniHoldsTheCause) {
+  ScratchStation st;
+  MakeHealthy(st);
+  PublishClubLogs(st);
+  st.WriteText("packet.ini", "PUB_DIR=nosuch\n");
+  st.WriteText("mail/x.msg", Personal("logs", std::string(kSevenPlusBody)));
+  ASSERT_EQ(st.Run("mail/x.msg"), 0);
+  CheckRun log = RunCheck(st, {st.home(), "--log", "1"});
+  EXPECT_EQ(log.status, 1) << log.output;
+  EXPECT_NE(Unwrapped(log.output).find("! " + kRun + "nothing to announce: mail\\x.msg: nothing is announced: "
+                                       "CLUBLOGS.ZIP is in none of HTMLIB, HTMLMID or the PUB_DIR tree, and the cause "
+                                       "stands: packet.ini:1: PUB_DIR=nosuch is relative"),
+            std::string::npos)
+      << log.output;
+  st.MakeFolder("nosuch");
+  log = RunCheck(st, {st.home(), "--log", "1"});
+  EXPECT_EQ(log.status, 0) << log.output;
+  EXPECT_NE(Unwrapped(log.output).find("  " + kRun + "nothing to announce: "), std::string::npos) << log.output;
+}
+
 // --log with a count that is no number says what was wrong; with LOG=NO it
 // says so, and still tells the runs the journal holds.
 TEST(JournalSlip, LogNamesABadCountAndLogNo) {
