@@ -91,7 +91,9 @@ platform::Result<PendingMail> ForecastEffects::PrepareMail(const Station& statio
   return PendingMail{folder, platform::PendingFile(), {}};
 }
 
-void ForecastEffects::PostMail(const Station&, std::int32_t&, PendingMail&) {}
+platform::Status ForecastEffects::PostMail(const Station&, std::int32_t&, PendingMail&) {
+  return platform::Status::Ok();
+}
 
 platform::Status ForecastEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
                                             const MailWriter& write) {

@@ -21,7 +21,7 @@ class ForecastEffects : public Effects {
   std::unique_ptr<PageDraft> StartPage(const Station& station) override;
   platform::InputStream ReadPlacedPage(const std::string& message_path) override;
   platform::Result<PendingMail> PrepareMail(const Station& station, MailFolder folder, const MailText& write) override;
-  void PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) override;
+  platform::Status PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) override;
   platform::Status QueueMail(const Station& station, std::int32_t& counter, MailFolder folder, const MailWriter& write) override;
   LibraryMove MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,
                               const std::string& target) override;

@@ -17,6 +17,11 @@ constexpr std::string_view kMessageGone =
 constexpr std::string_view kMayBeOpen =
     "see that the file is not open in another program and that the disk has room, then check again";
 
+// A folder the run may not write in: its permissions are the operator's.
+std::string LetTheRunWrite(const RunEnd& end) {
+  return "let the user Corvina runs as write in the folder " + end.file + " (its permissions), then check again";
+}
+
 bool FolderNotThere(const RunEnd& end) {
   return end.cause == EndCause::kMissing || end.cause == EndCause::kNotAFolder;
 }
@@ -41,6 +46,8 @@ std::string AnnouncementStep(const RunEnd& end) {
       return MakeTheFolder(end);
     case EndCause::kPathTooLong:
       return "give the folders of the public tree shorter names";
+    case EndCause::kNoNewFile:
+      return LetTheRunWrite(end);
     case EndCause::kUtf16Misfit:
       return std::string(kWriteItAnotherWay);
     default:
@@ -136,6 +143,7 @@ std::string NextStepAfter(const Station& station, const RunEnd& end) {
       return std::string(kMayBeOpen);
     case Outcome::kFollowUpNotWritten:
       if (FolderNotThere(end)) return MakeTheFolder(end);
+      if (end.cause == EndCause::kNoNewFile) return LetTheRunWrite(end);
       return std::string(kMayBeOpen);
     case Outcome::kAnnouncementFailed:
       return AnnouncementStep(end);

@@ -403,6 +403,15 @@ void ReviewFolders(const Station& station, Findings& findings) {
   for (const NeededFolder& folder : folders) {
     const std::string shown = ShownPath(station, folder.path);
     if (platform::IsFolder(folder.path)) {
+      if (const platform::Status may = platform::MayCreateIn(folder.path); !may) {
+        NeedsAttention(findings, shown, 0,
+                       std::string(CauseWords(EndCause::kNoNewFile)) + ": " + may.error().words + ": " +
+                           std::string(folder.without),
+                       "let the user Corvina runs as write in the folder " + shown + " (its permissions), then "
+                       "check again")
+            .Is(FindingKind::kFolderMissing);
+        continue;
+      }
       findings.Note(shown, 0, "present");
     } else if (platform::Exists(platform::WithoutTrailingSeparators(folder.path))) {
       std::string file = shown;

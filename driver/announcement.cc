@@ -90,6 +90,14 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
   if (!platform::IsFolder(send))
     EndRun(Outcome::kAnnouncementFailed, FolderNotThere(send), ShownPath(station, send),
            ": the information message cannot be queued");
+  // The encoder writes its work files in TEMP; the encoding is queued in
+  // mail\send: a folder that takes no new file is told as such, not as the
+  // encoder's failure.
+  for (const std::string& folder : {send, work})
+    if (platform::IsFolder(folder))
+      if (const platform::Status may = platform::MayCreateIn(folder); !may)
+        EndRun(Outcome::kAnnouncementFailed, EndCause::kNoNewFile, ShownPath(station, folder),
+               ": " + may.error().words + ": nothing is announced");
   ExplainProfileValue(explain, station, profile, "$MYCALL");
   const InfoEncoding encoded =
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),

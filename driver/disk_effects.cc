@@ -74,9 +74,8 @@ platform::Result<PendingMail> DiskEffects::PrepareMail(const Station& station, M
   return PrepareMailFile(station, folder, write);
 }
 
-void DiskEffects::PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) {
-  // A follow-up that cannot be posted now stays recorded for the next run.
-  (void)PostMailFile(station, counter, mail);
+platform::Status DiskEffects::PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) {
+  return PostMailFile(station, counter, mail);
 }
 
 platform::Status DiskEffects::QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,

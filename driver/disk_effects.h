@@ -16,7 +16,7 @@ class DiskEffects : public Effects {
   platform::InputStream ReadPlacedPage(const std::string& message_path) override;
   platform::Result<PendingMail> PrepareMail(const Station& station, MailFolder folder,
                                             const MailText& write) override;
-  void PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) override;
+  platform::Status PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) override;
   platform::Status QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,
                              const MailWriter& write) override;
   LibraryMove MoveIntoLibrary(const Station& station, std::string_view mycall, const std::string& source,

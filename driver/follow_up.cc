@@ -41,6 +41,10 @@ std::optional<PendingMail> Prepare(const Outbox& outbox, MailFolder folder, std:
   if (!platform::IsFolder(folder_path))
     EndRun(Outcome::kFollowUpNotWritten, FolderNotThere(folder_path), shown,
            ", so " + std::string(what) + " cannot be written: the message goes out unconverted");
+  if (const platform::Status may = platform::MayCreateIn(folder_path); !may)
+    EndRun(Outcome::kFollowUpNotWritten, EndCause::kNoNewFile, shown,
+           ": " + may.error().words + ", so " + std::string(what) +
+               " cannot be posted there: the message goes out unconverted");
   platform::Result<PendingMail> mail = outbox.effects.PrepareMail(station, folder, write);
   if (!mail) {
     const std::string waiting = ShownPath(station, MailWaitingFolder(station));
@@ -137,14 +141,25 @@ std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const M
   return follow_ups;
 }
 
-void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
-                          std::vector<PendingMail>& follow_ups, Explanations* explain) {
+bool PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
+                          std::vector<PendingMail>& follow_ups, Explanations* explain,
+                          std::vector<std::string>& afterwards) {
   // The names count on from the run's one clock reading.
   std::int32_t name_clock = NameClockAt(clock_reading);
+  bool all_posted = true;
   for (PendingMail& mail : follow_ups) {
-    effects.PostMail(station, name_clock, mail);
-    ExplainChange(explain, ShownPath(station, MailFolderPath(station, mail.folder)), 0, "receives " + mail.what);
+    const std::string folder = ShownPath(station, MailFolderPath(station, mail.folder));
+    if (const platform::Status posted = effects.PostMail(station, name_clock, mail); !posted) {
+      all_posted = false;
+      afterwards.push_back(LocatedText(folder, 0,
+                                       "cannot be written: " + posted.error().words + ": " + mail.what + " waits in " +
+                                           ShownPath(station, MailWaitingFolder(station)) +
+                                           " for the next run to post"));
+      continue;
+    }
+    ExplainChange(explain, folder, 0, "receives " + mail.what);
   }
+  return all_posted;
 }
 
 }  // namespace vellumix

@@ -22,10 +22,12 @@ std::vector<PendingMail> PrepareFollowUpMessages(const Station& station, const M
                                                  Explanations* explain);
 
 // Puts them in their folders, their names counted on from the run's clock
-// reading, and tells `explain` what each folder receives; one that cannot
-// be posted is passed over.
-void PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
-                          std::vector<PendingMail>& follow_ups, Explanations* explain);
+// reading, and tells `explain` what each folder receives. One that cannot
+// be posted waits in mail\ for the next run to post, and `afterwards` says
+// so; false when any waits.
+bool PostFollowUpMessages(const Station& station, std::int64_t clock_reading, Effects& effects,
+                          std::vector<PendingMail>& follow_ups, Explanations* explain,
+                          std::vector<std::string>& afterwards);
 
 }  // namespace vellumix
 

@@ -102,8 +102,11 @@ void Convert(RunState& state, Effects& effects) {
       PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);
   IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
   ReplaceMessage(state.station, state.message, state.inputs.settings, page, state.explain);
-  PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups, state.explain);
-  record.Done();
+  // One that cannot be posted now keeps the record, which the next run
+  // finishes.
+  if (PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups, state.explain,
+                           state.afterwards))
+    record.Done();
   LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain, &state.afterwards};
   const std::string shown_page = ShownPath(state.station, state.message.path);
   // The uses are counted in the page as it went out, from the first line

@@ -53,6 +53,11 @@ struct MoveStatus {
 // Moves `from` to `to` only if no file of that name exists; never overwrites.
 MoveStatus MoveNoReplace(std::string_view from, std::string_view to);
 
+// Whether the folder takes a new file, as far as the system tells without
+// making one: on POSIX the user's write and search permission; on Windows
+// that it is a folder (its access lists are not read). Changes nothing.
+Status MayCreateIn(std::string_view folder);
+
 // Whether a file made beside `path` may be put in place there, as a
 // replacing move would find it; changes nothing. The folder must take a new
 // file, and what stands at `path`, if anything, must be a file the user may

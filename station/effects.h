@@ -74,8 +74,9 @@ class Effects {
   // why not when it cannot be written whole.
   virtual platform::Result<PendingMail> PrepareMail(const Station& station, MailFolder folder,
                                                     const MailText& write) = 0;
-  // Moves a prepared mail file to the next free name of its folder.
-  virtual void PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) = 0;
+  // Moves a prepared mail file to the next free name of its folder; why
+  // not, with the system's code, where it cannot be.
+  virtual platform::Status PostMail(const Station& station, std::int32_t& counter, PendingMail& mail) = 0;
   // Writes a mail file and posts it at once (DropMailFile). Fails when it
   // cannot be.
   virtual platform::Status QueueMail(const Station& station, std::int32_t& counter, MailFolder folder,

@@ -114,6 +114,7 @@ std::string_view CauseWords(EndCause cause) {
     case EndCause::kNotTriggered: return "no trigger";
     // The value follows as written: "CONVERT=yes reads as NO".
     case EndCause::kConvertMisread: return "CONVERT=";
+    case EndCause::kNoNewFile: return "takes no new file";
   }
   return "";
 }

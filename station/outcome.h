@@ -62,8 +62,9 @@ enum class EndCause {
   kSubjectPlainText,        // the subject holds ^.txt or ^.cw
   kNotTriggered,            // CONVERT=YES, and no ^.htm nor a section for the addressee
   kConvertMisread,          // CONVERT= a yes in small letters, read as NO
+  kNoNewFile,               // a folder that is there but takes no new file (no write permission)
 };
-constexpr EndCause kLastEndCause = EndCause::kConvertMisread;
+constexpr EndCause kLastEndCause = EndCause::kNoNewFile;
 
 // The words a reason of `cause` opens with; empty for kNone. A refusal of
 // the system for a file or folder it finds nowhere is told as kMissing, in

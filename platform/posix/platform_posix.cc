@@ -192,13 +192,18 @@ Status ReplaceFile(std::string_view from, std::string_view to) {
   return Status::Ok();
 }
 
-Status MayPutInPlace(std::string_view path) {
-  // The file is made beside its place first: the folder must take it.
-  const std::string_view folder = PathFolder(path);
+Status MayCreateIn(std::string_view folder) {
+  folder = WithoutTrailingSeparators(folder);
   const std::string native_folder = folder.empty() ? std::string(".") : NativeFolder(folder);
   const std::string_view shown_folder = folder.empty() ? std::string_view(".") : folder;
   if (SYSTEM_CALL(access, shown_folder, -1, access(native_folder.c_str(), W_OK | X_OK)) != 0)
     return LastSystemError(shown_folder);
+  return Status::Ok();
+}
+
+Status MayPutInPlace(std::string_view path) {
+  // The file is made beside its place first: the folder must take it.
+  if (Status folder = MayCreateIn(PathFolder(path)); !folder) return folder;
   struct stat st;
   if (!StatOnDisk(path, st)) return errno == ENOENT ? Status::Ok() : Status(LastSystemError(path));
   // What rename() answers for a folder in the place.

@@ -286,6 +286,13 @@ Status ReplaceFile(std::string_view from, std::string_view to) {
   return Status::Ok();
 }
 
+Status MayCreateIn(std::string_view folder) {
+  const DWORD attributes = Attributes(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastSystemError(folder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return SystemErrorOf(ERROR_DIRECTORY, folder);
+  return Status::Ok();
+}
+
 Status MayPutInPlace(std::string_view path) {
   std::wstring wide = WidePath(path);
   if (wide.empty()) return DeviceRefused(path);

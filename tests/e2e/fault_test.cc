@@ -3,6 +3,8 @@
 // only whole messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <map>
 
@@ -62,7 +64,9 @@ TEST(Faults, EachFailingSystemCallLeavesWholeFilesOnly) {
     RunWithFault(st, fail_at);
     std::string now = st.ReadText("mail/x.msg");
     EXPECT_TRUE(now == message || st.ReadBytes("mail/x.msg") == page) << "fault at call " << fail_at;
-    EXPECT_TRUE(st.PendingFiles().empty()) << "fault at call " << fail_at;
+    // A follow-up that could not be posted after the page went out waits,
+    // with the record that names it, for the next run to post.
+    EXPECT_TRUE(st.PendingFiles().empty() || !st.IntentRecords().empty()) << "fault at call " << fail_at;
     for (const auto& [folder, expected] : {std::pair{"mail/receive", receive}, std::pair{"mail/send", send}}) {
       for (const auto& [name, content] : Folder(st, folder)) {
         auto it = expected.find(name);
@@ -109,6 +113,47 @@ TEST(Faults, AFailedPageKeepsTheMessage) {
     EXPECT_TRUE(st.List("mail/send").empty());
   }
 }
+
+#ifndef _WIN32
+// A folder that is there but takes no new file (no write permission, which
+// the superuser never meets, so the system's answer is made here): the
+// message goes out as it came, and the journal names the folder.
+TEST(Faults, AFolderThatTakesNoNewFileIsNamed) {
+  struct Case {
+    const char* folder;
+    std::string message;
+    const char* journal;
+  };
+  const Case cases[] = {
+      {"mail/receive", Message("P", "A", "", "s ^.htm", "1", "body\n"),
+       "follow-up not written: mail\\receive\\: takes no new file: permission denied, so a \"Vellumix Report\""},
+      {"TEMP", Message("P", "A", "", "logs", "1", " go_7+. 001 of 001 LOGS.ZIP 0000003 (7PLUS)\nx\n stop_7+.\n"),
+       "announcement failed: TEMP\\: takes no new file: permission denied: nothing is announced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ScratchStation st;
+    PrepareStation(st, c.message);
+    st.WriteText("packet.ini", "PUB_DIR=pub\n");
+    st.MakeFolder("TEMP");
+    st.WriteText("htmlib/LOGS.ZIP", "zip");
+    st.WriteText("htmlib/FILENAME.LST", "LOGS.ZIP logs\n");
+    {
+      SystemCallFaults faults;
+      platform::testing::SetSystemCallRule([&](std::string_view call, std::string_view path) {
+        std::string folder(platform::WithoutTrailingSeparators(path));
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        return call == "access" && folder.ends_with(c.folder) ? EACCES : 0;
+      });
+      RunVellumix(st.Path("mail/x.msg"));
+    }
+    EXPECT_EQ(st.ReadText("mail/x.msg"), c.message);
+    EXPECT_TRUE(st.PendingFiles().empty());
+    EXPECT_TRUE(st.List("mail/send").empty());
+    EXPECT_NE(st.LastJournalLine().find(c.journal), std::string::npos) << st.LastJournalLine();
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vellumix::testing
