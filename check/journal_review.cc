@@ -176,6 +176,8 @@ Standing CauseStanding(const Station& station, const RunEnd& end, const Findings
       return Judged(!platform::MayCreateIn(station.home_dir + end.file));
     case EndCause::kFileMissing:
       return Judged(!ReadsWhole(station.home_dir + end.file));
+    case EndCause::kBlankTemplateUnreadable:
+      return Judged(platform::Exists(station.home_dir + end.file) && !ReadsWhole(station.home_dir + end.file));
     case EndCause::kTemplateCannotBeOpened:
       return Judged(TemplateStillMissing(station, end.file));
     case EndCause::kEncoderFailed:

@@ -64,6 +64,9 @@ std::string NoTemplateStep(const Station& station, const RunEnd& end) {
     case EndCause::kTemplateCannotBeOpened:
       return "put the template " + end.file + " in place, or correct the name after TEMPLATE= in " +
              ShownPath(station, SettingsPath(station));
+    case EndCause::kBlankTemplateUnreadable:
+      return "make " + end.file + " a template file that can be read, or take it out of " +
+             ShownPath(station, TemplateFolder(station));
     case EndCause::kUtf16Misfit:
       return std::string(kWriteItAnotherWay);
     default:

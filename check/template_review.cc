@@ -205,6 +205,15 @@ void ReviewBlankTemplates(const Station& station, const SettingsReview& settings
   for (int number = 0; number < kBlankTemplates; ++number) {
     std::string path = BlankTemplatePath(station, number);
     if (!platform::Exists(path)) continue;
+    // The clock may give it to any message without TEMPLATE: it must open.
+    if (HostTextFile text = OpenHostText(path); !text.stream.is_open()) {
+      const RunEnd end{Outcome::kNoTemplate, ShownPath(station, path), 0, "", EndCause::kBlankTemplateUnreadable};
+      NeedsAttention(findings, end.file, 0,
+                     "cannot be opened: " + text.stream.error().words +
+                         ": a message the clock gives this template goes out unconverted",
+                     NextStepAfter(station, end))
+          .Is(FindingKind::kTemplateNamedMissing);
+    }
     ++count;
     present += (present.empty() ? "" : ", ") + std::string(platform::LastPathElement(path));
   }

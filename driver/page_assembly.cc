@@ -72,8 +72,14 @@ OpenedTemplate OpenTemplate(const Station& station, const RunInputs& inputs, Exp
   std::string path = ChooseTemplate(station, inputs, explain);
   HostTextFile file = OpenHostText(path);
   if (!file.stream.is_open())
-    EndRun(Outcome::kNoTemplate, EndCause::kTemplateCannotBeOpened, ShownPath(station, path),
-           ": the message goes out unconverted");
+    EndRun(Outcome::kNoTemplate,
+           inputs.settings.template_path.empty() ? EndCause::kBlankTemplateUnreadable
+                                                 : EndCause::kTemplateCannotBeOpened,
+           ShownPath(station, path),
+           // A name found nowhere needs no system's words, which change
+           // with the language of Windows.
+           (file.stream.error().NotFound() ? std::string() : ": " + file.stream.error().words) +
+               ": the message goes out unconverted");
   ExplainRead(explain, {ShownPath(station, path), 0, Taken::kWholeFile});
   if (file.misfit)
     EndRun(Outcome::kNoTemplate, EndCause::kUtf16Misfit, ShownPath(station, path),

@@ -30,6 +30,10 @@ bool NamesADevice(std::string_view path) {
 
 SystemError DeviceRefused(std::string_view path) { return RefusedByLayer(path, "names a device, not a file"); }
 
+SystemError NoPlainFile(std::string_view path, bool folder) {
+  return RefusedByLayer(path, folder ? "a folder, not a file" : "a device or a pipe, not a file");
+}
+
 // Station lock ---------------------------------------------------------------------
 
 SystemError LockHeld(std::string_view home) { return SystemError{LockHeldCode(), "held by another run", std::string(home)}; }

@@ -29,6 +29,9 @@ std::span<const int> NotFoundCodes();
 bool NamesADevice(std::string_view path);
 // The refusal of a path that names a device: no call is made for it.
 SystemError DeviceRefused(std::string_view path);
+// The refusal of a name that opened as something other than a plain file:
+// a folder, or a device or pipe.
+SystemError NoPlainFile(std::string_view path, bool folder);
 // The error of a write the disk took nothing of (ENOSPC, ERROR_DISK_FULL).
 int DiskFullCode();
 // The code of a station lock another run kept (EWOULDBLOCK, WAIT_TIMEOUT),

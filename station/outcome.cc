@@ -115,6 +115,7 @@ std::string_view CauseWords(EndCause cause) {
     // The value follows as written: "CONVERT=yes reads as NO".
     case EndCause::kConvertMisread: return "CONVERT=";
     case EndCause::kNoNewFile: return "takes no new file";
+    case EndCause::kBlankTemplateUnreadable: return "the blank template the clock gives cannot be opened";
   }
   return "";
 }

@@ -63,8 +63,9 @@ enum class EndCause {
   kNotTriggered,            // CONVERT=YES, and no ^.htm nor a section for the addressee
   kConvertMisread,          // CONVERT= a yes in small letters, read as NO
   kNoNewFile,               // a folder that is there but takes no new file (no write permission)
+  kBlankTemplateUnreadable, // the blank template the clock gave: there, but it cannot be opened
 };
-constexpr EndCause kLastEndCause = EndCause::kNoNewFile;
+constexpr EndCause kLastEndCause = EndCause::kBlankTemplateUnreadable;
 
 // The words a reason of `cause` opens with; empty for kNone. A refusal of
 // the system for a file or folder it finds nowhere is told as kMissing, in

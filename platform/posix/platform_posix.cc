@@ -384,7 +384,7 @@ Result<OpenedFile> OpenToRead(std::string_view path) {
   OwnedHandle<HandleKind::kFile> held(fd);
   struct stat st;
   if (SYSTEM_CALL(fstat, path, -1, fstat(fd, &st)) != 0) return LastSystemError(path);
-  if (!S_ISREG(st.st_mode)) return RefusedByLayer(path, "not a regular file");
+  if (!S_ISREG(st.st_mode)) return NoPlainFile(path, S_ISDIR(st.st_mode));
   return OpenedFile{held.Release(), static_cast<std::int64_t>(st.st_size)};
 }
 
@@ -406,7 +406,7 @@ Result<OpenedFile> OpenToWrite(std::string_view path, bool only_new) {
   if (only_new) return OpenedFile{held.Release(), -1};
   struct stat st;
   if (SYSTEM_CALL(fstat, path, -1, fstat(fd, &st)) != 0) return LastSystemError(path);
-  if (!S_ISREG(st.st_mode)) return RefusedByLayer(path, "not a regular file");
+  if (!S_ISREG(st.st_mode)) return NoPlainFile(path, S_ISDIR(st.st_mode));
   if (SYSTEM_CALL(ftruncate, path, -1, ftruncate(fd, 0)) != 0) return LastSystemError(path);
   return OpenedFile{held.Release(), -1};
 }
@@ -476,7 +476,7 @@ Result<std::uint64_t> AppendWhole(std::string_view path, std::string_view bytes)
   OwnedHandle<HandleKind::kFile> held(fd);
   struct stat st;
   if (SYSTEM_CALL(fstat, path, -1, fstat(fd, &st)) != 0) return LastSystemError(path);
-  if (!S_ISREG(st.st_mode)) return RefusedByLayer(path, "not a regular file");
+  if (!S_ISREG(st.st_mode)) return NoPlainFile(path, S_ISDIR(st.st_mode));
   const std::int64_t n = WriteToHandle(fd, path, bytes.data(), bytes.size());
   if (n < 0) return LastSystemError(path);
   if (n == 0) return SystemErrorOf(ENOSPC, path);

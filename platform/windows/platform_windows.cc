@@ -683,9 +683,9 @@ Result<std::intptr_t> OpenHandle(std::string_view path, DWORD access, DWORD disp
   if (disposition == CREATE_NEW) return held.Release();
   BY_HANDLE_FILE_INFORMATION info;
   if (SYSTEM_CALL(GetFileType, path, FILE_TYPE_UNKNOWN, GetFileType(handle)) != FILE_TYPE_DISK ||
-      !SYSTEM_CALL(GetFileInformationByHandle, path, FALSE, GetFileInformationByHandle(handle, &info)) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return RefusedByLayer(path, "not a regular file");
+      !SYSTEM_CALL(GetFileInformationByHandle, path, FALSE, GetFileInformationByHandle(handle, &info)))
+    return NoPlainFile(path, false);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NoPlainFile(path, true);
   return held.Release();
 }
 

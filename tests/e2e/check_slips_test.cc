@@ -176,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"! TEMP\\: a file, not a folder: the announcement cannot be encoded, nothing is queued. What to do: a "
               "file named TEMP stands where the folder must be: rename or move it, then make the folder TEMP\\."},
              "announcement failed"},
+        Slip{"a folder where the blank template must be",
+             [](auto& st) {
+               st.Remove("template/blank00.htm");
+               st.MakeFolder("template/blank00.htm");
+             },
+             Personal("Hi ^.htm"), "  mail\\x.msg: to be converted: CONVERT=YES and triggered",
+             {"! template\\blank00.htm: the blank template the clock gives cannot be opened: a folder, not a file: "
+              "the message goes out unconverted. What to do: make template\\blank00.htm a template file that can "
+              "be read, or take it out of template\\."},
+             "no template"},
         Slip{"PUB_DIR in small letters, naming a tree outside the home folder",
              [](auto& st) { st.WriteText("packet.ini", "[PATHS]\npub_dir=/radio/pub\n"); },
              Personal("logs", std::string(kSevenPlusBody)),

@@ -258,7 +258,7 @@ TEST(CheckStation, ARecordThatCannotBeReadIsAnAlarm) {
   CheckRun run = RunCheck(st, {st.home()});
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(Unwrapped(run.output).find("! mail\\~vx1a-1.rec: a record of work a cut-off run had committed to, which "
-                                       "cannot be read: not a regular file: until it can"),
+                                       "cannot be read: a device or a pipe, not a file: until it can"),
             std::string::npos)
       << run.output;
 }
@@ -272,7 +272,7 @@ TEST(CheckStation, AFileItCannotReadIsToldWithTheReason) {
   st.Remove("htmlib.log");
   ASSERT_EQ(mkfifo(st.Path("htmlib.log").c_str(), 0600), 0);
   CheckRun run = RunCheck(st, {st.home()});
-  EXPECT_NE(Unwrapped(run.output).find("htmlib.log: cannot be read: not a regular file: uses are not counted"),
+  EXPECT_NE(Unwrapped(run.output).find("htmlib.log: cannot be read: a device or a pipe, not a file: uses are not counted"),
             std::string::npos)
       << run.output;
 }
