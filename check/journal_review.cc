@@ -290,6 +290,19 @@ void TellFailures(const Station& station, const JournalRead& journal, const std:
       TellFailure(station, runs[i], AfterRun(runs, i, journal_off), file, review, findings);
 }
 
+// A journal that is there but cannot be read (a folder under its name):
+// no run can add its line. True when it was told.
+bool TellJournalUnreadable(const Station& station, const std::string& file, Findings& findings) {
+  const std::string path = JournalPath(station);
+  if (!platform::Exists(path)) return false;
+  const platform::InputStream in = platform::InputStream::Open(path);
+  const std::string words = in.is_open() ? std::string("it cannot be read") : in.error().words;
+  NeedsAttention(findings, file, 0, "cannot be read: " + words + ": no run can add its line",
+                 "move what stands at " + file + " out of the way; the next run starts the journal anew")
+      .Is(FindingKind::kFileNotWhole);
+  return true;
+}
+
 // Why there are no runs to tell, or none lately.
 std::string JournalState(bool wanted, bool exists) {
   if (!exists)
@@ -304,6 +317,7 @@ void ReviewJournal(const Station& station, Findings& findings) {
   const std::string file = ShownPath(station, JournalPath(station));
   const bool wanted = JournalWanted(station);
   std::optional<std::vector<std::string>> lines = JournalLines(station);
+  if (!lines && TellJournalUnreadable(station, file, findings)) return;
   if (!lines || !wanted) findings.Note(file, 0, JournalState(wanted, lines.has_value()));
   if (!lines) return;
   const JournalRead journal = ParseJournal(*lines);
@@ -317,6 +331,7 @@ void ReviewJournalRuns(const Station& station, std::size_t count, Findings& find
   const std::string file = ShownPath(station, JournalPath(station));
   const bool wanted = JournalWanted(station);
   std::optional<std::vector<std::string>> lines = JournalLines(station);
+  if (!lines && TellJournalUnreadable(station, file, findings)) return;
   if (!lines || !wanted) findings.Note(file, 0, JournalState(wanted, lines.has_value()));
   if (!lines) return;
   const JournalRead journal = ParseJournal(*lines);

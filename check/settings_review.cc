@@ -224,6 +224,15 @@ SettingsReview ReviewSettings(const Station& station, Findings& findings) {
   SettingsWalk walk{station, findings, review, ShownPath(station, path)};
   HostTextFile text = OpenHostText(path);  // as the run reads it
   platform::InputStream& in = text.stream;
+  if (!in.is_open() && platform::Exists(path)) {
+    NeedsAttention(findings, walk.file, 0,
+                   "cannot be opened: " + in.error().words +
+                       ": a run reads no settings, so only messages with ^.htm in the subject are converted, with "
+                       "the defaults",
+                   "make " + walk.file + " a settings file that can be read")
+        .Is(FindingKind::kFileNotWhole);
+    return review;
+  }
   if (!in.is_open()) {
     findings.Note(walk.file, 0,
                   "no settings file: only messages with ^.htm in the subject are converted, with the "

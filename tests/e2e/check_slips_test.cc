@@ -176,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"! TEMP\\: a file, not a folder: the announcement cannot be encoded, nothing is queued. What to do: a "
               "file named TEMP stands where the folder must be: rename or move it, then make the folder TEMP\\."},
              "announcement failed"},
+        Slip{"a folder where the settings file must be",
+             [](auto& st) {
+               st.Remove("SERVERS/SEND/VELLUMIX.INI");
+               st.MakeFolder("SERVERS/SEND/VELLUMIX.INI");
+             },
+             Personal("Hi ^.htm"), "  SERVERS\\SEND\\VELLUMIX.INI: no settings file: the defaults hold",
+             {"! SERVERS\\SEND\\VELLUMIX.INI: cannot be opened: a folder, not a file: a run reads no settings, so "
+              "only messages with ^.htm in the subject are converted, with the defaults. What to do: make "
+              "SERVERS\\SEND\\VELLUMIX.INI a settings file that can be read."},
+             "converted"},
         Slip{"a folder where the blank template must be",
              [](auto& st) {
                st.Remove("template/blank00.htm");

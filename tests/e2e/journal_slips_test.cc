@@ -220,6 +220,27 @@ TEST(JournalSlip, NothingAnnouncedIsMarkedWhilePacketIniHoldsTheCause) {
   EXPECT_NE(Unwrapped(log.output).find("  " + kRun + "nothing to announce: "), std::string::npos) << log.output;
 }
 
+// A folder where the journal must be: no run can add its line, and the
+// review and --log say so rather than "no journal yet".
+TEST(JournalSlip, AFolderWhereTheJournalMustBeIsMarked) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.MakeFolder("SERVERS/SEND/VELLUMIX.LOG");
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  ASSERT_EQ(st.Run("mail/x.msg"), 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{st.home()}, std::vector<std::string>{st.home(), "--log"}}) {
+    const CheckRun check = RunCheck(st, arguments);
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(Unwrapped(check.output).find("! SERVERS\\SEND\\VELLUMIX.LOG: cannot be read: a folder, not a file: no "
+                                           "run can add its line. What to do: move what stands at "
+                                           "SERVERS\\SEND\\VELLUMIX.LOG out of the way"),
+              std::string::npos)
+        << check.output;
+    EXPECT_EQ(check.output.find("no journal yet"), std::string::npos) << check.output;
+  }
+}
+
 // --log with a count that is no number says what was wrong; with LOG=NO it
 // says so, and still tells the runs the journal holds.
 TEST(JournalSlip, LogNamesABadCountAndLogNo) {
