@@ -114,7 +114,16 @@ void TellLogSpots(const std::string& file, const LogSpots& spots, Findings& find
 void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findings) {
   std::string path = LibraryLogPath(station, kind);
   std::string file = ShownPath(station, path);
-  platform::InputStream in = platform::InputStream::Open(path);
+  HostTextFile text = OpenHostText(path);  // as the upkeep reads it
+  platform::InputStream& in = text.stream;
+  if (text.misfit) {
+    NeedsAttention(findings, file, text.misfit->line,
+                   text.misfit->Why() + ": the log is left as it stands, and uses are not counted",
+                   "write that name another way and save the file as ANSI (in Notepad: File, Save As, Encoding: "
+                   "ANSI)")
+        .Is(FindingKind::kUtf16Misfit);
+    return;
+  }
   if (!in.is_open()) {
     if (platform::Exists(path)) {
       NeedsAttention(findings, file, 0, "cannot be read" + SystemWords(in.error()) + ": uses are not counted",

@@ -11,6 +11,7 @@
 #include "platform/pending_file.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
+#include "station/host_text.h"
 
 namespace vellumix {
 namespace {
@@ -144,9 +145,19 @@ void AppendLine(LibraryLog& log, LogLine line) {
 // Lines without a word name no file and are left out.
 void ReadLibraryLog(LogUpkeep& upkeep, LibraryLog& log) {
   std::string path = LibraryLogPath(upkeep.run.station, log.kind);
-  platform::InputStream in = platform::InputStream::Open(path);
+  // A log the operator saved from an editor as UTF-8 or "Unicode" reads as
+  // the entries it holds: a mark read as part of the first name would drop
+  // that entry and its count. It is written back as ANSI.
+  HostTextFile text_file = OpenHostText(path);
+  platform::InputStream& in = text_file.stream;
   // Every line of the log is taken and written out again.
   ExplainRead(upkeep.run.explain, {ShownLog(upkeep, log.kind), 0, Taken::kWholeFile});
+  if (text_file.misfit) {
+    // A name it holds has no ANSI spelling: left as it stands.
+    log.condition = LogCondition::kUnusable;
+    log.unreadable = platform::RefusedByLayer(path, text_file.misfit->Why());
+    return;
+  }
   if (!in.is_open()) {
     // A log that is there but cannot be read must not be replaced by a new one.
     log.condition = platform::Exists(path) ? LogCondition::kUnusable : LogCondition::kMissing;

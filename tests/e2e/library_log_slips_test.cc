@@ -169,6 +169,28 @@ TEST(LibraryLogSlips, ANameWithABlankCountsOn) {
   EXPECT_EQ(st.ReadText("htmlib.log"), "field day.svg  16 Dec 26  5\n");
 }
 
+// A log the operator saved from an editor, as UTF-8 with its mark or as
+// "Unicode", keeps its entries and counts: written back as ANSI.
+TEST(LibraryLogSlips, ALogSavedAsUtf8OrUnicodeCountsOn) {
+  const std::string text = "logo.gif      16 Dec 26  4\r\nmap.gif       1 Dec 26  9\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : text) utf16 += std::string{c, '\0'};
+  for (const std::string& saved : {"\xEF\xBB\xBF" + text, utf16}) {
+    ScratchStation st;
+    MakeHealthy(st);
+    st.WriteText("htmlib/map.gif", "GIF");
+    st.WriteText("template/blank00.htm", "<HTML>$TEXT<IMG SRC=\"../htmlib/logo.gif\"></HTML>\n");
+    st.WriteBytes("htmlib.log", saved);
+    const CheckRun review = RunCheck(st, {st.home()});
+    EXPECT_NE(Unwrapped(review.output).find("  htmlib.log: 2 entries, 0 of them gone from the library\n"),
+              std::string::npos)
+        << review.output;
+    st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+    ASSERT_EQ(st.Run(), 0);
+    EXPECT_EQ(st.ReadBytes("htmlib.log"), std::string(kCounted) + "map.gif       1 Dec 26  9\r\n");
+  }
+}
+
 // Many entries of one kind make one finding, not one each: a log of the
 // example station with 5000 entries of files long gone keeps the review
 // short.
