@@ -8,6 +8,7 @@
 #include "library/library_log.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
+#include "station/host_text.h"
 #include "station/run_journal.h"
 
 namespace vellumix::check {
@@ -183,8 +184,10 @@ Standing CauseStanding(const Station& station, const RunEnd& end, const Findings
     case EndCause::kEncoderFailed:
       return Judged(AttentionAt(review, EncoderFile(), std::nullopt));
     case EndCause::kUtf16Misfit:
+      // Wherever it lies (a list in the public tree too), as a run reads it.
+      return Judged(OpenHostText(station.home_dir + end.file).misfit.has_value());
     case EndCause::kNoBlankTemplate:
-      return Standing::kMended;  // the review tells these at their place
+      return Standing::kMended;  // the review tells it at its place
     case EndCause::kNone:
       // The profile and a template are read by the review as the run reads
       // them; the settings, unreadable, are no settings to either.

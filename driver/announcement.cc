@@ -62,6 +62,9 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
     case ListedResult::kListed:
       break;
     case ListedResult::kListUnreadable:
+      if (listing.misfit)
+        EndRun(Outcome::kAnnouncementFailed, EndCause::kUtf16Misfit, ShownPath(station, listing.list_path),
+               listing.misfit->Rest() + ": nothing is announced", listing.misfit->line);
       // No list at all lists nothing: the file is not announced, as one
       // the list has no line for.
       if (!platform::Exists(listing.list_path))

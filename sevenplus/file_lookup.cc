@@ -121,9 +121,13 @@ FileListing ReadFileDescription(const FileSearch& search, PublishedFile& file) {
     listing.list_path = std::string(folder_path) + "\\FILENAME.LST";
     folder = std::string(platform::LastPathElement(folder_path));
   }
-  platform::InputStream list = platform::InputStream::Open(listing.list_path);
-  if (!list.is_open()) {
+  // Read as the station's text files are: a list saved as UTF-8 with its
+  // mark, or as "Unicode", lists its first file too.
+  HostTextFile text = OpenHostText(listing.list_path);
+  platform::InputStream& list = text.stream;
+  if (!list.is_open() || text.misfit) {
     listing.result = ListedResult::kListUnreadable;
+    listing.misfit = std::move(text.misfit);
     return listing;
   }
   std::string piece;

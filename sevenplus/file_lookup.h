@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "station/records.h"
+#include "station/utf16_text.h"
 
 namespace vellumix {
 
@@ -60,6 +61,9 @@ enum class ListedResult { kListed, kNotListed, kListUnreadable };
 struct FileListing {
   ListedResult result = ListedResult::kNotListed;
   std::string list_path;
+  // A list saved as "Unicode" with a character Windows-1252 lacks: not read
+  // (kListUnreadable).
+  std::optional<Utf16Misfit> misfit;
 };
 FileListing ReadFileDescription(const FileSearch& search, PublishedFile& file);
 

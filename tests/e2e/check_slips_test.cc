@@ -225,6 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
              {"! packet.ini:2: PUB_DIR=\"pub \" ends in a blank, which the run takes for part of the folder's name: "
               "files there are not announced. What to do: take the blanks at the end of the line PUB_DIR= out."},
              "nothing to announce"},
+        Slip{"a FILENAME.LST saved as UTF-8 with its mark",
+             [](auto& st) {
+               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
+               st.WriteText("pub/FILENAME.LST", "\xEF\xBB\xBF" "CLUBLOGS.ZIP Club logs\n");
+             },
+             Personal("logs", std::string(kSevenPlusBody)),
+             "  mail\\x.msg: announces pub\\CLUBLOGS.ZIP (folder pub, \"Club logs\") to DL1ABC: \"Zap "
+             "Information file.\" queued in mail\\send",
+             {}, "announced"},
         Slip{"no PUB_DIR line, the file in the home folder",
              [](auto& st) { PublishInHome(st, "[PATHS]\n"); }, Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: announces CLUBLOGS.ZIP (folder {HOME}, \"Club logs\") to DL1ABC: \"Zap Information "
