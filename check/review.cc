@@ -34,6 +34,7 @@ void ReviewStationFiles(const Station& station, Findings& findings) {
   ReviewEncodings(station, findings);
   ReviewEncoder(findings);
   ReviewVersions(findings);
+  ReviewInstalledProgram(station, findings);
 }
 
 }  // namespace vellumix::check

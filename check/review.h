@@ -76,6 +76,9 @@ std::optional<HomeTaken> FindStationWithoutHome();
 // The versions of the program and the encoder library beside this check,
 // against its own: the three files come from one package.
 void ReviewVersions(Findings& findings);
+// The program the station runs, where it lies in SERVERS\SEND apart from
+// this check: the encoder library beside it, and both versions.
+void ReviewInstalledProgram(const Station& station, Findings& findings);
 
 // Everything above but the journal, in that order: what a failure in the
 // journal is judged by.

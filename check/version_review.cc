@@ -58,4 +58,42 @@ void ReviewVersions(Findings& findings) {
   if (platform::Exists(library)) ReviewVersion(library, "the encoder library", copy_all_three, findings);
 }
 
+void ReviewInstalledProgram(const Station& station, Findings& findings) {
+  const std::string own = platform::ProgramBesideThis("vellumix");
+  const std::string beside = platform::LibraryPathBesideProgram(kEncoderLibrary);
+  if (own.empty() || beside.empty()) return;
+  const std::string folder = JournalFolder(station);
+  const std::string program = folder + std::string(platform::LastPathElement(own));
+  // Reviewed above where this check lies beside it.
+  if (!platform::Exists(program) ||
+      platform::FoldedPath(platform::PathFolder(program)) == platform::FoldedPath(platform::PathFolder(own)))
+    return;
+  const std::string library = folder + std::string(platform::LastPathElement(beside));
+  const std::string shown_program = ShownPath(station, program);
+  if (!platform::Exists(library)) {
+    NeedsAttention(findings, ShownPath(station, library), 0,
+                   "the encoder library is not beside the program this station runs (" + shown_program +
+                       "): its runs announce no 7plus file",
+                   "copy " + std::string(platform::LastPathElement(library)) + " from the Vellumix package into " +
+                       ShownPath(station, folder))
+        .Is(FindingKind::kEncoder);
+    return;
+  }
+  const std::string copy = "copy " + std::string(platform::LastPathElement(program)) + " and " +
+                           std::string(platform::LastPathElement(library)) + " from the package this check came "
+                           "from into " + ShownPath(station, folder);
+  Findings installed;
+  ReviewVersion(program, "the program this station runs", copy, installed);
+  ReviewVersion(library, "the encoder library beside it", copy, installed);
+  // Told at the files as the station holds them.
+  for (const Finding& f : installed.all()) {
+    const std::string at = f.file == platform::LastPathElement(program) ? shown_program : ShownPath(station, library);
+    if (f.attention) {
+      findings.Attention(at, 0, f.text);
+    } else {
+      findings.Note(at, 0, f.text);
+    }
+  }
+}
+
 }  // namespace vellumix::check

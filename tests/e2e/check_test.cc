@@ -227,6 +227,30 @@ TEST(CheckStation, GoneLibraryFileIsANoteNotAFault) {
       << run.output;
 }
 
+// The program the station runs lies in SERVERS\SEND, the check elsewhere
+// (the unpacked package): the library the runs load is the one beside the
+// station's program, and that is the one reviewed.
+TEST(CheckStation, TheEncoderBesideTheStationsProgramIsReviewed) {
+  ScratchStation st;
+  MakeHealthy(st);
+  const std::string program(platform::LastPathElement(ProgramUnderTest()));
+  const std::string library = program.ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
+  fs::copy_file(ProgramUnderTest(), st.Path("SERVERS/SEND/" + program));
+  CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("! SERVERS\\SEND\\" + library + ": the encoder library is not beside the "
+                                       "program this station runs (SERVERS\\SEND\\" + program + ")"),
+            std::string::npos)
+      << run.output;
+  fs::copy_file(fs::path(ProgramUnderTest()).parent_path() / library, st.Path("SERVERS/SEND/" + library));
+  run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("  SERVERS\\SEND\\" + library + ": the encoder library beside it is version " +
+                                       VELLUMIX_VERSION),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
   // As the program under test names it: a Linux test may run vellumix-check.exe under Wine.
   const std::string kEncoderFile = CheckProgramUnderTest().ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
