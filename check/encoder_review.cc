@@ -62,7 +62,7 @@ std::size_t FirstWrongLine(const std::vector<std::string>& pieces) {
 // The one remedy for an encoder that is missing or broken.
 std::string CopyBesideTheProgram(const std::string& file) {
   return "copy " + file + " from the Vellumix package into the folder that holds the program (vellumix and "
-         "vellumix-check)";
+         "vellumix-check), in place of any copy there";
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::string MakeTheFolder(const RunEnd& end) {
 std::string AnnouncementStep(const RunEnd& end) {
   switch (end.cause) {
     case EndCause::kEncoderFailed:
-      return "copy " + EncoderFile() + " into the folder that holds the program (vellumix and vellumix-check)";
+      return "copy " + EncoderFile() + " from the Vellumix package into the folder that holds the program "
+             "(vellumix and vellumix-check), in place of any copy there";
     case EndCause::kFileMissing:  // packet.ini, the one file read for PUB_DIR
       return "put Corvina's packet.ini back in the home folder, with a line PUB_DIR= naming the public folder tree";
     case EndCause::kMissing:

@@ -54,8 +54,9 @@ void ReviewVersions(Findings& findings) {
                   "the program is not beside this check, in " + std::string(platform::PathFolder(program)) +
                       ": its version is not compared");
   }
-  // A library that is missing is told with the encoder.
-  if (platform::Exists(library)) ReviewVersion(library, "the encoder library", copy_all_three, findings);
+  // A library that is missing, or does not load, is told with the encoder.
+  if (platform::Exists(library) && platform::SharedLibrary::Load(kEncoderLibrary))
+    ReviewVersion(library, "the encoder library", copy_all_three, findings);
 }
 
 void ReviewInstalledProgram(const Station& station, Findings& findings) {

@@ -106,6 +106,10 @@ InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write) 
 
 std::string EncoderNotLoading(const platform::SystemError& refusal) {
   const std::string beside = platform::LibraryPathBesideProgram(kEncoderLibrary);
+  // One that lies where it must is itself at fault: a damaged copy, or one
+  // built for another system.
+  if (!beside.empty() && platform::Exists(beside))
+    return " does not load: " + refusal.words + ": " + beside + " is there, but is not the library of this package";
   return " does not load: " + refusal.words + ": it must lie beside the program" +
          (beside.empty() ? std::string() : ", as " + beside);
 }

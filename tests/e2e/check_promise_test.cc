@@ -81,7 +81,7 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   EXPECT_TRUE(Tells(run, "! " + library + ": the encoder library does not load: " + not_there)) << run.output;
   EXPECT_TRUE(Tells(run, "it must lie beside the program, as "));
   EXPECT_TRUE(Tells(run, library + ": nothing is queued. What to do: copy " + library +
-                             " into the folder that holds the program"))
+                             " from the Vellumix package into the folder that holds the program"))
       << run.output;
 
   ScratchStation::ProgramRun program;
@@ -95,7 +95,8 @@ TEST(CheckPromises, NoAnnouncementIsPromisedWithoutTheEncoder) {
   EXPECT_EQ(review.status, 1) << review.output;
   EXPECT_TRUE(Tells(review, "! SERVERS\\SEND\\VELLUMIX.LOG:1: x.msg at ")) << review.output;
   EXPECT_TRUE(Tells(review, library + ": the encoder library does not load: " + not_there)) << review.output;
-  EXPECT_TRUE(Tells(review, "nothing is queued. What to do: copy " + library + " into the folder that holds the program"))
+  EXPECT_TRUE(Tells(review, "nothing is queued. What to do: copy " + library +
+                                " from the Vellumix package into the folder that holds the program"))
       << review.output;
 }
 
@@ -118,6 +119,10 @@ TEST(CheckPromises, AnEncoderThatIsNoLibraryIsToldInTheSystemsWords) {
   if (!windows) {
     EXPECT_TRUE(Tells(review, "does not load: invalid ELF header")) << review.output;
   }
+  // It lies where it must: it is the file that is wrong, and one finding
+  // says so (no second one for its version).
+  EXPECT_TRUE(Tells(review, " is there, but is not the library of this package")) << review.output;
+  EXPECT_NE(review.output.find("\n1 finding needs attention"), std::string::npos) << review.output;
 }
 #endif
 

@@ -98,7 +98,8 @@ TEST(NextStepAfter, FollowsTheOutcomeAndTheCauseNotTheWords) {
     const std::string step = NextStepAfter(station, end);
     if (c.step == "copy ") {
       EXPECT_TRUE(step.starts_with("copy ") && step.ends_with(" into the folder that holds the program "
-                                                              "(vellumix and vellumix-check)"))
+                                                              "(vellumix and vellumix-check), in place of any copy "
+                                                              "there"))
           << step;
     } else {
       EXPECT_EQ(step, c.step);
