@@ -173,6 +173,8 @@ Standing CauseStanding(const Station& station, const RunEnd& end, const Findings
   switch (end.cause) {
     case EndCause::kMissing:
       return Judged(!platform::IsFolder(FolderOfEnd(station, end)));
+    case EndCause::kFolderInTheWay:
+      return Judged(platform::IsFolder(station.home_dir + end.file));
     case EndCause::kNoNewFile:
       return Judged(!platform::MayCreateIn(station.home_dir + end.file));
     case EndCause::kFileMissing:

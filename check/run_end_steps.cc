@@ -49,6 +49,9 @@ std::string AnnouncementStep(const RunEnd& end) {
       return "give the folders of the public tree shorter names";
     case EndCause::kNoNewFile:
       return LetTheRunWrite(end);
+    case EndCause::kFolderInTheWay:
+      return "move the folder " + end.file + " out of " + std::string(platform::PathFolder(end.file)) +
+             "\\: the run writes its work files there and removes them";
     case EndCause::kUtf16Misfit:
       return std::string(kWriteItAnotherWay);
     default:

@@ -101,6 +101,12 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
       if (const platform::Status may = platform::MayCreateIn(folder); !may)
         EndRun(Outcome::kAnnouncementFailed, EndCause::kNoNewFile, ShownPath(station, folder),
                ": " + may.error().words + ": nothing is announced");
+  // The work files of an earlier run are removed before the encoding; a
+  // folder under one of their names cannot be, and no encoding comes.
+  for (const std::string& name : WorkFileNames(InfoFileName(published.name)))
+    if (platform::IsFolder(work + name))
+      EndRun(Outcome::kAnnouncementFailed, EndCause::kFolderInTheWay, ShownPath(station, work + name),
+             ": the info file cannot be encoded: nothing is announced");
   ExplainProfileValue(explain, station, profile, "$MYCALL");
   const InfoEncoding encoded =
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),

@@ -104,6 +104,8 @@ InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write) 
   return encoding;
 }
 
+std::vector<std::string> WorkFileNames(const std::string& name) { return {name, quail7pl::EncodedFileName(name)}; }
+
 std::string EncoderNotLoading(const platform::SystemError& refusal) {
   const std::string beside = platform::LibraryPathBesideProgram(kEncoderLibrary);
   // One that lies where it must is itself at fault: a damaged copy, or one

@@ -39,6 +39,10 @@ platform::Status RunSevenPlusEncoder(const std::string& info_name);
 using WorkFileText = std::function<void(platform::OutputStream& out)>;
 InfoEncoding EncodeWorkFile(const std::string& name, const WorkFileText& write);
 
+// The files the encoding of the work file `name` writes in the work folder:
+// the work file itself and the encoder's output.
+std::vector<std::string> WorkFileNames(const std::string& name);
+
 // What an encoder library that refused is told as, after "the encoder
 // library" (its file named apart): the system's words and where it must
 // lie. The review of the station tells it so too.

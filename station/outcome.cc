@@ -116,6 +116,7 @@ std::string_view CauseWords(EndCause cause) {
     case EndCause::kConvertMisread: return "CONVERT=";
     case EndCause::kNoNewFile: return "takes no new file";
     case EndCause::kBlankTemplateUnreadable: return "the blank template the clock gives cannot be opened";
+    case EndCause::kFolderInTheWay: return "a folder stands under the name of a file the run writes";
   }
   return "";
 }

@@ -64,8 +64,9 @@ enum class EndCause {
   kConvertMisread,          // CONVERT= a yes in small letters, read as NO
   kNoNewFile,               // a folder that is there but takes no new file (no write permission)
   kBlankTemplateUnreadable, // the blank template the clock gave: there, but it cannot be opened
+  kFolderInTheWay,          // a folder under the name of a file the run writes
 };
-constexpr EndCause kLastEndCause = EndCause::kBlankTemplateUnreadable;
+constexpr EndCause kLastEndCause = EndCause::kFolderInTheWay;
 
 // The words a reason of `cause` opens with; empty for kNone. A refusal of
 // the system for a file or folder it finds nowhere is told as kMissing, in

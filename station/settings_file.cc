@@ -127,7 +127,7 @@ bool ReadSettingsFile(ConverterSettings& settings, const Station& station, std::
   if (!file.is_open()) {
     Explain(explain, shown, 0, "no settings file: the defaults hold");
     // What stands under the name decided that too.
-    if (!file.error().NotFound()) ExplainRead(explain, {shown, 0, Taken::kWholeFile});
+    if (!file.error().NotFound()) ExplainRead(explain, {shown, 0, Taken::kWholeFile, {}});
     settings.LOG = true;
     return true;
   }

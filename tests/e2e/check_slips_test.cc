@@ -225,6 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
              {"! packet.ini:2: PUB_DIR=\"pub \" ends in a blank, which the run takes for part of the folder's name: "
               "files there are not announced. What to do: take the blanks at the end of the line PUB_DIR= out."},
              "nothing to announce"},
+        Slip{"a folder under the name of the announcement's work file",
+             [](auto& st) {
+               st.MakeFolder("TEMP/LUBLOGSC.INF");
+               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
+               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+             },
+             Personal("logs", std::string(kSevenPlusBody)),
+             "  mail\\x.msg: carries part 001 of the 7plus file CLUBLOGS.ZIP: goes out unconverted, and the file "
+             "is announced if it is found",
+             {"! TEMP\\LUBLOGSC.INF: a folder stands under the name of a file the run writes: the info file cannot "
+              "be encoded: nothing is announced. What to do: move the folder TEMP\\LUBLOGSC.INF out of TEMP\\: the "
+              "run writes its work files there and removes them."},
+             "announcement failed"},
         Slip{"a FILENAME.LST saved as UTF-8 with its mark",
              [](auto& st) {
                st.WriteText("pub/CLUBLOGS.ZIP", "zip");
