@@ -64,10 +64,10 @@ bool IsMonthName(std::string_view word) {
 }
 
 // Whether the last four words are a date and a count as the log writes
-// them: " 5 Mar 98  17".
+// them: " 5 Mar 98  17" (a year from 2100 on has three digits: "100").
 bool EndsInDateAndCount(const std::vector<std::string_view>& words) {
   const std::size_t day = words.size() - (kEntryWords - 1);
-  return IsDigits(words[day], 1, 2) && IsMonthName(words[day + 1]) && IsDigits(words[day + 2], 2, 2) &&
+  return IsDigits(words[day], 1, 2) && IsMonthName(words[day + 1]) && IsDigits(words[day + 2], 2, 3) &&
          ReadCount(words[day + 3]).has_value();
 }
 

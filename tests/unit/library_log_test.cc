@@ -83,17 +83,20 @@ TEST(LibraryLogFormat, ReadingAnEntryBack) {
 // Whatever name a page hands on, its line reads back as that name and its
 // count, so that its next use finds it.
 TEST(LibraryLogFormat, EveryLineWrittenReadsBackAsWritten) {
-  CalendarTime date;
-  date.year = 2026;
-  date.month = 11;
-  date.day = 6;
-  for (const char* name : {"logo.gif", "a-very-long-name-indeed.jpg", "field day.svg", "a b c d e f.gif",
-                           "sub/two words.mid", "x 5 mar 98 1.gif", "a\tb.gif", "a  b.gif", "a 1", "5 Dec 26 1"}) {
-    for (std::int32_t count : {1, 42, 999999}) {
-      const std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(FormatLibraryLogEntry(name, date, count));
-      ASSERT_TRUE(entry.has_value()) << name;
-      EXPECT_EQ(entry->name, name);
-      EXPECT_EQ(entry->count, count) << name;
+  // From 2100 on the year takes three digits, as the host writes it.
+  for (int year : {2026, 2105}) {
+    CalendarTime date;
+    date.year = year;
+    date.month = 11;
+    date.day = 6;
+    for (const char* name : {"logo.gif", "a-very-long-name-indeed.jpg", "field day.svg", "a b c d e f.gif",
+                             "sub/two words.mid", "x 5 mar 98 1.gif", "a\tb.gif", "a  b.gif", "a 1", "5 Dec 26 1"}) {
+      for (std::int32_t count : {1, 42, 999999}) {
+        const std::optional<LibraryLogEntry> entry = ReadLibraryLogEntry(FormatLibraryLogEntry(name, date, count));
+        ASSERT_TRUE(entry.has_value()) << name;
+        EXPECT_EQ(entry->name, name) << year;
+        EXPECT_EQ(entry->count, count) << name;
+      }
     }
   }
 }
