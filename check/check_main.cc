@@ -65,6 +65,11 @@ bool AsksForHelp(std::string_view argument) {
   return argument == "/?" || argument == "-h" || argument == "--help";
 }
 
+// A path that does not start at a drive or a root: read from the current folder.
+bool IsRelativePath(std::string_view path) {
+  return !path.empty() && !vellumix::platform::IsPathSeparator(path.front()) && !(path.size() > 1 && path[1] == ':');
+}
+
 int Check(const std::vector<std::string>& args) {
   using namespace vellumix::check;
   namespace platform = vellumix::platform;
@@ -124,7 +129,22 @@ int Check(const std::vector<std::string>& args) {
     Print(StandardStream::kOutput, FormatReport(findings));
     return findings.NeedAttention() ? kNeedsAttention : kAllWell;
   }
-  const std::string& message_path = message || page ? rest[0] : home;
+  std::string message_path = message || page ? rest[0] : home;
+  // A MESSAGE given from the home folder ("mail\X63.MSG") while the check
+  // runs elsewhere is the home folder's: the current folder holds none.
+  if ((message || page) && !platform::Exists(message_path) && IsRelativePath(message_path)) {
+    // Joined with the separator the home is written with.
+    std::string in_home = home;
+    if (!in_home.empty() && !vellumix::platform::IsPathSeparator(in_home.back()))
+      in_home += home.find('\\') != std::string::npos ? '\\' : '/';
+    in_home += message_path;
+    if (platform::Exists(in_home)) {
+      findings.Note("", 0,
+                    "MESSAGE " + message_path + " is not in the current folder: the one in the home folder, " +
+                        in_home + ", is taken");
+      message_path = in_home;
+    }
+  }
   std::string page_text;
   if (review) {
     Print(StandardStream::kOutput, version + " check of the station " + home + "\n");

@@ -42,6 +42,22 @@ TEST_P(CheckMessage, ForetellsTheRun) {
   EXPECT_EQ(TakeSnapshot(st), before);
 }
 
+// A MESSAGE written as from the home folder, the check started elsewhere:
+// the home folder's message is checked, with a note, and no fault is made
+// of the home folders differing.
+TEST(CheckMessage, ARelativeMessageIsTakenFromTheHomeFolder) {
+  ScratchStation st, elsewhere;
+  MakeHealthy(st);
+  st.WriteText("mail/x.msg", Personal("Hi ^.htm"));
+  const CheckRun run = RunCheck(st, {st.home(), "mail/x.msg"}, elsewhere.home());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("  MESSAGE mail/x.msg is not in the current folder: the one in the home folder, "),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("mail\\x.msg: to be converted: CONVERT=YES and triggered"), std::string::npos)
+      << run.output;
+}
+
 // A template that keeps the message's own HTML, links and all.
 void KeepData(const ScratchStation& st) { st.WriteText("template/blank00.htm", "$DATA"); }
 
