@@ -65,10 +65,12 @@ void ReviewInstalledProgram(const Station& station, Findings& findings) {
   if (own.empty() || beside.empty()) return;
   const std::string folder = JournalFolder(station);
   const std::string program = folder + std::string(platform::LastPathElement(own));
-  // Reviewed above where this check lies beside it.
-  if (!platform::Exists(program) ||
-      platform::FoldedPath(platform::PathFolder(program)) == platform::FoldedPath(platform::PathFolder(own)))
-    return;
+  if (!platform::Exists(program)) return;
+  // Reviewed above where this check lies beside it: the same folder, however
+  // either path is written (Wine names one folder both "/x" and "Z:\x").
+  const platform::Result<platform::FolderId> installed_in = platform::IdentifyFolder(platform::PathFolder(program));
+  const platform::Result<platform::FolderId> check_in = platform::IdentifyFolder(platform::PathFolder(own));
+  if (!installed_in || !check_in || *installed_in == *check_in) return;
   const std::string library = folder + std::string(platform::LastPathElement(beside));
   const std::string shown_program = ShownPath(station, program);
   if (!platform::Exists(library)) {

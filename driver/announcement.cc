@@ -112,7 +112,9 @@ PublishedFile PrepareAnnouncement(const Station& station, Message& message, std:
       effects.EncodeInfoFile(station, work, InfoFileName(published.name),
                              [&](platform::OutputStream& out) { WriteInfoFile(out, published, profile.MYCALL); });
   if (const platform::SystemError& refused = encoded.work_folder.error(); !encoded.work_folder) {
-    if (refused.NotFound())
+    // Told alike on both systems: Windows answers a file in the folder's
+    // place as an invalid folder name, not as one it did not find.
+    if (refused.NotFound() || !platform::IsFolder(work))
       EndRun(Outcome::kAnnouncementFailed, FolderNotThere(work), ShownPath(station, work),
              ": the announcement cannot be encoded, nothing is queued");
     EndRun(Outcome::kAnnouncementFailed, ShownPath(station, work),

@@ -675,8 +675,15 @@ Result<std::intptr_t> OpenHandle(std::string_view path, DWORD access, DWORD disp
                              CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                                          nullptr));
         return handle != INVALID_HANDLE_VALUE;
-      }))
-    return LastSystemError(path);
+      })) {
+    // A folder under the name is refused as access denied: told as the
+    // folder it is, in the words POSIX gets.
+    const SystemError refused = LastSystemError(path);
+    const DWORD attributes = Attributes(path, wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return NoPlainFile(path, true);
+    return refused;
+  }
   OwnedHandle<HandleKind::kFile> held(reinterpret_cast<std::intptr_t>(handle));
   // A file made new here is a regular file: only one that was there is
   // looked at. A new one refused after its making would stay behind.
