@@ -107,7 +107,8 @@ void Convert(RunState& state, Effects& effects) {
   if (PostFollowUpMessages(state.station, state.inputs.clock_reading, effects, follow_ups, state.explain,
                            state.afterwards))
     record.Done();
-  LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain, &state.afterwards};
+  LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain, &state.afterwards,
+                     state.message.path};
   const std::string shown_page = ShownPath(state.station, state.message.path);
   // The uses are counted in the page as it went out, from the first line
   // that may hold one: a short page as it was written, a long one read back.

@@ -29,6 +29,8 @@ struct LibraryRun {
   // Where a log left as it stands, its uses uncounted, is told for the
   // run's end ("htmlib.log: cannot be written: ..."); nowhere when null.
   std::vector<std::string>* afterwards = nullptr;
+  // The message the page is made of, where a link in its own text is told.
+  std::string message_path = {};
 };
 
 // One use of a library file by a page, as the page names it.

@@ -155,23 +155,39 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
   return references;
 }
 
+namespace {
+
+// The first line of the file at `path` that links to `reference`.
+std::optional<int> LineLinking(platform::InputStream& stream, const LibraryReference& reference) {
+  std::string piece;
+  int line = 1;
+  while (stream.ReadPiece(piece, std::string::npos)) {
+    for (const Prefix& prefix : kPrefixes)
+      if (prefix.kind == reference.kind && ContainsIgnoringCase(piece, std::string(prefix.text) + reference.name))
+        return line;
+    if (piece.back() == '\n') ++line;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<LinkPlace> FindLinkSource(const Station& station, const Explanations& record,
-                                        const LibraryReference& reference) {
+                                        const LibraryReference& reference, std::string_view message_path) {
   const std::string templates = ShownPath(station, TemplateFolder(station));
   for (const SourceRead& read : record.reads()) {
     if (read.taken != Taken::kWholeFile || !StartsWithIgnoringCase(read.file, platform::LowerAscii(templates)))
       continue;
     HostTextFile text = OpenHostText(station.home_dir + read.file);
     if (!text.stream.is_open()) continue;
-    std::string piece;
-    int line = 1;
-    while (text.stream.ReadPiece(piece, std::string::npos)) {
-      for (const Prefix& prefix : kPrefixes)
-        if (prefix.kind == reference.kind &&
-            ContainsIgnoringCase(piece, std::string(prefix.text) + reference.name))
-          return LinkPlace{read.file, line};
-      if (piece.back() == '\n') ++line;
-    }
+    if (std::optional<int> line = LineLinking(text.stream, reference)) return LinkPlace{read.file, *line};
+  }
+  // Else the message's own text, read as it stands (a forecast leaves it).
+  if (!message_path.empty()) {
+    platform::InputStream message = platform::InputStream::Open(message_path);
+    if (message.is_open())
+      if (std::optional<int> line = LineLinking(message, reference))
+        return LinkPlace{ShownPath(station, message_path), *line};
   }
   return std::nullopt;
 }

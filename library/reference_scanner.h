@@ -56,14 +56,14 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& page)
 
 // Where the page's link to `reference` was written: the first line of a
 // file the run read whole under the template folder (its template or a
-// fragment, as `record` names them) that holds it; none where the page
-// took it from the message.
+// fragment, as `record` names them) that holds it, else the first line of
+// the message at `message_path` that does; none where neither holds it.
 struct LinkPlace {
   std::string file;  // as the operator names it
   int line = 0;
 };
 std::optional<LinkPlace> FindLinkSource(const Station& station, const Explanations& record,
-                                        const LibraryReference& reference);
+                                        const LibraryReference& reference, std::string_view message_path = {});
 
 }  // namespace vellumix
 

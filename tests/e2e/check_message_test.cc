@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Personal("Hi ^.htm"), "template\\news.htm: the template, as TEMPLATE names it", 0},
         MessageCase{"link to a missing picture", KeepData,
                     Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/gone.gif\">\n"),
-                    "! htmlib.log: the page links to htmlib\\gone.gif, which is not in the library", 1},
+                    "! mail\\x.msg:6: links to htmlib\\gone.gif, which is not in the library", 1},
         MessageCase{"picture waiting in 7decode",
                     [](auto& st) {
                       KeepData(st);

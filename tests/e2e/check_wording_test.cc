@@ -253,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
         Wording{"a link to a file no library holds",
                 [](auto& st) { st.WriteText("template/blank00.htm", "$DATA"); },
                 Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/gone.gif\">\n"),
-                "! htmlib.log: the page links to htmlib\\gone.gif, which is not in the library, 7decode or "
+                "! mail\\x.msg:6: links to htmlib\\gone.gif, which is not in the library, 7decode or "
                 "htmstore: the link shows nothing, and its use is not counted in htmlib.log. What to do: copy the "
-                "file to htmlib\\gone.gif, or correct the link in the message."},
+                "file to htmlib\\gone.gif, or correct the link on this line."},
         Wording{"PERSONAL.TXT missing", [](auto& st) { st.Remove("PERSONAL.TXT"); }, Personal("Hi ^.htm"),
                 "! PERSONAL.TXT: missing or unreadable: the message goes out as it came. What to do: write "
                 "PERSONAL.TXT in the home folder, with a line $MYCALL= and your call sign."},
