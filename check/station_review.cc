@@ -155,6 +155,20 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
     std::string library_file = LibraryPath(station, kind, entry->name);
     if (!folders.Has(library_file)) spots.gone.push_back({piece.line, ShownPath(station, library_file)});
   }
+  const std::size_t gone = spots.gone.size();
+  // A whole library folder gone is one fault, not an entry gone each.
+  const std::string library_folder = LibraryPath(station, kind, "");
+  if (!spots.gone.empty() && !platform::IsFolder(library_folder)) {
+    const std::string shown_folder = ShownPath(station, library_folder);
+    NeedsAttention(findings, shown_folder, 0,
+                   "missing: " +
+                       (gone == 1 ? "the file " + file + " counts is"
+                                  : "the " + std::to_string(gone) + " files " + file + " counts are") +
+                       " nowhere, pages that link them show nothing, and the next use drops the log's entries",
+                   "make the folder " + shown_folder + " and put the files back in it")
+        .Is(FindingKind::kFolderMissing);
+    spots.gone.clear();
+  }
   TellLogSpots(file, spots, findings);
   if (in.Failed())
     NeedsAttention(findings, file, 0, "cannot be read whole" + SystemWords(in.error()) + ": uses are not counted",
@@ -162,7 +176,7 @@ void ReviewLibraryLog(const Station& station, LibraryKind kind, Findings& findin
         .Is(FindingKind::kLogUnreadable);
   findings.Note(file, 0,
                 std::to_string(entries) + (entries == 1 ? " entry, " : " entries, ") +
-                    std::to_string(spots.gone.size()) + " of them gone from the library");
+                    std::to_string(gone) + " of them gone from the library");
 }
 
 // The first PUB_DIR line's value as the file holds it, however long.

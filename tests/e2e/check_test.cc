@@ -251,6 +251,20 @@ TEST(CheckStation, TheEncoderBesideTheStationsProgramIsReviewed) {
       << run.output;
 }
 
+// The whole picture library gone is one fault at its folder, not a note
+// for each entry of its log.
+TEST(CheckStation, ALibraryFolderGoneIsOneFault) {
+  ScratchStation st;
+  MakeHealthy(st);
+  st.Remove("htmlib");
+  const CheckRun run = RunCheck(st, {st.home()});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(Unwrapped(run.output).find("! htmlib\\: missing: the file htmlib.log counts is nowhere"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("is gone from the library"), std::string::npos) << run.output;
+}
+
 TEST(CheckStation, EncoderMissingBesideTheProgramIsFound) {
   // As the program under test names it: a Linux test may run vellumix-check.exe under Wine.
   const std::string kEncoderFile = CheckProgramUnderTest().ends_with(".exe") ? "QUAIL7PL.DLL" : "libquail7pl.so";
