@@ -77,6 +77,9 @@ struct UseTold {
   bool changes_station = false;
   std::string text;
   std::string uncounted;
+  // The file a plain count is of: a page that uses one file many times is
+  // told one count of them all.
+  std::string counted = {};
 };
 
 // One line of a log held in memory while a page's uses are counted.
@@ -231,7 +234,7 @@ bool AddNewEntry(LogUpkeep& upkeep, LibraryLog& log, std::string_view name, cons
   const std::string shown_log = ShownLog(upkeep, log.kind);
   const std::string shown_file = ShownPath(run.station, library_path);
   if (upkeep.folders.Has(library_path)) {
-    if (run.explain != nullptr) log.told.push_back({false, "counts a use of " + shown_file, ""});
+    if (run.explain != nullptr) log.told.push_back({false, "", "", shown_file});
   } else {
     std::optional<std::string> arrival_path = FindArrivedFile(run.station, upkeep.folders, name);
     if (!arrival_path) {
@@ -283,8 +286,7 @@ void CountUse(LogUpkeep& upkeep, LibraryLog& log, std::string_view name) {
     // where someone reads it.
     if (upkeep.run.explain != nullptr)
       log.told.push_back(
-          {false, "counts a use of " + ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name)),
-           ""});
+          {false, "", "", ShownPath(upkeep.run.station, LibraryPath(upkeep.run.station, log.kind, name))});
     for (std::size_t i : found->second) {
       LogLine& line = log.lines[i];
       std::int32_t count = line.entry.count.value_or(0);
@@ -334,8 +336,19 @@ void FinishLibraryLog(LogUpkeep& upkeep, LibraryLog& log, bool first) {
     }
   }
   const std::string shown_log = ShownPath(run.station, path);
+  std::unordered_map<std::string, std::size_t> uses_of;
+  for (const UseTold& use : log.told)
+    if (!use.counted.empty()) ++uses_of[use.counted];
   for (const UseTold& use : log.told) {
-    const std::string& text = failure.empty() ? use.text : use.uncounted;
+    std::string text = failure.empty() ? use.text : use.uncounted;
+    if (!use.counted.empty() && failure.empty()) {
+      // Told once, at its first use.
+      const auto each = uses_of.find(use.counted);
+      if (each->second == 0) continue;
+      text = each->second == 1 ? "counts a use of " + use.counted
+                               : "counts " + std::to_string(each->second) + " uses of " + use.counted;
+      each->second = 0;
+    }
     if (text.empty()) continue;
     if (use.changes_station) {
       ExplainChange(run.explain, shown_log, 0, text);

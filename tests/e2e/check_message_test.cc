@@ -118,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"link to a missing picture", KeepData,
                     Personal("Hi ^.htm", "<IMG SRC=\"../htmlib/gone.gif\">\n"),
                     "! mail\\x.msg:6: links to htmlib\\gone.gif, which is not in the library", 1},
+        MessageCase{"a picture used three times",
+                    [](auto& st) {
+                      st.WriteText("template/blank00.htm",
+                                   "<IMG SRC=\"../htmlib/logo.gif\">$TEXT<IMG SRC=\"../htmlib/logo.gif\">\n"
+                                   "<IMG SRC=\"../htmlib/logo.gif\">\n");
+                    },
+                    Personal("Hi ^.htm"), "  htmlib.log: counts 3 uses of htmlib\\logo.gif\n", 0},
         MessageCase{"picture waiting in 7decode",
                     [](auto& st) {
                       KeepData(st);
