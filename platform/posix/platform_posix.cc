@@ -8,9 +8,11 @@
 //                     codes are a hold, not-found, a full disk
 //   Handles           how each kind of handle is given back
 //   Queries           Exists, IsFolder, IdentifyFolder, the last-write times
-//   Changes           deletion, replacing and no-replace moves (rename,
-//                     renameat2, or link then unlink), folder flushes, the
-//                     current folder, listings
+//   Changes           whether a folder takes a new file and a file may be
+//                     replaced (access, the owner's write bit), the old
+//                     file's mode on its replacement, deletion, replacing
+//                     and no-replace moves (rename, renameat2, or link then
+//                     unlink), folder flushes, the current folder, listings
 //   OpenFolder        a walk's folder by its handle (openat, fstatat)
 //   File              opening, reading, writing, flushing, closing a
 //                     descriptor; AppendWhole, one write with O_APPEND

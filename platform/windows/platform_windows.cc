@@ -11,7 +11,10 @@
 //                     list), not-found, a full disk
 //   Handles           how each kind of handle is given back
 //   Paths and text    widening, narrowing, attributes, FILETIME
-//   Queries and changes  Exists, deletion, replacing and no-replace moves
+//   Queries and changes  Exists; whether a folder takes a new file and a file
+//                     may be replaced (the read-only mark, a hold past the
+//                     wait), the old file's marks on its replacement;
+//                     deletion, replacing and no-replace moves
 //                     (MoveFileExW, written through), the current folder,
 //                     listings (FindFirstFileExW), times
 //   OpenFolder        none: a walk's folder goes by its path here
