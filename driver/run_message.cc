@@ -101,6 +101,12 @@ void Convert(RunState& state, Effects& effects) {
   std::vector<PendingMail> follow_ups =
       PrepareFollowUpMessages(state.station, state.message, state.inputs, page, effects, state.explain);
   IntentRecord record = RecordFollowUps(state.station, page, follow_ups);
+  // Read while the message is there: a record may tell a link of its text.
+  LinkedLines message_links;
+  if (state.explain != nullptr) {
+    platform::InputStream message = platform::InputStream::Open(state.message.path);
+    message_links = FindLinkedLines(ShownPath(state.station, state.message.path), message);
+  }
   ReplaceMessage(state.station, state.message, state.inputs.settings, page, state.explain);
   // One that cannot be posted now keeps the record, which the next run
   // finishes.
@@ -108,7 +114,7 @@ void Convert(RunState& state, Effects& effects) {
                            state.afterwards))
     record.Done();
   LibraryRun library{state.station, state.inputs.profile.MYCALL, effects, state.explain, &state.afterwards,
-                     state.message.path};
+                     std::move(message_links)};
   const std::string shown_page = ShownPath(state.station, state.message.path);
   // The uses are counted in the page as it went out, from the first line
   // that may hold one: a short page as it was written, a long one read back.

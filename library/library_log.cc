@@ -215,7 +215,7 @@ void TellMissingLink(const LibraryRun& run, const LibraryReference& reference, c
   const std::string what = "links to " + shown_file +
                            ", which is not in the library, 7decode or htmstore: the link shows nothing, and its use "
                            "is not counted in " + shown_log + ". What to do: copy the file to " + shown_file;
-  if (std::optional<LinkPlace> place = FindLinkSource(run.station, *run.explain, reference, run.message_path)) {
+  if (std::optional<LinkPlace> place = FindLinkSource(run.station, *run.explain, reference, run.message_links)) {
     run.explain->Attention(place->file, place->line, what + ", or correct the link on this line.")
         .Is(FindingKind::kLinkedFileMissing)
         .Names(shown_file);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/library_folders.h"
@@ -21,6 +22,14 @@ namespace vellumix {
 // What the library upkeep needs of a run: the station, the call sign that
 // signs its reports, what carries out its moves and log writes, and where it
 // records what it decides.
+// The lines of a text that hold a link into a library, with their numbers:
+// where a link came from can be told from them once the text itself is
+// gone (a message its page has replaced); FindLinkedLines reads them.
+struct LinkedLines {
+  std::string file;  // as the operator names it
+  std::vector<std::pair<int, std::string>> lines;
+};
+
 struct LibraryRun {
   const Station& station;
   std::string_view mycall;
@@ -29,8 +38,9 @@ struct LibraryRun {
   // Where a log left as it stands, its uses uncounted, is told for the
   // run's end ("htmlib.log: cannot be written: ..."); nowhere when null.
   std::vector<std::string>* afterwards = nullptr;
-  // The message the page is made of, where a link in its own text is told.
-  std::string message_path = {};
+  // The lines of the message the page is made of that link into a library,
+  // where a link in its own text is told (read while it was there).
+  LinkedLines message_links = {};
 };
 
 // One use of a library file by a page, as the page names it.

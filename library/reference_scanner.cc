@@ -155,41 +155,45 @@ std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& in) {
   return references;
 }
 
-namespace {
-
-// The first line of the file at `path` that links to `reference`.
-std::optional<int> LineLinking(platform::InputStream& stream, const LibraryReference& reference) {
+LinkedLines FindLinkedLines(std::string file, platform::InputStream& text) {
+  LinkedLines linked{std::move(file), {}};
   std::string piece;
   int line = 1;
-  while (stream.ReadPiece(piece, std::string::npos)) {
+  while (text.ReadPiece(piece, std::string::npos)) {
     for (const Prefix& prefix : kPrefixes)
-      if (prefix.kind == reference.kind && ContainsIgnoringCase(piece, std::string(prefix.text) + reference.name))
-        return line;
+      if (ContainsIgnoringCase(piece, prefix.text)) {
+        linked.lines.emplace_back(line, piece);
+        break;
+      }
     if (piece.back() == '\n') ++line;
   }
+  return linked;
+}
+
+namespace {
+
+std::optional<LinkPlace> LineLinking(const LinkedLines& text, const LibraryReference& reference) {
+  for (const auto& [line, piece] : text.lines)
+    for (const Prefix& prefix : kPrefixes)
+      if (prefix.kind == reference.kind && ContainsIgnoringCase(piece, std::string(prefix.text) + reference.name))
+        return LinkPlace{text.file, line};
   return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<LinkPlace> FindLinkSource(const Station& station, const Explanations& record,
-                                        const LibraryReference& reference, std::string_view message_path) {
+                                        const LibraryReference& reference, const LinkedLines& message) {
   const std::string templates = ShownPath(station, TemplateFolder(station));
   for (const SourceRead& read : record.reads()) {
     if (read.taken != Taken::kWholeFile || !StartsWithIgnoringCase(read.file, platform::LowerAscii(templates)))
       continue;
     HostTextFile text = OpenHostText(station.home_dir + read.file);
     if (!text.stream.is_open()) continue;
-    if (std::optional<int> line = LineLinking(text.stream, reference)) return LinkPlace{read.file, *line};
+    if (std::optional<LinkPlace> place = LineLinking(FindLinkedLines(read.file, text.stream), reference))
+      return place;
   }
-  // Else the message's own text, read as it stands (a forecast leaves it).
-  if (!message_path.empty()) {
-    platform::InputStream message = platform::InputStream::Open(message_path);
-    if (message.is_open())
-      if (std::optional<int> line = LineLinking(message, reference))
-        return LinkPlace{ShownPath(station, message_path), *line};
-  }
-  return std::nullopt;
+  return LineLinking(message, reference);
 }
 
 std::optional<std::string> ReferenceLineFinder::TakeKeptPage() {

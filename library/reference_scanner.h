@@ -54,16 +54,18 @@ void CountNoLibraryUses(const LibraryRun& run, std::string_view shown);
 // lower-cased and cut after the first "." and three characters.
 std::vector<LibraryReference> FindLibraryReferences(platform::InputStream& page);
 
+LinkedLines FindLinkedLines(std::string file, platform::InputStream& text);
+
 // Where the page's link to `reference` was written: the first line of a
 // file the run read whole under the template folder (its template or a
-// fragment, as `record` names them) that holds it, else the first line of
-// the message at `message_path` that does; none where neither holds it.
+// fragment, as `record` names them) that holds it, else the first of the
+// message's `message` lines that does; none where neither holds it.
 struct LinkPlace {
   std::string file;  // as the operator names it
   int line = 0;
 };
 std::optional<LinkPlace> FindLinkSource(const Station& station, const Explanations& record,
-                                        const LibraryReference& reference, std::string_view message_path = {});
+                                        const LibraryReference& reference, const LinkedLines& message = {});
 
 }  // namespace vellumix
 

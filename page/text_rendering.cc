@@ -254,7 +254,7 @@ class Rendering {
   char* AfterLineFeed(const char* from, const char* end, char* to) {
     if (end - from >= 2) {
       // Without branches: whether the line opens a quote, goes on with one
-      // or closes it is as hard to foretell as the text.
+      // or closes it is as hard for the processor to predict as the text.
       const auto c = static_cast<unsigned char>(*from);
       // (Bitwise on truth values, which the compiler keeps as arithmetic.)
       const bool left = (c == '\n') | (text_mode_ & ((c == kCtrlZ) | ((c == '\r') & (from[1] == '\n'))));
