@@ -65,11 +65,6 @@ bool AsksForHelp(std::string_view argument) {
   return argument == "/?" || argument == "-h" || argument == "--help";
 }
 
-// A path that does not start at a drive or a root: read from the current folder.
-bool IsRelativePath(std::string_view path) {
-  return !path.empty() && !vellumix::platform::IsPathSeparator(path.front()) && !(path.size() > 1 && path[1] == ':');
-}
-
 int Check(const std::vector<std::string>& args) {
   using namespace vellumix::check;
   namespace platform = vellumix::platform;
@@ -132,7 +127,7 @@ int Check(const std::vector<std::string>& args) {
   std::string message_path = message || page ? rest[0] : home;
   // A MESSAGE given from the home folder ("mail\X63.MSG") while the check
   // runs elsewhere is the home folder's: the current folder holds none.
-  if ((message || page) && !platform::Exists(message_path) && IsRelativePath(message_path)) {
+  if ((message || page) && !platform::Exists(message_path) && platform::IsRelativePath(message_path)) {
     // Joined with the separator the home is written with.
     std::string in_home = home;
     if (!in_home.empty() && !vellumix::platform::IsPathSeparator(in_home.back()))

@@ -110,13 +110,10 @@ LibraryMove ForecastEffects::MoveIntoLibrary(const Station&, std::string_view, c
   return LibraryMove{false, true};
 }
 
-// The disk asks the system the same question before it writes the log: a
-// refusal here is the one the run meets, code and words.
-platform::Status ForecastEffects::WriteLibraryLog(const Station&, const std::string& path, bool,
-                                                  const TextWriter& write) {
-  std::string text;
-  platform::OutputStream out = platform::OutputStream::IntoText(text);
-  write(out);
+// The disk's log goes in place only where the system allows it
+// (PendingFile::CommitInPlaceOf): the same question, asked here, gives the
+// refusal the run meets, code and words.
+platform::Status ForecastEffects::WriteLibraryLog(const Station&, const std::string& path, bool, const TextWriter&) {
   return platform::MayPutInPlace(path);
 }
 

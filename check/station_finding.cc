@@ -14,15 +14,11 @@ namespace {
 // mail\send and SERVERS\SEND are two folders deep.
 constexpr int kLevelsInside = 2;
 
-bool IsAbsolute(std::string_view path) {
-  return (!path.empty() && platform::IsPathSeparator(path.front())) || (path.size() >= 2 && path[1] == ':');
-}
-
 // The path from the root, its "." and ".." taken out as the system takes
 // them, in the separators it is written with, ending with one.
 std::string FullPath(std::string_view path) {
   std::string whole(path);
-  if (!IsAbsolute(path)) {
+  if (path.empty() || platform::IsRelativePath(path)) {
     const std::string current = platform::CurrentFolder().value_or(std::string());
     if (current.empty()) return {};
     whole = current + "/" + whole;

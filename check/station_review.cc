@@ -261,8 +261,13 @@ void ReviewLibraryLogs(const Station& station, Findings& findings) {
 }
 
 // A line of packet.ini that looks meant for PUB_DIR but is none to the
-// run: the key in small letters, or a blank before it.
-std::optional<NumberedPiece> LineNearPublicDir(const Station& station) {
+// run (the key in small letters, or a blank before it), and the value the
+// run would take from it were it written as the run reads one.
+struct NearPublicDir {
+  NumberedPiece piece;
+  std::string meant;
+};
+std::optional<NearPublicDir> LineNearPublicDir(const Station& station) {
   HostTextFile text = OpenHostText(PacketIniPath(station));
   if (!text.stream.is_open()) return std::nullopt;
   for (NumberedPiece& piece : ReadNumberedPieces(text.stream, kPieceLimit)) {
@@ -271,18 +276,12 @@ std::optional<NumberedPiece> LineNearPublicDir(const Station& station) {
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos) continue;
     const std::size_t end = line.find_first_of("= \t\r\n", start);
-    if (platform::EqualIgnoringCase(line.substr(start, end - start), "PUB_DIR")) return std::move(piece);
+    if (!platform::EqualIgnoringCase(line.substr(start, end - start), "PUB_DIR")) continue;
+    std::string as_read = PublicDirLine("PUB_DIR" + std::string(line.substr(end))).value_or("");
+    as_read.erase(std::min(as_read.size(), as_read.find_first_of("\r\n")));
+    return NearPublicDir{std::move(piece), std::move(as_read)};
   }
   return std::nullopt;
-}
-
-// The value of a "key=value" line, after its run of equals signs and blanks.
-std::string ValueAfterKey(std::string_view line) {
-  const std::size_t key = line.find_first_not_of(" \t");
-  const std::size_t separator = line.find_first_of("= ", key);
-  if (separator == std::string_view::npos) return "";
-  const std::size_t value = line.find_first_not_of("= ", separator);
-  return value == std::string_view::npos ? "" : std::string(line.substr(value));
 }
 
 void ReviewPublicDir(const Station& station, Findings& findings) {
@@ -301,19 +300,18 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
   if (public_dir->empty()) {
     const std::string where =
         "7plus files are looked for in HTMLIB, HTMLMID and the folder Corvina starts Vellumix in, the home folder";
-    if (const std::optional<NumberedPiece> near = LineNearPublicDir(station)) {
-      const std::string written = near->text.substr(0, near->text.find_first_of("\r\n"));
-      const std::string meant = ValueAfterKey(written);
+    if (const std::optional<NearPublicDir> near = LineNearPublicDir(station)) {
+      const std::string written = near->piece.text.substr(0, near->piece.text.find_first_of("\r\n"));
+      const std::string& meant = near->meant;
       const std::string passed_over = Quoted(written) +
                                       " is passed over: only PUB_DIR in capitals, at the start of the line, names "
                                       "the public folder tree, so " + where;
       // The walk from the home folder reaches a tree that lies in it.
-      const bool relative = !meant.empty() && !platform::IsPathSeparator(meant.front()) &&
-                            meant.find(':') == std::string::npos;
+      const bool relative = platform::IsRelativePath(meant);
       if (relative && platform::IsFolder(station.home_dir + meant)) {
-        findings.Note(file, near->line, passed_over + ", which holds " + meant + " too");
+        findings.Note(file, near->piece.line, passed_over + ", which holds " + meant + " too");
       } else {
-        NeedsAttention(findings, file, near->line, passed_over, "write the line as PUB_DIR=" + meant)
+        NeedsAttention(findings, file, near->piece.line, passed_over, "write the line as PUB_DIR=" + meant)
             .Is(FindingKind::kPublicDirNotAFolder);
       }
       return;
@@ -340,8 +338,7 @@ void ReviewPublicDir(const Station& station, Findings& findings) {
                    "move the public folder tree to a folder with a shorter path, and name that in PUB_DIR=")
         .Is(FindingKind::kValueCut);
   }
-  const bool relative =
-      !folder.empty() && !platform::IsPathSeparator(folder.front()) && folder.find(':') == std::string::npos;
+  const bool relative = platform::IsRelativePath(folder);
   if (!relative) {
     if (platform::IsFolder(folder)) {
       findings.Note(file, line, "PUB_DIR=" + folder + " is the public folder tree");
@@ -425,28 +422,22 @@ void ReviewFolders(const Station& station, Findings& findings) {
   };
   for (const NeededFolder& folder : folders) {
     const std::string shown = ShownPath(station, folder.path);
+    // Told in the cause's words and with the step a run's end gets.
+    RunEnd end{Outcome::kFollowUpNotWritten, shown, 0, "", FolderNotThere(folder.path)};
+    std::string words;
     if (platform::IsFolder(folder.path)) {
-      if (const platform::Status may = platform::MayCreateIn(folder.path); !may) {
-        NeedsAttention(findings, shown, 0,
-                       std::string(CauseWords(EndCause::kNoNewFile)) + ": " + may.error().words + ": " +
-                           std::string(folder.without),
-                       "let the user Corvina runs as write in the folder " + shown + " (its permissions), then "
-                       "check again")
-            .Is(FindingKind::kFolderMissing);
+      const platform::Status may = platform::MayCreateIn(folder.path);
+      if (may) {
+        findings.Note(shown, 0, "present");
         continue;
       }
-      findings.Note(shown, 0, "present");
-    } else if (platform::Exists(platform::WithoutTrailingSeparators(folder.path))) {
-      std::string file = shown;
-      while (!file.empty() && (file.back() == '\\' || file.back() == '/')) file.pop_back();
-      NeedsAttention(findings, shown, 0, "a file, not a folder: " + std::string(folder.without),
-                     "a file named " + file + " stands where the folder must be: rename or move it, then make the "
-                     "folder " + shown)
-          .Is(FindingKind::kFolderMissing);
-    } else {
-      NeedsAttention(findings, shown, 0, "missing: " + std::string(folder.without), "make the folder " + shown)
-          .Is(FindingKind::kFolderMissing);
+      end.cause = EndCause::kNoNewFile;
+      words = ": " + may.error().words;
     }
+    NeedsAttention(findings, shown, 0,
+                   std::string(CauseWords(end.cause)) + words + ": " + std::string(folder.without),
+                   NextStepAfter(station, end))
+        .Is(FindingKind::kFolderMissing);
   }
 }
 

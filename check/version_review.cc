@@ -21,9 +21,10 @@ std::string CopyAllThree(std::string_view program, std::string_view library) {
          " from one Vellumix package into " + (folder.empty() ? std::string("one folder") : folder);
 }
 
-void ReviewVersion(const std::string& path, std::string_view what, const std::string& copy_all_three,
-                   Findings& findings) {
-  const std::string file(platform::LastPathElement(path));
+// The version of the file at `path`, told at `file` (its name beside this
+// check, or its path in the station).
+void ReviewVersion(const std::string& path, const std::string& file, std::string_view what,
+                   const std::string& copy_all_three, Findings& findings) {
   const std::optional<std::string> version = platform::FileVersion(path);
   if (!version) {
     NeedsAttention(findings, file, 0,
@@ -48,7 +49,7 @@ void ReviewVersions(Findings& findings) {
   if (program.empty() || library.empty()) return;  // the folder of this check is not known
   const std::string copy_all_three = CopyAllThree(program, library);
   if (platform::Exists(program)) {
-    ReviewVersion(program, "the program", copy_all_three, findings);
+    ReviewVersion(program, std::string(platform::LastPathElement(program)), "the program", copy_all_three, findings);
   } else {
     findings.Note(std::string(platform::LastPathElement(program)), 0,
                   "the program is not beside this check, in " + std::string(platform::PathFolder(program)) +
@@ -56,7 +57,8 @@ void ReviewVersions(Findings& findings) {
   }
   // A library that is missing, or does not load, is told with the encoder.
   if (platform::Exists(library) && platform::SharedLibrary::Load(kEncoderLibrary))
-    ReviewVersion(library, "the encoder library", copy_all_three, findings);
+    ReviewVersion(library, std::string(platform::LastPathElement(library)), "the encoder library", copy_all_three,
+                  findings);
 }
 
 void ReviewInstalledProgram(const Station& station, Findings& findings) {
@@ -85,18 +87,8 @@ void ReviewInstalledProgram(const Station& station, Findings& findings) {
   const std::string copy = "copy " + std::string(platform::LastPathElement(program)) + " and " +
                            std::string(platform::LastPathElement(library)) + " from the package this check came "
                            "from into " + ShownPath(station, folder);
-  Findings installed;
-  ReviewVersion(program, "the program this station runs", copy, installed);
-  ReviewVersion(library, "the encoder library beside it", copy, installed);
-  // Told at the files as the station holds them.
-  for (const Finding& f : installed.all()) {
-    const std::string at = f.file == platform::LastPathElement(program) ? shown_program : ShownPath(station, library);
-    if (f.attention) {
-      findings.Attention(at, 0, f.text);
-    } else {
-      findings.Note(at, 0, f.text);
-    }
-  }
+  ReviewVersion(program, shown_program, "the program this station runs", copy, findings);
+  ReviewVersion(library, ShownPath(station, library), "the encoder library beside it", copy, findings);
 }
 
 }  // namespace vellumix::check

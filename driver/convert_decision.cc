@@ -56,13 +56,9 @@ bool MeantYes(const ConverterSettings& settings) {
 // operator wrote it: a value in small letters at its own line.
 [[noreturn]] void EndDeclined(const Station& station, const Message& message, const ConverterSettings& settings) {
   const std::string file = ShownPath(station, message.path);
-  if (settings.CONVERT) {
-    RunEnd end{Outcome::kNotConverted, file, 0, std::string(CauseWords(EndCause::kNotTriggered)) +
-                                                     NoTriggerRest(message.header.TO),
-               EndCause::kNotTriggered};
-    end.about = message.header.TO;
-    throw RunStopped{std::move(end)};
-  }
+  if (settings.CONVERT)
+    EndRun(Outcome::kNotConverted, EndCause::kNotTriggered, file, NoTriggerRest(message.header.TO), 0,
+           message.header.TO);
   const std::string triggered = " messages without a trigger, and this one is triggered";
   if (MeantYes(settings))
     EndRun(Outcome::kNotConverted, EndCause::kConvertMisread, ShownPath(station, SettingsPath(station)),

@@ -91,8 +91,6 @@ LibraryMove DiskEffects::MoveIntoLibrary(const Station& station, std::string_vie
 
 platform::Status DiskEffects::WriteLibraryLog(const Station& station, const std::string& path, bool first,
                                               const TextWriter& write) {
-  // Asked before the log is written: a read-only one costs no work.
-  if (platform::Status may = platform::MayPutInPlace(path); !may) return may;
   platform::PendingFile out = platform::PendingFile::CreateIn(station.home_dir);
   if (!out.is_open()) return out.error();
   write(out.out());

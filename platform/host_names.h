@@ -30,6 +30,12 @@ constexpr std::string_view LastPathElement(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// A path read from the current folder: not empty, and starting at neither
+// a root ("\\radio") nor a drive ("C:").
+constexpr bool IsRelativePath(std::string_view path) {
+  return !path.empty() && !IsPathSeparator(path.front()) && !(path.size() > 1 && path[1] == ':');
+}
+
 // The path without the separators at its end: "TEMP\\" names a folder, and
 // a file of that name is found only as "TEMP".
 constexpr std::string_view WithoutTrailingSeparators(std::string_view path) {

@@ -147,10 +147,12 @@ void EndRun(Outcome outcome, std::string file, std::string detail, int line) {
   throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail)}};
 }
 
-void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line) {
+void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line, std::string about) {
   std::string detail(CauseWords(cause));
   detail += rest;
-  throw RunStopped{RunEnd{outcome, std::move(file), line, std::move(detail), cause}};
+  RunEnd end{outcome, std::move(file), line, std::move(detail), cause};
+  end.about = std::move(about);
+  throw RunStopped{std::move(end)};
 }
 
 bool Meets(const SourceRead& read, const SourceRead& about) {

@@ -118,8 +118,10 @@ struct RunStopped {
   RunEnd end;
 };
 [[noreturn]] void EndRun(Outcome outcome, std::string file, std::string detail, int line = 0);
-// An end with a cause: the detail is the cause's words followed by `rest`.
-[[noreturn]] void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line = 0);
+// An end with a cause: the detail is the cause's words followed by `rest`;
+// `about` is what its next step names (RunEnd::about).
+[[noreturn]] void EndRun(Outcome outcome, EndCause cause, std::string file, std::string_view rest, int line = 0,
+                         std::string about = {});
 
 // What a run took from a file it read, as a build tool records a step's
 // inputs: the file as the operator names it, and of it the whole, one

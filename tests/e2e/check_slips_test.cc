@@ -70,6 +70,12 @@ TEST_P(CheckSlips, TheCheckSaysWhatTheRunThenDoes) {
   EXPECT_NE(journal.find(std::string("  ") + slip.outcome + ": "), std::string::npos) << journal;
 }
 
+// The 7plus file in the public tree's own folder, with its list.
+void PublishInPub(const ScratchStation& st, std::string_view list = "CLUBLOGS.ZIP Club logs\n") {
+  st.WriteText("pub/CLUBLOGS.ZIP", "zip");
+  st.WriteText("pub/FILENAME.LST", list);
+}
+
 void PublishInHome(const ScratchStation& st, std::string_view packet_ini) {
   st.WriteText("packet.ini", packet_ini);
   st.WriteText("CLUBLOGS.ZIP", "zip");
@@ -144,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"no work folder for an announcement",
              [](auto& st) {
                st.Remove("TEMP");
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st);
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "! TEMP\\: missing: the announcement cannot be encoded, nothing is queued. What to do: make the folder "
@@ -156,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"a relative PUB_DIR, the check started in another folder",
              [](auto& st) {
                st.WriteText("packet.ini", "PUB_DIR=pub\n");
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st);
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: announces pub\\CLUBLOGS.ZIP (folder pub, \"Club logs\") to DL1ABC: \"Zap "
@@ -167,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](auto& st) {
                st.Remove("TEMP");
                st.WriteText("TEMP", "not a folder");
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st);
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: carries part 001 of the 7plus file CLUBLOGS.ZIP: goes out unconverted, and the file "
@@ -207,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"PUB_DIR in small letters, the tree in the home folder",
              [](auto& st) {
                st.WriteText("packet.ini", "[PATHS]\npub_dir=pub\n");
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st);
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: announces pub\\CLUBLOGS.ZIP (folder pub, \"Club logs\") to DL1ABC: \"Zap "
@@ -217,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"PUB_DIR with a blank at its end",
              [](auto& st) {
                st.WriteText("packet.ini", "[PATHS]\nPUB_DIR=pub \n");
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st);
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: nothing is announced: CLUBLOGS.ZIP is in none of HTMLIB, HTMLMID or the PUB_DIR tree",
@@ -228,8 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"a folder under the name of the announcement's work file",
              [](auto& st) {
                st.MakeFolder("TEMP/LUBLOGSC.INF");
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st);
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: carries part 001 of the 7plus file CLUBLOGS.ZIP: goes out unconverted, and the file "
@@ -240,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
              "announcement failed"},
         Slip{"a FILENAME.LST saved as UTF-8 with its mark",
              [](auto& st) {
-               st.WriteText("pub/CLUBLOGS.ZIP", "zip");
-               st.WriteText("pub/FILENAME.LST", "\xEF\xBB\xBF" "CLUBLOGS.ZIP Club logs\n");
+               PublishInPub(st, "\xEF\xBB\xBF" "CLUBLOGS.ZIP Club logs\n");
              },
              Personal("logs", std::string(kSevenPlusBody)),
              "  mail\\x.msg: announces pub\\CLUBLOGS.ZIP (folder pub, \"Club logs\") to DL1ABC: \"Zap "
