@@ -132,16 +132,12 @@ std::string FolderOfEnd(const Station& station, const RunEnd& end) {
   return station.home_dir + end.file;
 }
 
-// A template TEMPLATE= names, that cannot be opened now.
-bool TemplateStillMissing(const Station& station, const std::string& shown) {
-  const std::string path = station.home_dir + shown;
-  if (ReadsWhole(path)) return false;
-  Findings scratch;
-  const SettingsReview settings = ReviewSettings(station, scratch);
-  auto named = [&](const std::vector<std::string>& paths) {
-    return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return ShownPath(station, p) == shown; });
-  };
-  return named(settings.missing_templates) || named(settings.named_templates);
+// A template TEMPLATE= names, that cannot be opened now: the review of the
+// settings marks the line that names it.
+bool TemplateStillMissing(const Station& station, const std::string& shown, const Findings& review) {
+  if (ReadsWhole(station.home_dir + shown)) return false;
+  return std::any_of(review.all().begin(), review.all().end(),
+                     [&](const Finding& f) { return f.attention && f.names == shown; });
 }
 
 Standing Judged(bool stands) { return stands ? Standing::kStands : Standing::kMended; }
@@ -182,7 +178,7 @@ Standing CauseStanding(const Station& station, const RunEnd& end, const Findings
     case EndCause::kBlankTemplateUnreadable:
       return Judged(platform::Exists(station.home_dir + end.file) && !ReadsWhole(station.home_dir + end.file));
     case EndCause::kTemplateCannotBeOpened:
-      return Judged(TemplateStillMissing(station, end.file));
+      return Judged(TemplateStillMissing(station, end.file, review));
     case EndCause::kEncoderFailed:
       return Judged(AttentionAt(review, EncoderFile(), std::nullopt));
     case EndCause::kUtf16Misfit:

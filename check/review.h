@@ -31,8 +31,6 @@ struct SettingsReview {
   // The template [SETUP] names for every message, where it exists: the
   // blank templates then serve no message.
   std::string setup_template;
-  // Full paths that TEMPLATE= names and that do not exist.
-  std::vector<std::string> missing_templates;
 };
 SettingsReview ReviewSettings(const Station& station, Findings& findings);
 void ReviewTemplates(const Station& station, const SettingsReview& settings, Findings& findings);

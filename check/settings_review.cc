@@ -106,7 +106,6 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
     case SettingsKeyKind::kTemplate: {
       std::string path = NamedTemplatePath(walk.station, line.value);
       if (!platform::Exists(path)) {
-        walk.review.missing_templates.push_back(path);
         NeedsAttention(walk.findings, walk.file, number,
                        setting + ": " + ShownPath(walk.station, path) +
                            " does not exist, so the messages this section converts go out unconverted",
@@ -117,6 +116,16 @@ void ReviewKey(SettingsWalk& walk, const SettingsLine& line, int number) {
         return;
       }
       walk.review.named_templates.push_back(path);
+      // There, but not to be opened (a folder under its name): told as the
+      // run meets it.
+      if (HostTextFile text = OpenHostText(path); !text.stream.is_open())
+        NeedsAttention(walk.findings, walk.file, number,
+                       setting + ": " + ShownPath(walk.station, path) + " cannot be opened: " +
+                           text.stream.error().words + ", so the messages this section converts go out unconverted",
+                       "make " + ShownPath(walk.station, path) +
+                           " a template file that can be read, or correct the name on this line")
+            .Is(FindingKind::kTemplateNamedMissing)
+            .Names(ShownPath(walk.station, path));
       if (walk.section == kSetup) walk.review.setup_template = path;
       if (std::string_view name = platform::LastPathElement(path); name.size() > kTemplateNameLimit)
         walk.findings.Note(walk.file, number,
